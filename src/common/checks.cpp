@@ -1,0 +1,77 @@
+#include "checks.h"
+
+#include "dates.h"
+#include "services.h"
+
+namespace velkor {
+
+const QString &LetrasValidas()
+{
+    static const QString s = QStringLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+        "ÀÁÂÃÇÈÉÊÌÍÒÓÔÕÙÚàáâãçèéêìíòóôõùú ´");
+    return s;
+}
+
+const QString &CaracteresValidos()
+{
+    static const QString s = QStringLiteral("1234567890") + LetrasValidas() + QStringLiteral("ªº§&@,.-/");
+    return s;
+}
+
+QString TrataCaracteres(const QVariant &texto)
+{
+    if (texto.isNull())
+        return QString();
+    QString s = texto.toString();
+    for (QChar &c : s) {
+        if (c == u'\'' || c == u'"')
+            c = QChar(0x00B4);
+        if (c == u'|' || c == u';')
+            c = u' ';
+    }
+    return s;
+}
+
+PisStatus checkPisPasep(QStringView t)
+{
+    if (t.size() != 11 || (t[0] != u'1' && t[0] != u'2'))
+        return PisStatus::Malformed;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return PisStatus::Malformed;
+    }
+    static constexpr int weights[10] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += (t[i].unicode() - u'0') * weights[i];
+    int digit = 11 - sum % 11;
+    if (digit > 9)
+        digit = 0;
+    return digit == t[10].unicode() - u'0' ? PisStatus::Ok : PisStatus::Mismatch;
+}
+
+bool ConsistePisPasepTexto(const QString &texto)
+{
+    switch (checkPisPasep(texto)) {
+    case PisStatus::Ok:
+        return true;
+    case PisStatus::Malformed:
+        showMessage(QStringLiteral("PIS/PASEP informado incorretamente."), QStringLiteral("Atenção"), Icon::Information);
+        return false;
+    case PisStatus::Mismatch:
+        showMessage(QStringLiteral("PIS/PASEP não confere."), QStringLiteral("Atenção"), Icon::Critical);
+        return false;
+    }
+    return false;
+}
+
+bool ValidaData(const QString &data, const QString &mensagem)
+{
+    if (isImportDate(data))
+        return true;
+    showMessage(mensagem, QStringLiteral("Aviso"), Icon::Information);
+    return false;
+}
+
+}  // namespace velkor

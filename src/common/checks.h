@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace velkor {
+
+// The characters admitted in names of persons, preparers and responsible persons.
+const QString &LetrasValidas();
+// The characters admitted in free-text fields.
+const QString &CaracteresValidos();
+
+// The text with ' and " made acute accents and | and ; made blanks; same length. NULL gives "".
+QString TrataCaracteres(const QVariant &texto);
+
+enum class PisStatus { Ok, Malformed, Mismatch };
+// Eleven digits, the first 1 or 2, and the check digit of weights 3,2,9,8,7,6,5,4,3,2.
+PisStatus checkPisPasep(QStringView text);
+// Same check; shows the system's message when the number is refused.
+bool ConsistePisPasepTexto(const QString &texto);
+
+// Date of an imported line: "dd/mm/yyyy", a real day, year 1970 or later; shows mensagem otherwise.
+bool ValidaData(const QString &data, const QString &mensagem);
+
+}  // namespace velkor

@@ -1,0 +1,488 @@
+#define SQLITE_HAS_CODEC 1
+#include "database.h"
+
+#include "collation.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+#ifndef VELKOR_DB_PASSWORD
+#error "VELKOR_DB_PASSWORD must be set by the build"
+#endif
+
+namespace velkor {
+
+QByteArray databaseKey()
+{
+    return QByteArrayLiteral(VELKOR_DB_PASSWORD);
+}
+
+DbError::DbError(int code, const QString &description)
+    : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
+{
+}
+
+// ---------------------------------------------------------------- results
+
+int ResultSet::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Record::value(QStringView column) const
+{
+    const int index = m_set->columnIndex(column);
+    if (index < 0)
+        throw DbError(err::ItemNotFound, QStringLiteral("Item não encontrado nesta coleção: ") + column.toString());
+    return at(index);
+}
+
+QVariant Record::at(int index) const
+{
+    return m_set->rowValues(m_row).at(index);
+}
+
+// ---------------------------------------------------------------- errors
+
+namespace {
+
+int mapEngineError(int rc, const QString &text)
+{
+    if (text.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("has no column named"), Qt::CaseInsensitive))
+        return err::UnknownColumn;
+    if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
+        return err::UnknownTable;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT: return err::DuplicateKey;
+    case SQLITE_NOTADB: return err::NotADatabase;
+    case SQLITE_CORRUPT: return err::Corrupt;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return err::Locked;
+    case SQLITE_READONLY: return err::ReadOnly;
+    case SQLITE_FULL: return err::DiskFull;
+    case SQLITE_IOERR: return err::DiskError;
+    case SQLITE_CANTOPEN: return err::PathAccess;
+    case SQLITE_ERROR:
+        if (text.contains(QLatin1String("syntax error"), Qt::CaseInsensitive))
+            return err::SyntaxError;
+        return err::Generic;
+    default: return err::Generic;
+    }
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v, Database &db)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            if (!d.isValid()) {
+                rc = sqlite3_bind_null(stmt, index);
+            } else {
+                const QByteArray iso = d.toString(Qt::ISODate).toUtf8();
+                rc = sqlite3_bind_text(stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        db.raise(rc);
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    }
+}
+
+int collatePtBr(void *, int la, const void *a, int lb, const void *b)
+{
+    const QString sa = QString::fromUtf8(static_cast<const char *>(a), la);
+    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lb);
+    return comparePtBr(sa, sb);
+}
+
+// An encrypted file that the key does not open is a wrong password; a plain SQLite file,
+// a text file or a file too short for a database page is not a database of the system.
+bool looksEncrypted(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size < 1024 || size % 1024 != 0)
+        return false;
+    const QByteArray head = f.read(1024);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3")))
+        return false;
+    int printable = 0;
+    for (char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t')
+            ++printable;
+    }
+    return printable < head.size() * 9 / 10;
+}
+
+}  // namespace
+
+void Database::raise(int rc, const QString &context)
+{
+    QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    throw DbError(mapEngineError(rc, text), text);
+}
+
+// ---------------------------------------------------------------- statements
+
+Statement::Statement(Database &db, QStringView sql) : m_db(&db)
+{
+    if (!db.isOpen())
+        throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        db.raise(rc);
+    }
+}
+
+Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void Statement::fail(int rc)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
+    reset();
+    throw DbError(mapEngineError(rc, text), text);
+}
+
+void Statement::bind(const QVariantList &params)
+{
+    reset();
+    if (!m_stmt)
+        return;
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (expected != params.size())
+        throw DbError(err::Generic, QStringLiteral("Número de parâmetros incorreto: esperado %1, recebido %2")
+                                        .arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(m_stmt, i + 1, params.at(i), *m_db);
+}
+
+int Statement::execute(const QVariantList &params)
+{
+    bind(params);
+    if (!m_stmt)
+        return 0;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    const int changed = sqlite3_changes(m_db->handle());
+    reset();
+    return changed;
+}
+
+ResultSet Statement::query(const QVariantList &params)
+{
+    bind(params);
+    if (!m_stmt)
+        return {};
+    const int n = sqlite3_column_count(m_stmt);
+    QStringList columns;
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    std::vector<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << columnValue(m_stmt, i);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    reset();
+    return ResultSet(std::move(columns), std::move(rows));
+}
+
+// ---------------------------------------------------------------- database
+
+std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
+{
+    const QByteArray key = databaseKey();
+    return openWithKey(path, key, mode);
+}
+
+std::unique_ptr<Database> Database::openWithKey(const QString &path, const QByteArray &key, OpenMode mode)
+{
+    std::unique_ptr<Database> db(new Database);
+    db->openImpl(path, &key, mode);
+    return db;
+}
+
+std::unique_ptr<Database> Database::openPlain(const QString &path, OpenMode mode)
+{
+    std::unique_ptr<Database> db(new Database);
+    db->openImpl(path, nullptr, mode);
+    return db;
+}
+
+void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mode)
+{
+    const QFileInfo info(path);
+    if (mode == OpenMode::Existing) {
+        if (!info.exists())
+            throw DbError(err::DbFileNotFound, QStringLiteral("Arquivo não encontrado: ") + path);
+        if (!info.isFile() || info.size() == 0)
+            throw DbError(err::NotADatabase, QStringLiteral("Formato de banco de dados não reconhecido: ") + path);
+    }
+    // CREATE is always given: attached copies inherit the flags. Existence was checked above.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const QByteArray native = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        close();
+        throw DbError(err::PathAccess, text + QStringLiteral(": ") + path);
+    }
+    m_path = path;
+    try {
+        if (key) {
+            rc = sqlite3_key(m_db, key->constData(), int(key->size()));
+            if (rc != SQLITE_OK)
+                raise(rc);
+            // The cipher settings are pinned so that files do not depend on library defaults.
+            executeScript(u"PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;");
+            const ResultSet v = query(u"PRAGMA cipher_version");
+            if (v.isEmpty() || v.first().at(0).toString().isEmpty())
+                throw DbError(err::Generic, QStringLiteral("O mecanismo de banco de dados não oferece criptografia."));
+        }
+        try {
+            query(u"SELECT count(*) FROM sqlite_master");
+        } catch (const DbError &e) {
+            if (e.code() == err::NotADatabase && key && looksEncrypted(path))
+                throw DbError(err::WrongPassword, QStringLiteral("Senha inválida para o arquivo ") + path);
+            throw;
+        }
+        sqlite3_busy_timeout(m_db, 2000);
+        rc = sqlite3_create_collation_v2(m_db, PtBrCollation, SQLITE_UTF8, nullptr, collatePtBr, nullptr);
+        if (rc != SQLITE_OK)
+            raise(rc);
+        executeScript(u"PRAGMA synchronous = FULL;");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+ResultSet Database::query(QStringView sql, const QVariantList &params)
+{
+    Statement st(*this, sql);
+    return st.query(params);
+}
+
+int Database::execute(QStringView sql, const QVariantList &params)
+{
+    Statement st(*this, sql);
+    return st.execute(params);
+}
+
+void Database::executeScript(QStringView sql)
+{
+    if (!m_db)
+        throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    const QByteArray utf8 = sql.toUtf8();
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw DbError(mapEngineError(rc, text), text);
+    }
+}
+
+bool Database::hasTable(const QString &table)
+{
+    return !query(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {table})
+                .isEmpty();
+}
+
+QStringList Database::columns(const QString &table)
+{
+    QStringList names;
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const ResultSet info = query(QString(QStringLiteral("PRAGMA table_info(\"") + quoted + QStringLiteral("\")")));
+    for (const Record r : info)
+        names << r.text(u"name");
+    return names;
+}
+
+bool Database::hasColumn(const QString &table, const QString &column)
+{
+    const QStringList names = columns(table);
+    for (const QString &n : names) {
+        if (n.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString Database::integrityCheck()
+{
+    const ResultSet r = query(u"PRAGMA integrity_check");
+    QStringList lines;
+    for (const Record row : r)
+        lines << row.at(0).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Database::exportTo(const QString &path)
+{
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    {
+        const QByteArray key = databaseKey();
+        // The key goes in as a blob parameter, never as statement text.
+        execute(u"ATTACH DATABASE ? AS velkor_export KEY ?", {temp, key});
+        try {
+            executeScript(u"PRAGMA velkor_export.cipher_page_size = 1024;"
+                          u"PRAGMA velkor_export.kdf_iter = 64000;"
+                          u"PRAGMA velkor_export.cipher_use_hmac = ON;");
+            query(u"SELECT sqlcipher_export('velkor_export')");
+            executeScript(u"DETACH DATABASE velkor_export;");
+        } catch (...) {
+            try { executeScript(u"DETACH DATABASE velkor_export;"); } catch (...) {}
+            QFile::remove(temp);
+            throw;
+        }
+    }
+    {
+        auto copy = Database::open(temp);
+        const QString check = copy->integrityCheck();
+        if (check != QLatin1String("ok")) {
+            copy.reset();
+            QFile::remove(temp);
+            throw DbError(err::Corrupt, QStringLiteral("A cópia compactada está danificada: ") + check);
+        }
+    }
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        throw DbError(err::PathAccess, QStringLiteral("Não foi possível substituir o arquivo ") + path);
+    }
+}
+
+// ---------------------------------------------------------------- transactions
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_name = QStringLiteral("velkor_sp%1").arg(++m_db.m_savepointDepth);
+    try {
+        m_db.executeScript(QString(QStringLiteral("SAVEPOINT ") + m_name));
+    } catch (...) {
+        --m_db.m_savepointDepth;
+        throw;
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.isOpen()) {
+        try {
+            m_db.executeScript(QString(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name));
+        } catch (...) {
+        }
+    }
+    if (!m_done)
+        --m_db.m_savepointDepth;
+}
+
+void Transaction::commit()
+{
+    m_db.executeScript(QString(QStringLiteral("RELEASE ") + m_name));
+    m_done = true;
+    --m_db.m_savepointDepth;
+}
+
+}  // namespace velkor

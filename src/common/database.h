@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velkor {
+
+// Error numbers the windows react to. The engine's own failures are mapped onto the
+// numbers of the same kind so that every caller can keep one reaction per number.
+namespace err {
+inline constexpr int FileNotFound = 53;       // a file the program needs is missing
+inline constexpr int PathAccess = 75;         // a file or folder could not be reached
+inline constexpr int ObjectNotSet = 91;       // a handle that was never opened
+inline constexpr int Generic = 3000;          // any engine failure without a closer number
+inline constexpr int DuplicateKey = 3022;     // a key already present
+inline constexpr int DbFileNotFound = 3024;   // the database file does not exist
+inline constexpr int DiskFull = 3026;
+inline constexpr int ReadOnly = 3027;
+inline constexpr int WrongPassword = 3031;    // encrypted file that the key does not open
+inline constexpr int DiskError = 3043;
+inline constexpr int Corrupt = 3049;
+inline constexpr int UnknownColumn = 3061;    // a statement names a column the table lacks
+inline constexpr int SyntaxError = 3075;
+inline constexpr int UnknownTable = 3078;
+inline constexpr int Locked = 3260;
+inline constexpr int NotADatabase = 3343;     // a plain, foreign or text file
+inline constexpr int HandleClosed = 3420;     // a handle already closed
+inline constexpr int ItemNotFound = 3265;     // a field name the result does not have
+}  // namespace err
+
+class DbError : public std::runtime_error {
+public:
+    DbError(int code, const QString &description);
+    int code() const noexcept { return m_code; }
+    const QString &description() const noexcept { return m_description; }
+
+private:
+    int m_code;
+    QString m_description;
+};
+
+class ResultSet;
+
+// One row of a snapshot; fields by case-insensitive name or by position. NULL stays a null QVariant.
+class Record {
+public:
+    Record(const ResultSet *set, int row) : m_set(set), m_row(row) {}
+    QVariant value(QStringView column) const;
+    QVariant at(int index) const;
+    QVariant operator[](QStringView column) const { return value(column); }
+    QString text(QStringView column) const { return value(column).toString(); }
+    qint64 number(QStringView column) const { return value(column).toLongLong(); }
+    bool isNull(QStringView column) const { return value(column).isNull(); }
+
+private:
+    const ResultSet *m_set;
+    int m_row;
+};
+
+// A result read fully when the query runs: a static copy that later writes do not move.
+class ResultSet {
+public:
+    ResultSet() = default;
+    ResultSet(QStringList columns, std::vector<QVariantList> rows)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+
+    const QStringList &columns() const { return m_columns; }
+    int size() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    Record operator[](int row) const { return Record(this, row); }
+    Record first() const { return Record(this, 0); }
+    int columnIndex(QStringView name) const;  // -1 when absent
+    const QVariantList &rowValues(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+
+    class const_iterator {
+    public:
+        const_iterator(const ResultSet *s, int r) : m_s(s), m_r(r) {}
+        Record operator*() const { return Record(m_s, m_r); }
+        const_iterator &operator++() { ++m_r; return *this; }
+        bool operator!=(const const_iterator &o) const { return m_r != o.m_r; }
+
+    private:
+        const ResultSet *m_s;
+        int m_r;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    QStringList m_columns;
+    std::vector<QVariantList> m_rows;
+};
+
+class Database;
+
+// A prepared statement, reused for bulk work. Values are always bound, never pasted.
+class Statement {
+public:
+    Statement(Database &db, QStringView sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    Statement(Statement &&other) noexcept;
+
+    void bind(const QVariantList &params);
+    int execute(const QVariantList &params = {});   // returns the rows changed
+    ResultSet query(const QVariantList &params = {});
+
+private:
+    void reset();
+    [[noreturn]] void fail(int rc);
+    Database *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class Database {
+public:
+    enum class OpenMode { Existing, Create };
+
+    // Opens an encrypted database file with the system's password.
+    static std::unique_ptr<Database> open(const QString &path, OpenMode mode = OpenMode::Existing);
+    // Same with another key; for tools and tests that need a file with another password.
+    static std::unique_ptr<Database> openWithKey(const QString &path, const QByteArray &key,
+                                                 OpenMode mode = OpenMode::Existing);
+    // Opens a plain, unencrypted file. Only tests that build files in foreign shapes use it.
+    static std::unique_ptr<Database> openPlain(const QString &path, OpenMode mode);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+
+    ResultSet query(QStringView sql, const QVariantList &params = {});
+    int execute(QStringView sql, const QVariantList &params = {});
+    Statement prepare(QStringView sql) { return Statement(*this, sql); }
+    // Runs a script of statements without parameters (schema building).
+    void executeScript(QStringView sql);
+
+    bool hasTable(const QString &table);
+    QStringList columns(const QString &table);  // physical order
+    bool hasColumn(const QString &table, const QString &column);
+
+    // Writes a compacted, encrypted copy of this database to path (replaced atomically),
+    // then reopens the copy and checks its integrity.
+    void exportTo(const QString &path);
+    // "ok" when the file is sound, else the engine's findings.
+    QString integrityCheck();
+
+    sqlite3 *handle() const { return m_db; }
+    [[noreturn]] void raise(int rc, const QString &context = {});
+
+private:
+    Database() = default;
+    void openImpl(const QString &path, const QByteArray *key, OpenMode mode);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    int m_savepointDepth = 0;
+    friend class Transaction;
+};
+
+// All or nothing: rolls back unless commit() was reached. Nests through savepoints.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    QString m_name;
+    bool m_done = false;
+};
+
+// The system's database password, from the one build setting.
+QByteArray databaseKey();
+
+}  // namespace velkor

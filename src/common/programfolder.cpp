@@ -1,0 +1,50 @@
+#include "programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace velkor {
+namespace {
+QString &rootRef()
+{
+    static QString r;
+    return r;
+}
+}  // namespace
+
+QString ProgramFolder::root()
+{
+    QString &r = rootRef();
+    if (r.isEmpty())
+        r = QCoreApplication::applicationDirPath();
+    return r;
+}
+
+void ProgramFolder::setRoot(const QString &folder)
+{
+    rootRef() = QDir(folder).absolutePath();
+}
+
+QString ProgramFolder::path(const QString &name)
+{
+    QString clean = name;
+    while (clean.startsWith(QLatin1Char('\\')) || clean.startsWith(QLatin1Char('/')))
+        clean.remove(0, 1);
+    const QDir dir(root());
+    if (QFileInfo::exists(dir.filePath(clean)))
+        return dir.filePath(clean);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.compare(clean, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return dir.filePath(clean);
+}
+
+bool ProgramFolder::exists(const QString &name)
+{
+    return QFileInfo(path(name)).isFile();
+}
+
+}  // namespace velkor

@@ -1,0 +1,147 @@
+#include "schema.h"
+
+#include "database.h"
+
+namespace velkor {
+
+int TableDef::indexOf(QStringView column) const
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (QStringView(columns[i].name).compare(column, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+const TableDef &tableOrgao()
+{
+    static const TableDef t{u"Orgao", {{u"CodigoOrgao", ColumnType::Text}, {u"NomeOrgao", ColumnType::Text}}};
+    return t;
+}
+
+const TableDef &tablePlanilhas()
+{
+    static const TableDef t{u"Planilhas",
+                            {{u"CodigoOrgao", ColumnType::Text},
+                             {u"CodigoPlanilha", ColumnType::Number},
+                             {u"ModeloPlanilha", ColumnType::Text},
+                             {u"Exercicio", ColumnType::Text},
+                             {u"Semestre", ColumnType::Text},
+                             {u"CargoFuncao", ColumnType::Text},
+                             {u"NumeroConcursoSelecao", ColumnType::Text},
+                             {u"DataHomologacao", ColumnType::Date},
+                             {u"NumeroVagas", ColumnType::Text},
+                             {u"DataInicioValidade", ColumnType::Date},
+                             {u"DataFinalValidade", ColumnType::Date},
+                             {u"LeiAutorizadora", ColumnType::Text},
+                             {u"DiasPrazoMaximo", ColumnType::Text},
+                             {u"Elaborador", ColumnType::Text},
+                             {u"Responsavel", ColumnType::Text},
+                             {u"Demissao", ColumnType::Text},
+                             {u"Departamento", ColumnType::Text},
+                             {u"ProcessoInterno", ColumnType::Text}}};
+    return t;
+}
+
+const TableDef &tableItens()
+{
+    static const TableDef t{u"Itens",
+                            {{u"CodigoOrgao", ColumnType::Text},
+                             {u"CodigoPlanilha", ColumnType::Number},
+                             {u"CodigoItem", ColumnType::Number},
+                             {u"OrdemClassificacao", ColumnType::Number},
+                             {u"Nome", ColumnType::Text},
+                             {u"NumeroDocumento", ColumnType::Text},
+                             {u"DataUm", ColumnType::Date},
+                             {u"DataDois", ColumnType::Date},
+                             {u"FundamentoLegal", ColumnType::Text},
+                             {u"Processo", ColumnType::Text},
+                             {u"NumeroRegistro", ColumnType::Text},
+                             {u"AnoRegistro", ColumnType::Text},
+                             {u"Observacao", ColumnType::Text},
+                             {u"Beneficiario", ColumnType::Text},
+                             {u"OutrosBeneficiarios", ColumnType::Text},
+                             {u"DataDemissao", ColumnType::Date}}};
+    return t;
+}
+
+const TableDef &tableApostilas()
+{
+    static const TableDef t{u"Apostilas",
+                            {{u"CodigoOrgao", ColumnType::Text},
+                             {u"CodigoPlanilha", ColumnType::Number},
+                             {u"CodigoItem", ColumnType::Number},
+                             {u"DataApostilamento", ColumnType::Date}}};
+    return t;
+}
+
+const std::vector<const TableDef *> &allTables()
+{
+    static const std::vector<const TableDef *> all{&tableOrgao(), &tablePlanilhas(), &tableItens(), &tableApostilas()};
+    return all;
+}
+
+void createSchema(Database &db)
+{
+    // Names sort in Portuguese order; dates are ISO text; codes are never null.
+    db.executeScript(uR"(
+CREATE TABLE Orgao (
+  CodigoOrgao TEXT NOT NULL PRIMARY KEY,
+  NomeOrgao TEXT COLLATE PTBR
+);
+CREATE TABLE Planilhas (
+  CodigoOrgao TEXT NOT NULL,
+  CodigoPlanilha INTEGER NOT NULL,
+  ModeloPlanilha TEXT,
+  Exercicio TEXT,
+  Semestre TEXT,
+  CargoFuncao TEXT,
+  NumeroConcursoSelecao TEXT,
+  DataHomologacao TEXT,
+  NumeroVagas TEXT,
+  DataInicioValidade TEXT,
+  DataFinalValidade TEXT,
+  LeiAutorizadora TEXT,
+  DiasPrazoMaximo TEXT,
+  Elaborador TEXT,
+  Responsavel TEXT,
+  Demissao TEXT,
+  Departamento TEXT,
+  ProcessoInterno TEXT,
+  PRIMARY KEY (CodigoOrgao, CodigoPlanilha)
+);
+CREATE TABLE Itens (
+  CodigoOrgao TEXT NOT NULL,
+  CodigoPlanilha INTEGER NOT NULL,
+  CodigoItem INTEGER NOT NULL,
+  OrdemClassificacao INTEGER DEFAULT 0,
+  Nome TEXT COLLATE PTBR,
+  NumeroDocumento TEXT,
+  DataUm TEXT,
+  DataDois TEXT,
+  FundamentoLegal TEXT,
+  Processo TEXT,
+  NumeroRegistro TEXT,
+  AnoRegistro TEXT,
+  Observacao TEXT,
+  Beneficiario TEXT,
+  OutrosBeneficiarios TEXT,
+  DataDemissao TEXT,
+  PRIMARY KEY (CodigoOrgao, CodigoPlanilha, CodigoItem)
+);
+CREATE TABLE Apostilas (
+  CodigoOrgao TEXT NOT NULL,
+  CodigoPlanilha INTEGER NOT NULL,
+  CodigoItem INTEGER NOT NULL,
+  DataApostilamento TEXT
+);
+CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
+CREATE INDEX IxPlanilhasModelo ON Planilhas (CodigoOrgao, ModeloPlanilha, Exercicio);
+CREATE INDEX IxPlanilhasCargo ON Planilhas (CargoFuncao);
+CREATE INDEX IxItensDocumento ON Itens (NumeroDocumento);
+CREATE INDEX IxItensNome ON Itens (Nome);
+CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);
+)");
+}
+
+}  // namespace velkor

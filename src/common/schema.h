@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace velkor {
+
+class Database;
+
+enum class ColumnType { Text, Number, Date };
+
+struct ColumnDef {
+    const char16_t *name;
+    ColumnType type;
+};
+
+struct TableDef {
+    const char16_t *name;
+    std::vector<ColumnDef> columns;  // physical order; positional inserts rely on it
+    QString columnName(int i) const { return QString::fromUtf16(columns.at(size_t(i)).name); }
+    int columnCount() const { return int(columns.size()); }
+    int indexOf(QStringView column) const;
+};
+
+// The four tables of every database file of the system.
+const TableDef &tableOrgao();
+const TableDef &tablePlanilhas();
+const TableDef &tableItens();
+const TableDef &tableApostilas();
+const std::vector<const TableDef *> &allTables();
+
+// Creates the four tables and their indexes in an empty database.
+void createSchema(Database &db);
+
+// The text of a worksheet's empty-termination declaration.
+inline constexpr char16_t DeclaracaoSemBaixa[] = u"NÃO HOUVE BAIXA NESTE EXERCÍCIO";
+
+}  // namespace velkor

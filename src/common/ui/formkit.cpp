@@ -1,0 +1,358 @@
+#include "formkit.h"
+
+#include "common/checks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QValidator>
+
+namespace velkor {
+
+void setTwipsGeometry(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(tw(left), tw(top), tw(width), tw(height));
+}
+
+// ---------------------------------------------------------------- key handling
+
+namespace {
+
+class KeyHandler final : public QObject {
+public:
+    static KeyHandler *instance()
+    {
+        static KeyHandler *h = new KeyHandler(qApp);
+        return h;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (!w || (mods != Qt::NoModifier))
+            return false;
+        switch (ke->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            moveFocus(w, true);
+            return true;
+        case Qt::Key_Up:
+            moveFocus(w, false);
+            return true;
+        case Qt::Key_Left: {
+            auto *le = qobject_cast<QLineEdit *>(w);
+            if (le && le->cursorPosition() == 0 && !le->hasSelectedText()) {
+                moveFocus(w, false);
+                return true;
+            }
+            if (le && le->cursorPosition() == 0 && le->hasSelectedText() && le->selectionStart() == 0) {
+                moveFocus(w, false);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+    static void moveFocus(QWidget *from, bool next)
+    {
+        // Moves along the window's tab chain, as Tab and Shift+Tab would.
+        QWidget *w = from;
+        for (int guard = 0; guard < 500; ++guard) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from)
+                return;
+            if (w->window() == from->window() && w->isVisibleTo(from->window()) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void installKeyHandling(QWidget *field)
+{
+    field->installEventFilter(KeyHandler::instance());
+}
+
+void removeKeyHandling(QWidget *field)
+{
+    field->removeEventFilter(KeyHandler::instance());
+}
+
+void SelecionaTexto(QLineEdit *caixa)
+{
+    caixa->setSelection(0, int(caixa->text().size()));
+}
+
+void clearAutoDefaults(QWidget *root)
+{
+    const auto buttons = root->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+// ---------------------------------------------------------------- fields
+
+class FieldEdit::Validator final : public QValidator {
+public:
+    explicit Validator(FieldEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &pos) const override
+    {
+        const QString before = input.left(pos);
+        const QString filteredBefore = m_edit->filtered(before);
+        const QString all = m_edit->filtered(input);
+        pos = int(filteredBefore.size());
+        input = all;
+        return Acceptable;
+    }
+
+private:
+    FieldEdit *m_edit;
+};
+
+FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLength)
+    : QLineEdit(parent), m_validator(new Validator(this))
+{
+    setValidator(m_validator);
+    setMaxLength(maxLength);
+    setFilter(filter, upper);
+    installKeyHandling(this);
+}
+
+void FieldEdit::setFilter(CharFilter filter, bool upper)
+{
+    m_filter = filter;
+    m_upper = upper;
+}
+
+void FieldEdit::setAllowed(const QString &chars, bool upper)
+{
+    m_filter = CharFilter::Custom;
+    m_allowed = chars;
+    m_upper = upper;
+}
+
+void FieldEdit::setKeyHandling(bool on)
+{
+    if (on)
+        installKeyHandling(this);
+    else
+        removeKeyHandling(this);
+}
+
+QString FieldEdit::filtered(const QString &text) const
+{
+    const QString *set = nullptr;
+    static const QString digits = QStringLiteral("0123456789");
+    switch (m_filter) {
+    case CharFilter::Any: break;
+    case CharFilter::Digits: set = &digits; break;
+    case CharFilter::Letters: set = &LetrasValidas(); break;
+    case CharFilter::FreeText: set = &CaracteresValidos(); break;
+    case CharFilter::Custom: set = &m_allowed; break;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (set && !set->contains(c))
+            continue;
+        out += m_upper ? c.toUpper() : c;
+    }
+    return out;
+}
+
+void FieldEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    // After a mouse click Qt places the caret itself; select once the click is done.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            SelecionaTexto(this);
+    });
+    SelecionaTexto(this);
+}
+
+DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99/99/9999;_"));
+    installKeyHandling(this);
+}
+
+bool DateEdit::isBlank() const
+{
+    return maskText().trimmed() == QStringView(u"__/__/____");
+}
+
+void DateEdit::setMaskText(const QString &ddmmyyyy)
+{
+    setText(ddmmyyyy);
+}
+
+void DateEdit::setKeyHandling(bool on)
+{
+    if (on)
+        installKeyHandling(this);
+    else
+        removeKeyHandling(this);
+}
+
+void DateEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
+    selectAll();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+VDialog::VDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto *esc = makeShortcut(Qt::Key_Escape);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (m_escape && m_escape->isEnabled() && m_escape->isVisible())
+            m_escape->click();
+    });
+}
+
+VDialog::~VDialog()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+QShortcut *VDialog::makeShortcut(Qt::Key key)
+{
+    auto *sc = new QShortcut(this);
+    sc->setKeys({QKeySequence(key), QKeySequence(Qt::SHIFT | key)});
+    sc->setContext(Qt::WindowShortcut);
+    sc->setAutoRepeat(false);
+    return sc;
+}
+
+void VDialog::bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule)
+{
+    QPointer<QAbstractButton> b(button);
+    bindKey(key, [b, rule] {
+        if (!b)
+            return;
+        switch (rule) {
+        case KeyRule::Always:
+            if (b->isEnabled())
+                b->click();
+            else
+                QMetaObject::invokeMethod(b, "clicked", Q_ARG(bool, false));
+            break;
+        case KeyRule::WhenEnabled:
+            if (b->isEnabled())
+                b->click();
+            break;
+        case KeyRule::WhenEnabledAndVisible:
+            if (b->isEnabled() && b->isVisible())
+                b->click();
+            break;
+        }
+    });
+}
+
+void VDialog::bindKey(Qt::Key key, std::function<void()> action)
+{
+    auto *sc = makeShortcut(key);
+    connect(sc, &QShortcut::activated, this, std::move(action));
+}
+
+int VDialog::runModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_loop = &loop;
+    QPointer<VDialog> guard(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    m_loop = nullptr;
+    return result();
+}
+
+void VDialog::done(int r)
+{
+    m_closingFromDone = true;
+    QDialog::done(r);
+    m_closingFromDone = false;
+    if (m_loop)
+        m_loop->quit();
+}
+
+void VDialog::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        // Esc belongs to the escape button alone (its shortcut); never an implicit reject.
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (auto *b = qobject_cast<QAbstractButton *>(focusWidget())) {
+            if (b->isEnabled())
+                b->click();
+            e->accept();
+            return;
+        }
+        const auto buttons = findChildren<QPushButton *>();
+        for (QPushButton *pb : buttons) {
+            if (pb->isDefault() && pb->isVisible() && pb->isEnabled()) {
+                pb->click();
+                e->accept();
+                return;
+            }
+        }
+        e->accept();
+        return;
+    }
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void VDialog::closeEvent(QCloseEvent *e)
+{
+    if (m_closingFromDone || !isVisible()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    closeBox();
+}
+
+void VDialog::closeBox()
+{
+    reject();
+}
+
+}  // namespace velkor

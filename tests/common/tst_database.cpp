@@ -1,0 +1,222 @@
+#include "common/collation.h"
+#include "common/database.h"
+#include "common/programfolder.h"
+#include "common/schema.h"
+#include "fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velkor;
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString fresh(const QString &name)
+    {
+        const QString p = m_dir.filePath(name);
+        QFile::remove(p);
+        QFile::copy(test::builtProgramFolder() + QStringLiteral("/Duv5.0.mdb"), p);
+        QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return p;
+    }
+
+private slots:
+    void templateIsEncryptedWithTheSchema()
+    {
+        const QString path = test::builtProgramFolder() + QStringLiteral("/Duv5.0.mdb");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.read(16).startsWith("SQLite format 3"));
+        f.close();
+
+        auto db = Database::open(path);
+        for (const TableDef *t : allTables()) {
+            QStringList expected;
+            for (int i = 0; i < t->columnCount(); ++i)
+                expected << t->columnName(i);
+            QCOMPARE(db->columns(QString::fromUtf16(t->name)), expected);
+            QCOMPARE(db->query(QString(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf16(t->name)))
+                         .first().at(0).toInt(), 0);
+        }
+        QCOMPARE(tableOrgao().columnCount(), 2);
+        QCOMPARE(tablePlanilhas().columnCount(), 18);
+        QCOMPARE(tableItens().columnCount(), 16);
+        QCOMPARE(tableApostilas().columnCount(), 4);
+    }
+
+    void openFailuresHaveDistinctCodes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << "missing" << err::DbFileNotFound;
+        QTest::newRow("other password") << "password" << err::WrongPassword;
+        QTest::newRow("text file") << "text" << err::NotADatabase;
+        QTest::newRow("plain sqlite") << "plain" << err::NotADatabase;
+        QTest::newRow("empty file") << "empty" << err::NotADatabase;
+    }
+
+    void openFailuresHaveDistinctCodes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        const QString path = m_dir.filePath(kind + QStringLiteral(".mdb"));
+        QFile::remove(path);
+        if (kind == QLatin1String("password")) {
+            auto other = Database::openWithKey(path, "outra-senha", Database::OpenMode::Create);
+            createSchema(*other);
+        } else if (kind == QLatin1String("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 200; ++i)
+                f.write("0010000000001 linha de texto de um arquivo de importacao\n");
+        } else if (kind == QLatin1String("plain")) {
+            auto plain = Database::openPlain(path, Database::OpenMode::Create);
+            plain->executeScript(u"CREATE TABLE Orgao (CodigoOrgao TEXT);");
+        } else if (kind == QLatin1String("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        try {
+            Database::open(path);
+            QFAIL("open should have failed");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), code);
+            QVERIFY(!e.description().toUtf8().contains(databaseKey()));
+        }
+    }
+
+    void failingStatementChangesNothing()
+    {
+        auto db = Database::open(fresh(QStringLiteral("fail.mdb")));
+        db->execute(u"INSERT INTO Orgao VALUES (?, ?)", {QStringLiteral("0000000001"), QStringLiteral("A")});
+        // The second row collides on the key: the whole statement fails and writes no row.
+        try {
+            db->execute(u"INSERT INTO Orgao SELECT '0000000002', 'B' UNION ALL SELECT '0000000001', 'C'");
+            QFAIL("duplicate key should fail");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::DuplicateKey);
+        }
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+
+        try {
+            db->query(u"SELECT Demissao2 FROM Planilhas");
+            QFAIL("unknown column should fail");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::UnknownColumn);
+        }
+    }
+
+    void transactionRollsBackOnError()
+    {
+        auto db = Database::open(fresh(QStringLiteral("tx.mdb")));
+        try {
+            Transaction t(*db);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'B')");
+            t.commit();
+        } catch (const DbError &) {
+        }
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 0);
+        {
+            Transaction t(*db);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            t.commit();
+        }
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+    }
+
+    void valuesRoundTripVerbatim()
+    {
+        const QString path = fresh(QStringLiteral("values.mdb"));
+        const QString nasty = QStringLiteral("D'ÁVILA \"X\"; DROP TABLE Orgao; -- | ´");
+        {
+            auto db = Database::open(path);
+            db->execute(u"INSERT INTO Orgao VALUES (?, ?)", {QStringLiteral("0000000001"), nasty});
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Departamento) "
+                        u"VALUES (?, ?, ?, ?, ?)",
+                        {QStringLiteral("0000000001"), 1, QStringLiteral("1"), QStringLiteral("2015"), QVariant()});
+        }
+        auto db = Database::open(path);
+        const ResultSet r = db->query(u"SELECT * FROM Orgao");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.first().text(u"nomeorgao"), nasty);       // names read without regard to case
+        QCOMPARE(r.first().text(u"NOMEORGAO"), nasty);
+        const ResultSet p = db->query(u"SELECT * FROM Planilhas");
+        QVERIFY(p.first().isNull(u"Departamento"));
+        QVERIFY(p.first().isNull(u"Semestre"));
+        QCOMPARE(p.first().text(u"exercicio"), QStringLiteral("2015"));
+        QVERIFY_THROWS_EXCEPTION(DbError, p.first().value(u"NaoExiste"));
+    }
+
+    void storedTextIsNotPlainOnDisk()
+    {
+        const QString path = fresh(QStringLiteral("secret.mdb"));
+        {
+            auto db = Database::open(path);
+            db->execute(u"INSERT INTO Orgao VALUES (?, ?)",
+                        {QStringLiteral("0000000001"), QStringLiteral("PREFEITURA MUNICIPAL DE SEGREDOLANDIA")});
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("SEGREDOLANDIA"));
+        QVERIFY(!bytes.contains("Orgao"));
+    }
+
+    void exportMakesAnEncryptedSoundCopy()
+    {
+        const QString path = fresh(QStringLiteral("export.mdb"));
+        const QString copy = m_dir.filePath(QStringLiteral("export-copy.mdb"));
+        auto db = Database::open(path);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'ÁGUA')");
+        db->exportTo(copy);
+        auto c = Database::open(copy);
+        QCOMPARE(c->query(u"SELECT NomeOrgao FROM Orgao").first().text(u"NomeOrgao"), QStringLiteral("ÁGUA"));
+        QCOMPARE(c->integrityCheck(), QStringLiteral("ok"));
+        QVERIFY(c->hasColumn(QStringLiteral("Planilhas"), QStringLiteral("demissao")));
+        QVERIFY(!c->hasColumn(QStringLiteral("Planilhas"), QStringLiteral("Beneficiario")));
+        QVERIFY(!QFile::exists(copy + QStringLiteral(".tmp")));
+    }
+
+    void namesSortInPortugueseOrder()
+    {
+        auto db = Database::open(fresh(QStringLiteral("order.mdb")));
+        const QStringList names{QStringLiteral("BANCO"), QStringLiteral("ÁGUA"), QStringLiteral("ESCOLA"),
+                                QStringLiteral("ÉDEN"), QStringLiteral("AGUA"), QStringLiteral("CÂMARA"),
+                                QStringLiteral("ZOO"), QStringLiteral("ÇA")};
+        int i = 0;
+        for (const QString &n : names)
+            db->execute(u"INSERT INTO Orgao VALUES (?, ?)", {QStringLiteral("%1").arg(++i, 10, 10, QLatin1Char('0')), n});
+        QStringList got;
+        for (const Record r : db->query(u"SELECT NomeOrgao FROM Orgao ORDER BY NomeOrgao"))
+            got << r.text(u"NomeOrgao");
+        QCOMPARE(got, (QStringList{QStringLiteral("AGUA"), QStringLiteral("ÁGUA"), QStringLiteral("BANCO"),
+                                   QStringLiteral("ÇA"), QStringLiteral("CÂMARA"), QStringLiteral("ÉDEN"),
+                                   QStringLiteral("ESCOLA"), QStringLiteral("ZOO")}));
+        // Different names never compare equal, so the register's duplicate check stays exact.
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao WHERE NomeOrgao = 'AGUA'").first().at(0).toInt(), 1);
+        QVERIFY(comparePtBr(u"ÁGUA", u"AGUA") != 0);
+    }
+
+    void caseInsensitiveProgramFolder()
+    {
+        QTemporaryDir dir;
+        ProgramFolder::setRoot(dir.path());
+        QFile f(dir.filePath(QStringLiteral("Rur.mdb")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QCOMPARE(ProgramFolder::path(QStringLiteral("rur.mdb")), dir.filePath(QStringLiteral("Rur.mdb")));
+        QCOMPARE(ProgramFolder::path(QStringLiteral("\\RUR.mdb")), dir.filePath(QStringLiteral("Rur.mdb")));
+        QVERIFY(ProgramFolder::exists(QStringLiteral("RUR.MDB")));
+        QVERIFY(!ProgramFolder::exists(QStringLiteral("Duv5.0.mdb")));
+        QCOMPARE(ProgramFolder::path(QStringLiteral("Novo.mdb")), dir.filePath(QStringLiteral("Novo.mdb")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

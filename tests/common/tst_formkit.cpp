@@ -1,0 +1,179 @@
+#include "common/ui/fieldchecks.h"
+#include "common/ui/formkit.h"
+#include "scripted.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace velkor;
+
+namespace {
+
+// A small form: three fields and two buttons.
+struct Form : VDialog {
+    FieldEdit *name = new FieldEdit(this, CharFilter::Letters, true, 60);
+    DateEdit *date = new DateEdit(this);
+    FieldEdit *remark = new FieldEdit(this, CharFilter::FreeText, true);
+    QPushButton *ok = new QPushButton(QStringLiteral("&OK"), this);
+    QPushButton *back = new QPushButton(QStringLiteral("&Voltar"), this);
+    int okClicks = 0;
+    int backClicks = 0;
+    Form()
+    {
+        auto *l = new QVBoxLayout(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{name, date, remark, ok, back})
+            l->addWidget(w);
+        name->setObjectName(QStringLiteral("TxtNome"));
+        connect(ok, &QPushButton::clicked, this, [this] { ++okClicks; });
+        connect(back, &QPushButton::clicked, this, [this] { ++backClicks; });
+        clearAutoDefaults(this);
+        setEscapeButton(back);
+        bindKey(Qt::Key_F2, ok, KeyRule::WhenEnabled);
+    }
+};
+
+}  // namespace
+
+class TestFormKit : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+
+private slots:
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+        const QString problems = m_services.messages.verify();
+        m_services.messages.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void enterMovesOnAndUpGoesBack()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.name->setFocus();
+        QTRY_VERIFY(f.name->hasFocus());
+        QTest::keyClick(f.name, Qt::Key_Return);
+        QVERIFY(f.date->hasFocus());
+        QTest::keyClick(f.date, Qt::Key_Enter);
+        QVERIFY(f.remark->hasFocus());
+        QTest::keyClick(f.remark, Qt::Key_Up);
+        QVERIFY(f.date->hasFocus());
+        // Left at the start of a field goes back too; inside the text it only moves the caret.
+        f.remark->setFocus();
+        f.remark->setText(QStringLiteral("AB"));
+        f.remark->setCursorPosition(1);
+        QTest::keyClick(f.remark, Qt::Key_Left);
+        QVERIFY(f.remark->hasFocus());
+        QTest::keyClick(f.remark, Qt::Key_Left);
+        QVERIFY(f.date->hasFocus());
+        QCOMPARE(f.okClicks, 0);  // Enter never confirmed anything
+    }
+
+    void filtersTypedAndPastedText()
+    {
+        Form f;
+        f.show();
+        f.name->setFocus();
+        test::typeText(f.name, QStringLiteral("jo4ão d'a"));
+        QCOMPARE(f.name->text(), QStringLiteral("JOÃO DA"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("s1lva;|\"x"));
+        f.name->paste();
+        QCOMPARE(f.name->text(), QStringLiteral("JOÃO DASLVAX"));
+        test::typeText(f.remark, QStringLiteral("art. 40, §1º; x'"));
+        QCOMPARE(f.remark->text(), QStringLiteral("ART. 40, §1º X"));
+    }
+
+    void maskedDateEmptyText()
+    {
+        Form f;
+        QCOMPARE(f.date->maskText(), QStringLiteral("__/__/____"));
+        QVERIFY(f.date->isBlank());
+        f.date->setFocus();
+        QTest::keyClicks(f.date, QStringLiteral("1503"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("15/03/____"));
+        QVERIFY(!f.date->isBlank());
+        f.date->setMaskText(QStringLiteral("01/12/2011"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("01/12/2011"));
+        f.date->setMaskText(QString());
+        QVERIFY(f.date->isBlank());
+    }
+
+    void dateChecksShowTheirMessage()
+    {
+        Form f;
+        f.show();
+        f.date->setMaskText(QStringLiteral("01/13/2010"));
+        m_services.messages.expect(QStringLiteral("data ruim"));
+        QCOMPARE(ValidacaoData(f.date, QStringLiteral("data ruim")), QStringLiteral("1"));
+        QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Atenção"));
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Critical);
+        QTRY_VERIFY(f.date->hasFocus());
+        f.date->setMaskText(QStringLiteral("31/12/2099"));
+        QCOMPARE(ValidacaoData(f.date, QStringLiteral("data ruim")), QString());
+        QCOMPARE(ValidacaoData2(f.date, QStringLiteral("data ruim")), QString());
+        f.date->setMaskText(QStringLiteral("01/01/2100"));
+        m_services.messages.expect(QStringLiteral("data ruim"));
+        QCOMPARE(ValidacaoData2(f.date, QStringLiteral("data ruim")), QStringLiteral("1"));
+    }
+
+    void oneEscapeRunsOnceAndKeysRespectEnabling()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.name->setFocus();
+        QTest::keyClick(f.name, Qt::Key_Escape);
+        QCOMPARE(f.backClicks, 1);
+        QTest::keyClick(f.name, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(f.okClicks, 1);
+        f.ok->setEnabled(false);
+        QTest::keyClick(f.name, Qt::Key_F2);
+        QCOMPARE(f.okClicks, 1);
+        QVERIFY(f.isVisible());  // Esc never closed the window by itself
+    }
+
+    void toolTipsStopAtAMissingControl()
+    {
+        Form f;  // has TxtNome only
+        m_services.messages.expect(QStringLiteral("Falha ao carregar ToolTip"));
+        CarregaToolTip(&f);
+        QCOMPARE(f.name->toolTip(), QStringLiteral("Ao informar 'Nome do Servidor/Funcionário' evitar abreviaturas."));
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Critical);
+    }
+
+    void modalRunnerSurvivesHiding()
+    {
+        Form list;
+        bool innerRan = false;
+        bool stillRunningWhileHidden = false;
+        QTimer::singleShot(0, &list, [&] {
+            list.hide();
+            Form header;
+            QTimer::singleShot(0, &header, [&] {
+                stillRunningWhileHidden = list.isRunning() && !list.isVisible();
+                QVERIFY(QApplication::activeModalWidget() == &header);
+                header.accept();
+            });
+            header.runModal();
+            innerRan = true;
+            list.show();
+            QTimer::singleShot(0, &list, [&] {
+                QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(&list));
+                list.reject();
+            });
+        });
+        QCOMPARE(list.runModal(), int(QDialog::Rejected));
+        QVERIFY(innerRan);
+        QVERIFY(stillRunningWhileHidden);
+    }
+};
+
+QTEST_MAIN(TestFormKit)
+#include "tst_formkit.moc"

@@ -1,0 +1,51 @@
+#include "fixtures.h"
+
+#include "common/programfolder.h"
+#include "common/state.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velkor::test {
+
+QString builtProgramFolder()
+{
+    return QStringLiteral(VELKOR_BIN_DIR);
+}
+
+TempProgramFolder::TempProgramFolder(bool withReports, bool withWorkingDatabase)
+{
+    const QDir bin(builtProgramFolder());
+    QStringList names{QStringLiteral("Duv5.0.mdb")};
+    if (withReports)
+        names += bin.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.pdf")}, QDir::Files);
+    for (const QString &n : names)
+        QFile::copy(bin.filePath(n), m_dir.filePath(n));
+    if (withWorkingDatabase)
+        QFile::copy(bin.filePath(QStringLiteral("Duv5.0.mdb")), m_dir.filePath(QStringLiteral("rur.mdb")));
+    ProgramFolder::setRoot(m_dir.path());
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    Finalizar();
+    Module1 &s = state();
+    s.BancoDados.reset();
+    s.clearBody();
+    s.CodigoPlanilhaAtual = 0;
+    s.CodigoItemAtual = 0;
+    s.Operacao.clear();
+    s.MDIAtivado = false;
+}
+
+QString TempProgramFolder::path(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+void TempProgramFolder::openState()
+{
+    openWorkingDatabase();
+}
+
+}  // namespace velkor::test

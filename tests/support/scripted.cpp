@@ -1,0 +1,78 @@
+#include "scripted.h"
+
+#include <QtTest>
+
+namespace velkor::test {
+
+Answer ScriptedMessages::show(const Message &message, QObject *)
+{
+    shown << message;
+    if (pending.isEmpty()) {
+        failures << QStringLiteral("unexpected message: ") + message.text;
+        return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    const Expectation e = pending.takeFirst();
+    if (e.text != message.text) {
+        failures << QStringLiteral("expected message \"%1\", got \"%2\"").arg(e.text, message.text);
+    }
+    if (e.whileShown)
+        e.whileShown();
+    return e.answer;
+}
+
+void ScriptedMessages::expect(const QString &text, Answer answer, std::function<void()> whileShown)
+{
+    pending << Expectation{text, answer, std::move(whileShown)};
+}
+
+QString ScriptedMessages::verify()
+{
+    QStringList problems = failures;
+    for (const Expectation &e : pending)
+        problems << QStringLiteral("message never shown: ") + e.text;
+    return problems.join(QLatin1Char('\n'));
+}
+
+void ScriptedMessages::reset()
+{
+    shown.clear();
+    failures.clear();
+    pending.clear();
+}
+
+QStringList ScriptedMessages::texts() const
+{
+    QStringList t;
+    for (const Message &m : shown)
+        t << m.text;
+    return t;
+}
+
+QString ScriptedFiles::openFile(QObject *, const QString &, const QString &, const QString &)
+{
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+bool RecordingDocuments::open(const QString &path, QObject *)
+{
+    opened << path;
+    return true;
+}
+
+ScriptedServices::ScriptedServices()
+{
+    services() = Services{&messages, &files, &documents, &clock};
+}
+
+ScriptedServices::~ScriptedServices()
+{
+    services() = Services{};
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace velkor::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/services.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace velkor::test {
+
+// Message boxes answered from a script: each expected text with its answer, in order.
+// A message nobody expected is recorded as a failure and answered with the last button.
+class ScriptedMessages final : public MessageService {
+public:
+    struct Expectation {
+        QString text;
+        Answer answer;
+        std::function<void()> whileShown;  // runs while the box would be open
+    };
+    Answer show(const Message &message, QObject *parent) override;
+
+    void expect(const QString &text, Answer answer = Answer::Ok, std::function<void()> whileShown = {});
+    // Shown messages, in order.
+    QList<Message> shown;
+    QStringList failures;
+    QList<Expectation> pending;
+    // Empty when every expected message came and nothing else did; else what went wrong.
+    QString verify();
+    void reset();
+    QStringList texts() const;
+};
+
+class ScriptedFiles final : public FileChooser {
+public:
+    QStringList answers;  // next answers, "" = cancel
+    QString openFile(QObject *, const QString &, const QString &, const QString &) override;
+};
+
+class RecordingDocuments final : public DocumentOpener {
+public:
+    QStringList opened;
+    bool open(const QString &path, QObject *) override;
+};
+
+class FixedClock final : public Clock {
+public:
+    QDate date = QDate(2026, 6, 15);
+    QDate today() const override { return date; }
+};
+
+// Installs the scripted services for the life of the object.
+struct ScriptedServices {
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    RecordingDocuments documents;
+    FixedClock clock;
+    ScriptedServices();
+    ~ScriptedServices();
+};
+
+// Types text into a widget one key at a time, accented letters included.
+void typeText(QWidget *widget, const QString &text);
+
+}  // namespace velkor::test

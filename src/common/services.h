@@ -8,6 +8,8 @@ class QObject;
 
 namespace velkor {
 
+class ReportOutput;
+
 // Every message box, file choice, document opening and "today" of the program goes through
 // these services, so windows run headless under test with scripted answers.
 
@@ -55,6 +57,7 @@ struct Services {
     FileChooser *files = nullptr;
     DocumentOpener *documents = nullptr;
     Clock *clock = nullptr;
+    ReportOutput *reports = nullptr;
 };
 
 // The services in force. The program installs the real ones at start; tests install scripted ones.

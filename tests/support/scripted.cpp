@@ -61,7 +61,7 @@ bool RecordingDocuments::open(const QString &path, QObject *)
 
 ScriptedServices::ScriptedServices()
 {
-    services() = Services{&messages, &files, &documents, &clock};
+    services() = Services{&messages, &files, &documents, &clock, &reports};
 }
 
 ScriptedServices::~ScriptedServices()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/report/reportjob.h"
 #include "common/services.h"
 
 #include <QDate>
@@ -53,12 +54,20 @@ public:
     QDate today() const override { return date; }
 };
 
+// Report runs recorded instead of shown or printed.
+class RecordingReports final : public ReportOutput {
+public:
+    QList<ReportJob> jobs;
+    void run(const ReportJob &job, QObject *) override { jobs << job; }
+};
+
 // Installs the scripted services for the life of the object.
 struct ScriptedServices {
     ScriptedMessages messages;
     ScriptedFiles files;
     RecordingDocuments documents;
     FixedClock clock;
+    RecordingReports reports;
     ScriptedServices();
     ~ScriptedServices();
 };

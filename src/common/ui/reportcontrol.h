@@ -1,32 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "common/report/reportjob.h"
 
-#include <stdexcept>
+#include <QString>
 
 class QWidget;
 
 namespace velkor {
-
-// A failed report run: template missing, formula not evaluable, data file unreadable, no printer.
-class ReportError : public std::runtime_error {
-public:
-    ReportError(int code, const QString &description)
-        : std::runtime_error(description.toStdString()), m_code(code), m_description(description) {}
-    int code() const noexcept { return m_code; }
-    const QString &description() const noexcept { return m_description; }
-
-private:
-    int m_code;
-    QString m_description;
-};
 
 // The report control of a window: settings stay until set again; ExecutaRelatorio runs the
 // template over the data file with the current settings, to a preview window modal over the
 // owner (Destino 0) or as one job to the default printer (Destino 1).
 class ReportControl {
 public:
-    explicit ReportControl(QWidget *owner);
+    explicit ReportControl(QWidget *owner) : m_owner(owner) {}
 
     QString ArquivoDados;       // database file
     QString ArquivoRelatorio;   // template file

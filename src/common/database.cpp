@@ -27,10 +27,10 @@ DbError::DbError(int code, const QString &description)
 
 // ---------------------------------------------------------------- results
 
-int ResultSet::columnIndex(QStringView name) const
+int ResultData::columnIndex(QStringView name) const
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < columns.size(); ++i) {
+        if (QStringView(columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -38,7 +38,7 @@ int ResultSet::columnIndex(QStringView name) const
 
 QVariant Record::value(QStringView column) const
 {
-    const int index = m_set->columnIndex(column);
+    const int index = m_data->columnIndex(column);
     if (index < 0)
         throw DbError(err::ItemNotFound, QStringLiteral("Item não encontrado nesta coleção: ") + column.toString());
     return at(index);
@@ -46,7 +46,9 @@ QVariant Record::value(QStringView column) const
 
 QVariant Record::at(int index) const
 {
-    return m_set->rowValues(m_row).at(index);
+    if (m_row < 0 || size_t(m_row) >= m_data->rows.size())
+        throw DbError(err::NoCurrentRecord, QStringLiteral("Nenhum registro atual."));
+    return m_data->rows[size_t(m_row)].at(index);
 }
 
 // ---------------------------------------------------------------- errors

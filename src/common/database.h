@@ -34,6 +34,7 @@ inline constexpr int Locked = 3260;
 inline constexpr int NotADatabase = 3343;     // a plain, foreign or text file
 inline constexpr int HandleClosed = 3420;     // a handle already closed
 inline constexpr int ItemNotFound = 3265;     // a field name the result does not have
+inline constexpr int NoCurrentRecord = 3021;  // a record read from an empty result
 }  // namespace err
 
 class DbError : public std::runtime_error {
@@ -47,12 +48,18 @@ private:
     QString m_description;
 };
 
-class ResultSet;
+// The rows of a snapshot, shared by the result and every record taken from it.
+struct ResultData {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+    int columnIndex(QStringView name) const;  // -1 when absent
+};
 
 // One row of a snapshot; fields by case-insensitive name or by position. NULL stays a null QVariant.
+// A record keeps its rows alive, so it may outlive the result it came from.
 class Record {
 public:
-    Record(const ResultSet *set, int row) : m_set(set), m_row(row) {}
+    Record(std::shared_ptr<const ResultData> data, int row) : m_data(std::move(data)), m_row(row) {}
     QVariant value(QStringView column) const;
     QVariant at(int index) const;
     QVariant operator[](QStringView column) const { return value(column); }
@@ -61,29 +68,29 @@ public:
     bool isNull(QStringView column) const { return value(column).isNull(); }
 
 private:
-    const ResultSet *m_set;
+    std::shared_ptr<const ResultData> m_data;
     int m_row;
 };
 
 // A result read fully when the query runs: a static copy that later writes do not move.
 class ResultSet {
 public:
-    ResultSet() = default;
+    ResultSet() : m_data(std::make_shared<ResultData>()) {}
     ResultSet(QStringList columns, std::vector<QVariantList> rows)
-        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+        : m_data(std::make_shared<ResultData>(ResultData{std::move(columns), std::move(rows)})) {}
 
-    const QStringList &columns() const { return m_columns; }
-    int size() const { return static_cast<int>(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    Record operator[](int row) const { return Record(this, row); }
-    Record first() const { return Record(this, 0); }
-    int columnIndex(QStringView name) const;  // -1 when absent
-    const QVariantList &rowValues(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+    const QStringList &columns() const { return m_data->columns; }
+    int size() const { return static_cast<int>(m_data->rows.size()); }
+    bool isEmpty() const { return m_data->rows.empty(); }
+    Record operator[](int row) const { return Record(m_data, row); }
+    Record first() const { return Record(m_data, 0); }
+    int columnIndex(QStringView name) const { return m_data->columnIndex(name); }
+    const QVariantList &rowValues(int row) const { return m_data->rows.at(static_cast<size_t>(row)); }
 
     class const_iterator {
     public:
         const_iterator(const ResultSet *s, int r) : m_s(s), m_r(r) {}
-        Record operator*() const { return Record(m_s, m_r); }
+        Record operator*() const { return (*m_s)[m_r]; }
         const_iterator &operator++() { ++m_r; return *this; }
         bool operator!=(const const_iterator &o) const { return m_r != o.m_r; }
 
@@ -95,8 +102,7 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QStringList m_columns;
-    std::vector<QVariantList> m_rows;
+    std::shared_ptr<ResultData> m_data;
 };
 
 class Database;

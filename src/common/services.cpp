@@ -1,5 +1,7 @@
 #include "services.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 
 namespace velkor {
@@ -28,6 +30,18 @@ QDate today()
 {
     const Clock *c = services().clock;
     return c ? c->today() : QDate::currentDate();
+}
+
+}  // namespace velkor
+
+namespace velkor {
+
+void endProgram(int code)
+{
+    if (services().exit)
+        services().exit(code);
+    else
+        QCoreApplication::exit(code);
 }
 
 }  // namespace velkor

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 namespace velkor {
@@ -58,6 +60,7 @@ struct Services {
     DocumentOpener *documents = nullptr;
     Clock *clock = nullptr;
     ReportOutput *reports = nullptr;
+    std::function<void(int)> exit;  // ends the program; tests record it instead
 };
 
 // The services in force. The program installs the real ones at start; tests install scripted ones.
@@ -71,5 +74,8 @@ Answer showMessage(const QString &text, const QString &title = {}, Icon icon = I
                    Buttons buttons = Buttons::Ok, int defaultButton = 0, QObject *parent = nullptr);
 
 QDate today();
+
+// Ends the program with the code: the event loop stops and no window is shown again.
+void endProgram(int code);
 
 }  // namespace velkor

@@ -23,6 +23,8 @@ struct Module1 {
 
     // Results of the database probe.
     int TabelasComDados = 0;
+    bool ItensComDados = false;      // which of the two tables held rows
+    bool PlanilhasComDados = false;
     bool TemDemissao = false;
     bool TemDepartamento = false;
 

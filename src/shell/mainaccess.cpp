@@ -1,16 +1,51 @@
 #include "mainaccess.h"
 
-// Stand-in until the main window exists: keeps the values the main window will hold.
+#include "MDIPrincipal.h"
+
 namespace velkor::mainwindow {
 namespace {
+// Kept while no main window exists (windows driven alone, as under test).
 QString g_status;
 bool g_ordem = true;
 }  // namespace
 
-QWidget *widget() { return nullptr; }
-QString statusText() { return g_status; }
-void setStatusText(const QString &text) { g_status = text; }
-bool ordemAlfabetica() { return g_ordem; }
-bool pensaoBeneficiarios() { return false; }
+QWidget *widget()
+{
+    return MDIPrincipal::instance();
+}
+
+QString statusText()
+{
+    const MDIPrincipal *m = MDIPrincipal::instance();
+    return m ? m->statusText() : g_status;
+}
+
+void setStatusText(const QString &text)
+{
+    if (MDIPrincipal *m = MDIPrincipal::instance())
+        m->setStatusText(text);
+    else
+        g_status = text;
+}
+
+bool ordemAlfabetica()
+{
+    const MDIPrincipal *m = MDIPrincipal::instance();
+    return m ? m->ordemAlfabetica() : g_ordem;
+}
+
+void setOrdemAlfabetica(bool on)
+{
+    if (MDIPrincipal *m = MDIPrincipal::instance())
+        m->setOrdemAlfabetica(on);
+    else
+        g_ordem = on;
+}
+
+bool pensaoBeneficiarios()
+{
+    const MDIPrincipal *m = MDIPrincipal::instance();
+    return m ? m->pensaoBeneficiarios() : false;
+}
 
 }  // namespace velkor::mainwindow

@@ -12,6 +12,7 @@ QWidget *widget();                 // the main window, or nullptr before it exis
 QString statusText();              // StatusBar1's text: the selected body's name
 void setStatusText(const QString &text);
 bool ordemAlfabetica();            // check mark of MnuOrdemalf (print by name)
+void setOrdemAlfabetica(bool on);
 bool pensaoBeneficiarios();        // check mark of MnuRelPensaoBeneficiarios (never set)
 }  // namespace mainwindow
 

@@ -1,22 +1,75 @@
 #include "startup.h"
 
 #include "common/programfolder.h"
+#include "common/services.h"
+#include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/frmApresentacao.h"
+#include "shell/mainload.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLockFile>
+#include <QTimer>
 
 namespace velkor {
+
+SingleInstance::SingleInstance()
+    : m_lock(std::make_unique<QLockFile>(ProgramFolder::path(QStringLiteral("velkor.lck"))))
+{
+    m_lock->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::acquire()
+{
+    if (m_lock->tryLock(0))
+        return true;
+    // A folder where no lock can be written is not a second instance; the load reports it.
+    return m_lock->error() != QLockFile::LockFailedError;
+}
+
+void registerWindows()
+{
+}
 
 int runProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkor"));
     installDesktopServices();
     installFontSubstitutions();
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Velkor-Sistema de Orvandel - Versão 5.4"));
-    w.show();
-    return app.exec();
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"),
+                    Icon::Exclamation);
+        return 0;
+    }
+    registerWindows();
+
+    std::unique_ptr<MDIPrincipal> main;
+    auto *splash = new frmApresentacao([&main] {
+        main = std::make_unique<MDIPrincipal>();
+        switch (MDIForm_Load(main.get())) {
+        case LoadResult::EndProgram:
+            endProgram(1);
+            return;
+        case LoadResult::Stopped:
+            main->setDatabaseAvailable(false);
+            break;
+        case LoadResult::Completed:
+            break;
+        }
+        main->show();
+        QTimer::singleShot(0, main.get(), [m = main.get()] { m->MDIForm_Activate(); });
+    });
+    splash->show();
+    const int rc = app.exec();
+    Finalizar();
+    main.reset();
+    return rc;
 }
 
 }  // namespace velkor

@@ -1,8 +1,29 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
 namespace velkor {
 
 // The program's entry: single instance, splash, main window.
 int runProgram(int argc, char **argv);
+
+// Only one instance runs: a lock file in the program folder, which a crashed instance does not
+// leave stuck (a lock whose process is gone is taken over).
+class SingleInstance {
+public:
+    SingleInstance();
+    ~SingleInstance();
+    bool acquire();
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// Registers the windows of every feature area with the main window.
+void registerWindows();
 
 }  // namespace velkor

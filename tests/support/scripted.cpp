@@ -61,7 +61,7 @@ bool RecordingDocuments::open(const QString &path, QObject *)
 
 ScriptedServices::ScriptedServices()
 {
-    services() = Services{&messages, &files, &documents, &clock, &reports};
+    services() = Services{&messages, &files, &documents, &clock, &reports, [this](int code) { exits << code; }};
 }
 
 ScriptedServices::~ScriptedServices()

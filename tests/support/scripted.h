@@ -68,6 +68,7 @@ struct ScriptedServices {
     RecordingDocuments documents;
     FixedClock clock;
     RecordingReports reports;
+    QList<int> exits;  // codes the program asked to end with
     ScriptedServices();
     ~ScriptedServices();
 };

@@ -96,7 +96,7 @@ void installDesktopServices()
     static QtFiles files;
     static DesktopDocuments documents;
     static SystemClock clock;
-    services() = Services{&messages, &files, &documents, &clock};
+    services() = Services{&messages, &files, &documents, &clock, nullptr, {}};
 }
 
 void installFontSubstitutions()

@@ -47,9 +47,13 @@ protected:
             moveFocus(w, true);
             return true;
         case Qt::Key_Up:
+            if (w->property("velkorEnterOnly").toBool())
+                return false;
             moveFocus(w, false);
             return true;
         case Qt::Key_Left: {
+            if (w->property("velkorEnterOnly").toBool())
+                return false;
             auto *le = qobject_cast<QLineEdit *>(w);
             if (le && le->cursorPosition() == 0 && !le->hasSelectedText()) {
                 moveFocus(w, false);
@@ -87,8 +91,9 @@ private:
 
 }  // namespace
 
-void installKeyHandling(QWidget *field)
+void installKeyHandling(QWidget *field, bool backKeys)
 {
+    field->setProperty("velkorEnterOnly", !backKeys);
     field->installEventFilter(KeyHandler::instance());
 }
 
@@ -152,10 +157,11 @@ void FieldEdit::setAllowed(const QString &chars, bool upper)
     m_upper = upper;
 }
 
-void FieldEdit::setKeyHandling(bool on)
+void FieldEdit::setKeyHandling(bool on, bool backKeys)
 {
+    removeKeyHandling(this);
     if (on)
-        installKeyHandling(this);
+        installKeyHandling(this, backKeys);
     else
         removeKeyHandling(this);
 }

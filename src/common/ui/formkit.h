@@ -38,7 +38,8 @@ public:
                        int maxLength = 32767);
     void setFilter(CharFilter filter, bool upper);
     void setAllowed(const QString &chars, bool upper);
-    void setKeyHandling(bool on);  // Enter as Tab, Up/Left back; off for fields without key handling
+    // Enter as Tab and (backKeys) Up/Left back; off for fields without key handling.
+    void setKeyHandling(bool on, bool backKeys = true);
     CharFilter filter() const { return m_filter; }
 
     // The filter applied to a text: characters outside the set dropped, letters made capitals.
@@ -71,7 +72,8 @@ protected:
 };
 
 // Enter moves to the next field; Up, or Left at the start of the text, to the previous one.
-void installKeyHandling(QWidget *field);
+// backKeys false: Enter only.
+void installKeyHandling(QWidget *field, bool backKeys = true);
 void removeKeyHandling(QWidget *field);
 
 // Selects the whole text of a box (called when it gets the focus).

@@ -1,0 +1,278 @@
+#include "dbcheck.h"
+
+#include "database.h"
+#include "dates.h"
+#include "programfolder.h"
+#include "safefile.h"
+#include "schema.h"
+#include "services.h"
+#include "state.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace velkor {
+namespace {
+
+const QString MessageA = QStringLiteral(
+    "O banco de dados está corrompido ou desatualizado, será efetuado uma tentativa para recuperá-lo. "
+    "Se essa mensagem for exibida novamente, favor efetuar os procedimentos de segurança dos dados e "
+    "reinstalar o sistema.");
+
+QString work(const char16_t *name)
+{
+    return ProgramFolder::path(QString::fromUtf16(name));
+}
+
+void copyOrThrow(const QString &src, const QString &dst)
+{
+    if (!QFileInfo(src).isFile())
+        throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + src);
+    const QString e = copyFileSafely(src, dst);
+    if (!e.isEmpty())
+        throw DbError(err::PathAccess, e);
+}
+
+// Ten-digit body code from an older, possibly shorter one.
+QString padCode(const QVariant &code)
+{
+    bool ok = false;
+    const qlonglong n = code.toString().trimmed().toLongLong(&ok);
+    if (!ok || n < 0)
+        throw DbError(13, QStringLiteral("Tipo incompatível no código do órgão: ") + code.toString());
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
+// Older files may hold dates as text "dd/mm/yyyy"; the current shape stores ISO text.
+QVariant dateValue(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    const QString t = v.toString().trimmed();
+    if (const auto d = parseDate(t))
+        return d->toString(Qt::ISODate);
+    return v;
+}
+
+}  // namespace
+
+void VerificaBanco(const QString &modo, const QString &arquivo)
+{
+    Module1 &s = state();
+    s.TabelasComDados = 0;
+    s.ItensComDados = false;
+    s.PlanilhasComDados = false;
+    s.TemDemissao = false;
+    s.TemDepartamento = false;
+    const QString copy = work(ProbeCopyName);
+    bool copied = false;
+    std::optional<DbError> copyFailure;
+    try {
+        copyOrThrow(arquivo, copy);
+        copied = true;
+        s.BancoDados.reset();
+        s.BancoDados = Database::open(copy);
+        Database &db = *s.BancoDados;
+        if (!db.query(u"SELECT 1 FROM Itens LIMIT 1").isEmpty()) {
+            ++s.TabelasComDados;
+            s.ItensComDados = true;
+        }
+        if (!db.query(u"SELECT 1 FROM Planilhas LIMIT 1").isEmpty()) {
+            ++s.TabelasComDados;
+            s.PlanilhasComDados = true;
+        }
+        db.query(u"SELECT Demissao FROM Planilhas LIMIT 1");
+        s.TemDemissao = true;
+        db.query(u"SELECT Departamento FROM Planilhas LIMIT 1");
+        s.TemDepartamento = true;
+    } catch (const DbError &e) {
+        const bool restore = modo == QLatin1String("Rest");
+        if (e.code() == err::UnknownColumn) {
+            showMessage(MessageA, QString(), Icon::Information);
+        } else if (e.code() == err::NotADatabase) {
+            if (restore) {
+                s.TabelasComDados = 9;
+                showMessage(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."), QString(),
+                            Icon::Information);
+            } else {
+                showMessage(MessageA, QString(), Icon::Information);
+            }
+        } else if (!copied) {
+            copyFailure = e;
+        }
+    }
+    if (s.BancoDados)
+        s.BancoDados->close();
+    QFile::remove(copy);
+    // A copy that could not be made is the caller's failure, as the missing work copy would be.
+    if (copyFailure)
+        throw *copyFailure;
+}
+
+CheckOutcome checkWorkingDatabase()
+{
+    Module1 &s = state();
+    const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
+    const ResultSet bodies = s.db().query(u"SELECT CodigoOrgao FROM Orgao LIMIT 1");
+    s.BancoDados->close();
+    if (bodies.isEmpty())
+        return CheckOutcome::Current;
+
+    const bool shortCode = bodies.first().text(u"CodigoOrgao").trimmed().size() < 10;
+    if (shortCode) {
+        showMessage(MessageA + QStringLiteral(" Esse processamento pode demorar alguns minutos."), QString(),
+                    Icon::Information);
+    }
+    VerificaBanco(QStringLiteral("MDI"), working);
+    // Worksheets without items are files the program makes itself (an item window left before
+    // its first save, imported declarations): only items without any worksheet are refused.
+    if (s.ItensComDados && !s.PlanilhasComDados) {
+        showMessage(QStringLiteral("O Banco de dados não está completo. Por favor, providencie outra cópia do "
+                                   "banco de dados. O Velkor será finalizado."),
+                    QString(), Icon::Critical);
+        return CheckOutcome::Refused;
+    }
+    if (!shortCode && s.TemDemissao && s.TemDepartamento)
+        return CheckOutcome::Current;
+    return CompatibilizaBanco(working) ? CheckOutcome::Upgraded : CheckOutcome::Failed;
+}
+
+namespace {
+
+class UpgradeAborted {};  // the placeholder step failed and showed its own message
+
+void copyAll(Database &src, Database &dst, bool temDemissao, bool temDepartamento)
+{
+    // The work copy may be changed freely: indexes make the per-worksheet reads cheap.
+    src.executeScript(u"CREATE INDEX IF NOT EXISTS velkor_up_itens ON Itens (CodigoOrgao, CodigoPlanilha);"
+                      u"CREATE INDEX IF NOT EXISTS velkor_up_apost ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);"
+                      u"CREATE INDEX IF NOT EXISTS velkor_up_plan ON Planilhas (CodigoOrgao);");
+
+    Statement insOrgao = dst.prepare(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)");
+    Statement insPlan = dst.prepare(
+        u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
+        u"NumeroConcursoSelecao, DataHomologacao, NumeroVagas, DataInicioValidade, DataFinalValidade, "
+        u"LeiAutorizadora, DiasPrazoMaximo, Elaborador, Demissao, Departamento, ProcessoInterno, Responsavel) "
+        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insItem = dst.prepare(
+        u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, NumeroDocumento, "
+        u"DataUm, DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, Observacao, DataDemissao) "
+        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insApost = dst.prepare(
+        u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)");
+    Statement selPlan = src.prepare(u"SELECT DISTINCT * FROM Planilhas WHERE CodigoOrgao = ? ORDER BY CodigoPlanilha");
+    Statement selItens = src.prepare(
+        u"SELECT DISTINCT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem");
+    Statement selApost = src.prepare(
+        u"SELECT * FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ? ORDER BY CodigoItem");
+
+    const ResultSet bodies = src.query(u"SELECT DISTINCT CodigoOrgao, NomeOrgao FROM Orgao");
+    for (const Record body : bodies) {
+        const QVariant oldCode = body[u"CodigoOrgao"];
+        insOrgao.execute({padCode(oldCode), body[u"NomeOrgao"]});
+        const ResultSet sheets = selPlan.query({oldCode});
+        for (const Record p : sheets) {
+            const QVariant null;
+            insPlan.execute({padCode(p[u"CodigoOrgao"]), p[u"CodigoPlanilha"], p[u"ModeloPlanilha"],
+                             p[u"Exercicio"].isNull() ? null : QVariant(p[u"Exercicio"].toString()),
+                             p[u"CargoFuncao"], p[u"NumeroConcursoSelecao"], dateValue(p[u"DataHomologacao"]),
+                             p[u"NumeroVagas"], dateValue(p[u"DataInicioValidade"]),
+                             dateValue(p[u"DataFinalValidade"]), p[u"LeiAutorizadora"], p[u"DiasPrazoMaximo"],
+                             p[u"Elaborador"], temDemissao ? p[u"Demissao"] : null,
+                             temDepartamento ? p[u"Departamento"] : null,
+                             temDepartamento ? p[u"ProcessoInterno"] : null, p[u"Responsavel"]});
+            const ResultSet items = selItens.query({p.text(u"CodigoOrgao").trimmed(), p[u"CodigoPlanilha"]});
+            for (const Record i : items) {
+                insItem.execute({padCode(i[u"CodigoOrgao"]), i[u"CodigoPlanilha"], i[u"CodigoItem"],
+                                 i[u"OrdemClassificacao"], i[u"Nome"], i[u"NumeroDocumento"],
+                                 dateValue(i[u"DataUm"]), dateValue(i[u"DataDois"]), i[u"FundamentoLegal"],
+                                 i[u"Processo"], i[u"NumeroRegistro"], i[u"AnoRegistro"], i[u"Observacao"],
+                                 temDemissao ? dateValue(i[u"DataDemissao"]) : null});
+                const ResultSet dates = selApost.query({i[u"CodigoOrgao"], i[u"CodigoPlanilha"], i[u"CodigoItem"]});
+                for (const Record a : dates) {
+                    insApost.execute({padCode(a[u"CodigoOrgao"]), a[u"CodigoPlanilha"], a[u"CodigoItem"],
+                                      dateValue(a[u"DataApostilamento"])});
+                }
+            }
+        }
+    }
+    if (!VerificaRegistroDeBaixa(dst))
+        throw UpgradeAborted();
+}
+
+}  // namespace
+
+bool CompatibilizaBanco(const QString &arquivo)
+{
+    Module1 &s = state();
+    const QString original = work(OriginalCopyName);
+    const QString source = work(UpgradeSourceName);
+    const QString target = work(UpgradeTargetName);
+    const QString compacted = work(CompactedName);
+    auto cleanup = [&] {
+        s.BancoDados.reset();
+        s.BancoDestino.reset();
+        QFile::remove(compacted);
+        QFile::remove(target);
+        QFile::remove(source);
+    };
+    try {
+        copyOrThrow(arquivo, original);
+        copyOrThrow(arquivo, source);
+        copyOrThrow(ProgramFolder::path(QString::fromUtf16(TemplateName)), target);
+        s.BancoDados = Database::open(source);
+        s.BancoDestino = Database::open(target);
+        {
+            Transaction t(*s.BancoDestino);
+            copyAll(*s.BancoDados, *s.BancoDestino, s.TemDemissao, s.TemDepartamento);
+            t.commit();
+        }
+        // Compaction writes a checked copy; only that copy replaces the working file.
+        s.BancoDestino->exportTo(compacted);
+        Finalizar();
+        const QString e = replaceFile(compacted, arquivo);
+        if (!e.isEmpty())
+            throw DbError(err::PathAccess, e);
+    } catch (const DbError &e) {
+        cleanup();
+        showMessage(QStringLiteral("Erro: ") + QString::number(e.code()) + u'-' + e.description());
+        return false;
+    } catch (const UpgradeAborted &) {
+        cleanup();
+        return false;
+    }
+    cleanup();
+    QFile::remove(original);
+    return true;
+}
+
+bool VerificaRegistroDeBaixa(Database &banco)
+{
+    try {
+        Transaction t(banco);
+        const ResultSet decls = banco.query(
+            u"SELECT CodigoOrgao, CodigoPlanilha FROM Planilhas WHERE CargoFuncao = ?",
+            {QString::fromUtf16(DeclaracaoSemBaixa)});
+        Statement hasItem = banco.prepare(u"SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? LIMIT 1");
+        Statement nextItem = banco.prepare(
+            u"SELECT MAX(CodigoItem) AS ProxCodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?");
+        Statement insert = banco.prepare(
+            u"INSERT INTO Itens VALUES (?, ?, ?, 0, '', '', NULL, NULL, '', '', '', '', '', '', '', NULL)");
+        for (const Record d : decls) {
+            const QVariantList key{d[u"CodigoOrgao"], d[u"CodigoPlanilha"]};
+            if (!hasItem.query(key).isEmpty())
+                continue;
+            const QVariant max = nextItem.query(key).first().value(u"ProxCodigoItem");
+            const qint64 code = max.isNull() ? 1 : max.toLongLong() + 1;
+            insert.execute({key.at(0), key.at(1), code});
+        }
+        t.commit();
+        return true;
+    } catch (const DbError &) {
+        showMessage(QStringLiteral("Falha ao verificar registro de Baixa. O sistema será finalizado."), QString(),
+                    Icon::Critical);
+        return false;
+    }
+}
+
+}  // namespace velkor

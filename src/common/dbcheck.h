@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace velkor {
+
+class Database;
+
+// Probes a copy of a database file: how many of Itens and Planilhas hold rows, and whether
+// Planilhas has the termination and department columns. Results go into the process-wide
+// state; BancoDados is closed on return. Modo "Rest" is the restore's, anything else the
+// start-up's. Throws DbError when the work copy cannot be made.
+void VerificaBanco(const QString &modo, const QString &arquivo);
+
+// Start-up check of the working database (opened in BancoDados on entry, closed on return).
+enum class CheckOutcome {
+    Current,    // nothing to do, or no body yet
+    Upgraded,   // rebuilt in the current shape
+    Refused,    // incomplete file: the program ends (message shown)
+    Failed,     // the upgrade failed: the program ends (message shown)
+};
+CheckOutcome checkWorkingDatabase();
+
+// Rebuilds an older working database in the current shape: everything is copied into a fresh
+// template copy in one transaction, checked, compacted, and only then moved over the working
+// file. On failure the working file is untouched, rur_copia_original.mdb keeps the old file,
+// and the message "Erro: code-description" has been shown. Returns true on success.
+bool CompatibilizaBanco(const QString &arquivo);
+
+// Gives every empty-termination declaration without items its placeholder item. Shows the
+// system's message and returns false on failure (the caller ends the program).
+bool VerificaRegistroDeBaixa(Database &banco);
+
+// Names of the work files in the program folder.
+inline constexpr char16_t ProbeCopyName[] = u"Ver_Rur.mdb";
+inline constexpr char16_t OriginalCopyName[] = u"rur_copia_original.mdb";
+inline constexpr char16_t UpgradeSourceName[] = u"mdb_compatibilizar.mdb";
+inline constexpr char16_t UpgradeTargetName[] = u"rur_novo.mdb";
+inline constexpr char16_t CompactedName[] = u"vkrx.mdb";
+
+}  // namespace velkor

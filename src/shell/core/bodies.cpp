@@ -1,0 +1,54 @@
+#include "bodies.h"
+
+#include "common/database.h"
+
+namespace velkor {
+
+QString linhaOrgao(const QString &nome, const QString &codigo)
+{
+    QString row(109, u' ');
+    // Each value overwrites at most as many characters as it has, never lengthening the row.
+    auto put = [&row](qsizetype at, const QString &v) {
+        for (qsizetype i = 0; i < v.size() && at + i < row.size(); ++i)
+            row[at + i] = v.at(i);
+    };
+    put(0, nome);
+    put(99, codigo);
+    return row;
+}
+
+QString nomeDaLinha(const QString &linha)
+{
+    return linha.left(60).trimmed();
+}
+
+QString codigoDaLinha(const QString &linha)
+{
+    return linha.mid(99).trimmed();
+}
+
+QString proximoCodigoOrgao(Database &db)
+{
+    const QVariant max = db.query(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM Orgao")
+                             .first().value(u"ProxCdOrg");
+    const qlonglong next = max.isNull() ? 1 : max.toLongLong() + 1;
+    return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
+}
+
+bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &exceptCode)
+{
+    return !db.query(u"SELECT 1 FROM Orgao WHERE NomeOrgao = ? AND CodigoOrgao <> ? LIMIT 1", {nome, exceptCode})
+                .isEmpty();
+}
+
+void excluirOrgao(Database &db, const QString &codigo)
+{
+    Transaction t(db);
+    db.execute(u"DELETE FROM Apostilas WHERE CodigoOrgao = ?", {codigo});
+    db.execute(u"DELETE FROM Itens WHERE CodigoOrgao = ?", {codigo});
+    db.execute(u"DELETE FROM Planilhas WHERE CodigoOrgao = ?", {codigo});
+    db.execute(u"DELETE FROM Orgao WHERE CodigoOrgao = ?", {codigo});
+    t.commit();
+}
+
+}  // namespace velkor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace velkor {
+
+class Database;
+
+// A body's row in the body lists: 109 characters, the name from column 1, the code from column 100.
+QString linhaOrgao(const QString &nome, const QString &codigo);
+QString nomeDaLinha(const QString &linha);     // columns 1 to 60, trimmed
+QString codigoDaLinha(const QString &linha);   // column 100 to the end, trimmed
+
+// The next body code: the highest plus one, ten digits; "0000000001" for the first.
+QString proximoCodigoOrgao(Database &db);
+// Whether another body (not exceptCode) already has this name.
+bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &exceptCode = {});
+// Deletes a body with its amendment dates, items and worksheets, all or nothing.
+void excluirOrgao(Database &db, const QString &codigo);
+
+}  // namespace velkor

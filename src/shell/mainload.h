@@ -1,0 +1,21 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace velkor {
+
+enum class LoadResult {
+    Completed,   // the working database is open: show the main window
+    Stopped,     // the load stopped after its message: show the main window without a database
+    EndProgram,  // the message was acknowledged: end the program without showing the main window
+};
+
+// The main window's load: caption, required files, creation of rur.mdb from the template,
+// opening, the start-up check and upgrade, reopening; failures shown as the system shows them.
+LoadResult MDIForm_Load(QWidget *mainWindow);
+
+// The caption of the main window.
+QString mainCaption();
+
+}  // namespace velkor

@@ -1,0 +1,307 @@
+#include "common/database.h"
+#include "common/dbcheck.h"
+#include "common/programfolder.h"
+#include "common/schema.h"
+#include "common/state.h"
+#include "fixtures.h"
+#include "scripted.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace velkor;
+
+namespace {
+
+const QString MessageA = QStringLiteral(
+    "O banco de dados está corrompido ou desatualizado, será efetuado uma tentativa para recuperá-lo. Se essa "
+    "mensagem for exibida novamente, favor efetuar os procedimentos de segurança dos dados e reinstalar o sistema.");
+const QString Notice = MessageA + QStringLiteral(" Esse processamento pode demorar alguns minutos.");
+const QString Refusal = QStringLiteral(
+    "O Banco de dados não está completo. Por favor, providencie outra cópia do banco de dados. O Velkor será finalizado.");
+
+struct Shape {
+    bool demissao = true;
+    bool departamento = true;
+};
+
+// Writes rur.mdb in an older shape: the current tables less the columns the shape lacks.
+void writeOldFile(const QString &path, Shape shape)
+{
+    QFile::remove(path);
+    auto db = Database::open(path, Database::OpenMode::Create);
+    for (const TableDef *t : allTables()) {
+        QStringList cols;
+        for (int i = 0; i < t->columnCount(); ++i) {
+            const QString c = t->columnName(i);
+            if (!shape.demissao && (c == QLatin1String("Demissao") || c == QLatin1String("DataDemissao")))
+                continue;
+            if (!shape.departamento && (c == QLatin1String("Departamento") || c == QLatin1String("ProcessoInterno")))
+                continue;
+            cols << c;
+        }
+        db->executeScript(QString(QStringLiteral("CREATE TABLE ") + QString::fromUtf16(t->name) + u'(' +
+                                  cols.join(u',') + QStringLiteral(");")));
+    }
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+class TestDbCheck : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+
+    QString rur() const { return m_folder->path(QStringLiteral("rur.mdb")); }
+    QStringList workFiles() const
+    {
+        QStringList left;
+        for (const char16_t *n : {ProbeCopyName, OriginalCopyName, UpgradeSourceName, UpgradeTargetName, CompactedName}) {
+            if (QFile::exists(m_folder->path(QString::fromUtf16(n))))
+                left << QString::fromUtf16(n);
+        }
+        return left;
+    }
+    CheckOutcome runCheck()
+    {
+        openWorkingDatabase();
+        return checkWorkingDatabase();
+    }
+
+private slots:
+    void init() { m_folder = std::make_unique<test::TempProgramFolder>(false, true); }
+    void cleanup()
+    {
+        m_folder.reset();
+        const QString problems = m_services.messages.verify();
+        m_services.messages.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void emptyDatabaseIsNeitherProbedNorUpgraded()
+    {
+        writeOldFile(rur(), Shape{false, false});
+        const QByteArray before = hashOf(rur());
+        QCOMPARE(runCheck(), CheckOutcome::Current);
+        QCOMPARE(hashOf(rur()), before);
+    }
+
+    void currentFileIsLeftByteIdentical()
+    {
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000001', 1, 1, 'X')");
+        }
+        const QByteArray before = hashOf(rur());
+        QCOMPARE(runCheck(), CheckOutcome::Current);
+        QCOMPARE(hashOf(rur()), before);
+        QVERIFY(workFiles().isEmpty());
+        QVERIFY(!state().BancoDados->isOpen());
+    }
+
+    void shortCodesAreUpgradedWithTheirRows()
+    {
+        writeOldFile(rur(), Shape{});
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('1', 'D''ÁVILA \"X\"')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Departamento, Demissao) "
+                        u"VALUES ('1', 1, '1', '2015', 'DEP ''1''', NULL)");
+            // The same worksheet twice: copied once.
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Departamento, Demissao) "
+                        u"VALUES ('1', 1, '1', '2015', 'DEP ''1''', NULL)");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, Demissao) "
+                        u"VALUES ('1', 2, '9', '2014', 'NÃO HOUVE BAIXA NESTE EXERCÍCIO', 'SIM')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Demissao) "
+                        u"VALUES ('1', 3, '9', '2014', 'SIM')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, DataUm, Beneficiario) "
+                        u"VALUES ('1', 1, 1, 1, 'ANA', '2010-03-15', 'B')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, DataUm, DataDemissao) "
+                        u"VALUES ('1', 3, 1, 1, 'BIA', '2001-02-01', '2014-05-06')");
+            db->execute(u"INSERT INTO Apostilas VALUES ('1', 1, 1, '2011-12-01')");
+            db->execute(u"INSERT INTO Apostilas VALUES ('1', 1, 1, '2010-03-15')");
+            // Rows of a worksheet whose body is not registered are not copied.
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('7', 1, '1', '2015')");
+        }
+        m_services.messages.expect(Notice);
+        QCOMPARE(runCheck(), CheckOutcome::Upgraded);
+        QVERIFY2(workFiles().isEmpty(), qPrintable(workFiles().join(u',')));
+
+        auto db = Database::open(rur());
+        QCOMPARE(db->query(u"SELECT CodigoOrgao, NomeOrgao FROM Orgao").first().text(u"CodigoOrgao"), QStringLiteral("0000000001"));
+        QCOMPARE(db->query(u"SELECT NomeOrgao FROM Orgao").first().text(u"NomeOrgao"), QStringLiteral("D'ÁVILA \"X\""));
+        QCOMPARE(db->query(u"SELECT count(*) FROM Planilhas").first().at(0).toInt(), 3);
+        QCOMPARE(db->query(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = '0000000001'").first().at(0).toInt(), 3);
+        const Record p1 = db->query(u"SELECT * FROM Planilhas WHERE CodigoPlanilha = 1").first();
+        QCOMPARE(p1.text(u"Departamento"), QStringLiteral("DEP '1'"));
+        QCOMPARE(p1.text(u"Exercicio"), QStringLiteral("2015"));
+        const Record i1 = db->query(u"SELECT * FROM Itens WHERE CodigoPlanilha = 1").first();
+        QCOMPARE(i1.text(u"CodigoOrgao"), QStringLiteral("0000000001"));
+        QCOMPARE(i1.text(u"DataUm"), QStringLiteral("2010-03-15"));
+        QVERIFY(i1.isNull(u"Beneficiario"));  // not copied
+        const Record term = db->query(u"SELECT * FROM Itens WHERE CodigoPlanilha = 3").first();
+        QCOMPARE(term.text(u"DataDemissao"), QStringLiteral("2014-05-06"));
+        QCOMPARE(term.text(u"DataUm"), QStringLiteral("2001-02-01"));
+        QCOMPARE(db->query(u"SELECT count(*) FROM Apostilas WHERE CodigoOrgao = '0000000001' AND CodigoItem = 1")
+                     .first().at(0).toInt(), 2);
+        // The declaration without items got its placeholder.
+        const ResultSet ph = db->query(u"SELECT * FROM Itens WHERE CodigoPlanilha = 2");
+        QCOMPARE(ph.size(), 1);
+        QCOMPARE(ph.first().number(u"CodigoItem"), 1);
+        QCOMPARE(ph.first().number(u"OrdemClassificacao"), 0);
+        QCOMPARE(ph.first().text(u"Nome"), QString());
+        QVERIFY(ph.first().isNull(u"DataUm"));
+        QCOMPARE(db->integrityCheck(), QStringLiteral("ok"));
+
+        // The upgraded file passes the next check untouched.
+        db.reset();
+        const QByteArray after = hashOf(rur());
+        QCOMPARE(runCheck(), CheckOutcome::Current);
+        QCOMPARE(hashOf(rur()), after);
+    }
+
+    void missingColumnsComeBackNull_data()
+    {
+        QTest::addColumn<bool>("demissao");
+        QTest::addColumn<bool>("departamento");
+        QTest::newRow("without Demissao") << false << false;
+        QTest::newRow("with Demissao, without Departamento") << true << false;
+    }
+
+    void missingColumnsComeBackNull()
+    {
+        QFETCH(bool, demissao);
+        QFETCH(bool, departamento);
+        writeOldFile(rur(), Shape{demissao, departamento});
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('0000000002', 'B')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000002', 4, '9', '2012')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000002', 4, 1, 'C')");
+            if (demissao)
+                db->execute(u"UPDATE Planilhas SET Demissao = 'SIM'");
+        }
+        m_services.messages.expect(MessageA);
+        QCOMPARE(runCheck(), CheckOutcome::Upgraded);
+        auto db = Database::open(rur());
+        const Record p = db->query(u"SELECT * FROM Planilhas").first();
+        QCOMPARE(p.number(u"CodigoPlanilha"), 4);
+        QCOMPARE(p.isNull(u"Demissao"), !demissao);
+        QVERIFY(p.isNull(u"Departamento"));
+        QVERIFY(p.isNull(u"ProcessoInterno"));
+        QVERIFY(db->query(u"SELECT * FROM Itens").first().isNull(u"DataDemissao"));
+        QVERIFY(workFiles().isEmpty());
+    }
+
+    void incompleteFiles_data()
+    {
+        QTest::addColumn<bool>("itemsWithoutWorksheets");
+        QTest::newRow("items without worksheets: refused") << true;
+        QTest::newRow("worksheets without items: accepted") << false;
+    }
+
+    void incompleteFiles()
+    {
+        QFETCH(bool, itemsWithoutWorksheets);
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            if (itemsWithoutWorksheets)
+                db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES ('0000000001', 1, 1)");
+            else
+                db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
+        }
+        const QByteArray before = hashOf(rur());
+        if (itemsWithoutWorksheets)
+            m_services.messages.expect(Refusal);
+        QCOMPARE(runCheck(), itemsWithoutWorksheets ? CheckOutcome::Refused : CheckOutcome::Current);
+        QCOMPARE(hashOf(rur()), before);
+        QVERIFY(workFiles().isEmpty());
+    }
+
+    void failedUpgradeLeavesTheWorkingFile()
+    {
+        // Two worksheets that differ but share a key cannot both be copied.
+        writeOldFile(rur(), Shape{false, false});
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('0000000001', 'A')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '0', '2016')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES ('0000000001', 1, 1)");
+        }
+        const QByteArray before = hashOf(rur());
+        m_services.messages.expect(MessageA);
+        m_services.messages.expect(QStringLiteral("Erro: 3022-UNIQUE constraint failed: Planilhas.CodigoOrgao, Planilhas.CodigoPlanilha"));
+        QCOMPARE(runCheck(), CheckOutcome::Failed);
+        QCOMPARE(hashOf(rur()), before);
+        QCOMPARE(workFiles(), QStringList{QString::fromUtf16(OriginalCopyName)});
+        QCOMPARE(hashOf(m_folder->path(QString::fromUtf16(OriginalCopyName))), before);
+    }
+
+    void probeModes_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<int>("tabelas");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("restore") << "Rest" << 9 << "Arquivo não é do tipo esperado, favor verificar.";
+        QTest::newRow("start-up") << "MDI" << 0 << MessageA;
+    }
+
+    void probeModes()
+    {
+        QFETCH(QString, modo);
+        QFETCH(int, tabelas);
+        QFETCH(QString, message);
+        const QString text = m_folder->path(QStringLiteral("dados.txt"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1110000000001ABC\n");
+        f.close();
+        m_services.messages.expect(message);
+        VerificaBanco(modo, text);
+        QCOMPARE(state().TabelasComDados, tabelas);
+        QVERIFY(!state().TemDemissao);
+        QVERIFY(!QFile::exists(m_folder->path(QString::fromUtf16(ProbeCopyName))));
+    }
+
+    void probeOfFreshTemplate()
+    {
+        VerificaBanco(QStringLiteral("MDI"), rur());
+        QCOMPARE(state().TabelasComDados, 0);
+        QVERIFY(state().TemDemissao);
+        QVERIFY(state().TemDepartamento);
+    }
+
+    void placeholderOnlyWhereMissing()
+    {
+        auto db = Database::open(rur());
+        const QString decl = QString::fromUtf16(DeclaracaoSemBaixa);
+        db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, Demissao) VALUES "
+                    u"('0000000001', 1, '8', '2014', ?, 'SIM'), ('0000000001', 2, '9', '2014', ?, 'SIM'), "
+                    u"('0000000001', 3, '9', '2013', ?, 'SIM'), ('0000000001', 4, '1', '2013', ?, NULL)",
+                    {decl, decl, decl, decl});
+        db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000001', 3, 1, '')");
+        QVERIFY(VerificaRegistroDeBaixa(*db));
+        QVERIFY(VerificaRegistroDeBaixa(*db));  // a second run changes nothing
+        for (int sheet : {1, 2, 3, 4}) {
+            const ResultSet r = db->query(u"SELECT CodigoItem FROM Itens WHERE CodigoPlanilha = ?", {sheet});
+            QCOMPARE(r.size(), 1);
+            QCOMPARE(r.first().number(u"CodigoItem"), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbCheck)
+#include "tst_dbcheck.moc"

@@ -1,5 +1,10 @@
 #include "scripted.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 namespace velkor::test {
@@ -67,6 +72,29 @@ ScriptedServices::ScriptedServices()
 ScriptedServices::~ScriptedServices()
 {
     services() = Services{};
+}
+
+void inModal(std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [fn = std::move(fn)] {
+        QWidget *modal = nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (!(modal = QApplication::activeModalWidget()) && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!modal) {
+            QTest::qFail("no modal window appeared", __FILE__, __LINE__);
+            return;
+        }
+        QPointer<QWidget> guard(modal);
+        fn(modal);
+        if (QTest::currentTestFailed() && guard && guard->isVisible()) {
+            if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                d->done(QDialog::Rejected);
+            else
+                guard->close();
+        }
+    });
 }
 
 void typeText(QWidget *widget, const QString &text)

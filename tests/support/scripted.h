@@ -73,6 +73,10 @@ struct ScriptedServices {
     ~ScriptedServices();
 };
 
+// Runs fn on the next modal window once it is shown; when fn fails the test, the window is
+// closed so the test ends instead of waiting forever.
+void inModal(std::function<void(QWidget *)> fn);
+
 // Types text into a widget one key at a time, accented letters included.
 void typeText(QWidget *widget, const QString &text);
 

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QValidator>
 
@@ -237,11 +236,8 @@ void DateEdit::focusInEvent(QFocusEvent *e)
 VDialog::VDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto *esc = makeShortcut(Qt::Key_Escape);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (m_escape && m_escape->isEnabled() && m_escape->isVisible())
-            m_escape->click();
-    });
+    // Function keys and Esc are taken before any field sees them, for the whole window.
+    qApp->installEventFilter(this);
 }
 
 VDialog::~VDialog()
@@ -250,13 +246,28 @@ VDialog::~VDialog()
         m_loop->quit();
 }
 
-QShortcut *VDialog::makeShortcut(Qt::Key key)
+bool VDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *sc = new QShortcut(this);
-    sc->setKeys({QKeySequence(key), QKeySequence(Qt::SHIFT | key)});
-    sc->setContext(Qt::WindowShortcut);
-    sc->setAutoRepeat(false);
-    return sc;
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (w->window() != this || !isVisible())
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const auto mods = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::NoModifier)
+        return false;
+    if (ke->key() == Qt::Key_Escape) {
+        if (!ke->isAutoRepeat() && m_escape && m_escape->isEnabled() && m_escape->isVisible())
+            m_escape->click();
+        return true;
+    }
+    const auto it = m_keys.constFind(ke->key());
+    if (it == m_keys.constEnd())
+        return false;
+    if (!ke->isAutoRepeat())
+        (*it)();
+    return true;
 }
 
 void VDialog::bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule)
@@ -286,8 +297,7 @@ void VDialog::bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule)
 
 void VDialog::bindKey(Qt::Key key, std::function<void()> action)
 {
-    auto *sc = makeShortcut(key);
-    connect(sc, &QShortcut::activated, this, std::move(action));
+    m_keys.insert(key, std::move(action));
 }
 
 int VDialog::runModal()

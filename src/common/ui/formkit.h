@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QAbstractButton>
@@ -12,7 +13,6 @@
 
 class QAbstractButton;
 class QEventLoop;
-class QShortcut;
 
 namespace velkor {
 
@@ -110,11 +110,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The window's close box; by default the window closes as by Esc's button, else rejects.
     virtual void closeBox();
 
 private:
-    QShortcut *makeShortcut(Qt::Key key);
+    QHash<int, std::function<void()>> m_keys;
     QEventLoop *m_loop = nullptr;
     QPointer<QAbstractButton> m_escape;
     bool m_closingFromDone = false;

@@ -1,0 +1,262 @@
+#include "common/database.h"
+#include "common/state.h"
+#include "fixtures.h"
+#include "scripted.h"
+#include "shell/FrmOrgaoAbrir.h"
+#include "shell/FrmOrgaoNovo.h"
+#include "shell/core/bodies.h"
+#include "shell/mainaccess.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velkor;
+
+namespace {
+const QString Incluido = QStringLiteral("Órgão/Entidade incluído com sucesso.");
+const QString Alterado = QStringLiteral("Órgão/Entidade alterado com sucesso.");
+const QString Excluido = QStringLiteral("Órgão/Entidade e Planilha(s) excluído(s) com sucesso.");
+const QString Pergunta = QStringLiteral("Planilhas Existentes serão excluídas.");
+const QString Duplicado = QStringLiteral("Nome Orgão/Entidade já cadastrado.");
+}  // namespace
+
+class TestBodies : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+
+    template <typename T>
+    static T *get(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("missing control %s", name);
+        return c;
+    }
+    static void click(QWidget *w, const char *name) { QTest::mouseClick(get<QPushButton>(w, name), Qt::LeftButton); }
+
+    void include(FrmOrgaoNovo &d, const QString &name)
+    {
+        if (get<QPushButton>(&d, "CmdIncluir")->isVisible())
+            click(&d, "CmdIncluir");
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        box->clear();
+        test::typeText(box, name);
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+    }
+    void selectRow(FrmOrgaoNovo &d, const QString &name)
+    {
+        auto *list = get<QListWidget>(&d, "LstOrgao");
+        for (int i = 0; i < list->count(); ++i) {
+            if (nomeDaLinha(list->item(i)->text()) == name) {
+                // As the user does: a click on the row.
+                list->scrollToItem(list->item(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+                QCOMPARE(list->currentRow(), i);
+                return;
+            }
+        }
+        QFAIL("row not found");
+    }
+    void remove(FrmOrgaoNovo &d, const QString &name)
+    {
+        selectRow(d, name);
+        click(&d, "CmdExcluir");
+        m_services.messages.expect(Pergunta, Answer::Ok);
+        m_services.messages.expect(Excluido);
+        click(&d, "CmdOK");
+    }
+    QStringList codes()
+    {
+        QStringList c;
+        for (const Record r : state().db().query(u"SELECT CodigoOrgao FROM Orgao ORDER BY CodigoOrgao"))
+            c << r.text(u"CodigoOrgao");
+        return c;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>(false, true);
+        m_folder->openState();
+        mainwindow::setStatusText(QString());
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+        m_folder.reset();
+        const QString problems = m_services.messages.verify();
+        m_services.messages.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void rowShape()
+    {
+        const QString name(60, u'N');
+        const QString row = linhaOrgao(name, QStringLiteral("0000000012"));
+        QCOMPARE(row.size(), 109);
+        QCOMPARE(nomeDaLinha(row), name);
+        QCOMPARE(codigoDaLinha(row), QStringLiteral("0000000012"));
+        QCOMPARE(row.mid(60, 39), QString(39, u' '));
+    }
+
+    void codesContinueFromTheHighest_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("newCode");
+        QTest::newRow("delete the last") << "C" << "0000000003";
+        QTest::newRow("delete the middle") << "B" << "0000000004";
+    }
+
+    void codesContinueFromTheHighest()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QString, newCode);
+        FrmOrgaoNovo d;
+        d.show();
+        QVERIFY(!get<QPushButton>(&d, "CmdAlterar")->isEnabled());
+        QVERIFY(!get<QPushButton>(&d, "CmdExcluir")->isEnabled());
+        for (const QString &n : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+            include(d, n);
+        QCOMPARE(codes(), (QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002"), QStringLiteral("0000000003")}));
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000003"));
+        QCOMPARE(mainwindow::statusText(), QStringLiteral("C"));
+        click(&d, "CmdCancelar");
+        remove(d, deleted);
+        QVERIFY(state().CodigoOrgaoAtual.isEmpty());
+        QVERIFY(state().NomeOrgaoAtual.isEmpty());
+        include(d, QStringLiteral("D"));
+        QCOMPARE(state().CodigoOrgaoAtual, newCode);
+    }
+
+    void deletionTakesEveryRowOfTheBody()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B')");
+        for (const char16_t *code : {u"0000000001", u"0000000002"}) {
+            const QString c = QString::fromUtf16(code);
+            db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES (?, 1, '1', '2015'), (?, 2, '9', '2014')", {c, c});
+            db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES (?, 1, 1), (?, 2, 1)", {c, c});
+            db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2012-01-01')", {c});
+        }
+        FrmOrgaoNovo d;
+        d.show();
+        // Cancel on the question deletes nothing.
+        selectRow(d, QStringLiteral("A"));
+        click(&d, "CmdExcluir");
+        m_services.messages.expect(Pergunta, Answer::Cancel);
+        click(&d, "CmdOK");
+        QCOMPARE(db.query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 2);
+        QVERIFY(get<QPushButton>(&d, "CmdIncluir")->isVisible());
+        QCOMPARE(m_services.messages.shown.last().defaultButton, 1);
+
+        remove(d, QStringLiteral("A"));
+        for (const char16_t *table : {u"Orgao", u"Planilhas", u"Itens", u"Apostilas"}) {
+            QCOMPARE(db.query(QString(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf16(table) +
+                                      QStringLiteral(" WHERE CodigoOrgao = '0000000001'"))).first().at(0).toInt(), 0);
+            QVERIFY(db.query(QString(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf16(table) +
+                                     QStringLiteral(" WHERE CodigoOrgao = '0000000002'"))).first().at(0).toInt() > 0);
+        }
+        // Deleting the last body empties the status bar.
+        mainwindow::setStatusText(QStringLiteral("B"));
+        remove(d, QStringLiteral("B"));
+        QCOMPARE(mainwindow::statusText(), QString());
+        QCOMPARE(get<QListWidget>(&d, "LstOrgao")->count(), 0);
+    }
+
+    void namesAreCapitalsAndUnique()
+    {
+        FrmOrgaoNovo d;
+        d.show();
+        click(&d, "CmdIncluir");
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        test::typeText(box, QStringLiteral("  órgão teste'\"-.,/&@ "));
+        QCOMPARE(box->text(), QStringLiteral("  ÓRGÃO TESTE "));
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+        QCOMPARE(state().db().query(u"SELECT NomeOrgao FROM Orgao").first().text(u"NomeOrgao"), QStringLiteral("ÓRGÃO TESTE"));
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("ÓRGÃO TESTE"));
+        QVERIFY(box->text().isEmpty());
+
+        test::typeText(box, QStringLiteral("órgão teste"));
+        m_services.messages.expect(Duplicado);
+        click(&d, "CmdOK");
+        QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Aviso"));
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Exclamation);
+        box->clear();
+        m_services.messages.expect(QStringLiteral("Nome Orgão/Entidade precisa ser informado."));
+        click(&d, "CmdOK");
+
+        include(d, QStringLiteral("OUTRO"));
+        click(&d, "CmdCancelar");
+        // Renaming to its own name succeeds; to another body's name is refused.
+        selectRow(d, QStringLiteral("ÓRGÃO TESTE"));
+        click(&d, "CmdAlterar");
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QVERIFY(get<QPushButton>(&d, "CmdIncluir")->isVisible());
+        selectRow(d, QStringLiteral("ÓRGÃO TESTE"));
+        click(&d, "CmdAlterar");
+        box->clear();
+        test::typeText(box, QStringLiteral("OUTRO"));
+        m_services.messages.expect(Duplicado);
+        click(&d, "CmdOK");
+        box->clear();
+        test::typeText(box, QStringLiteral("NOVO NOME"));
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("NOVO NOME"));
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000001"));
+        QCOMPARE(mainwindow::statusText(), QStringLiteral("NOVO NOME"));
+    }
+
+    void selectionInPortugueseOrder()
+    {
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'BANCO'), ('0000000002', 'ÁGUA'), ('0000000003', 'CÂMARA')");
+        FrmOrgaoAbrir d;
+        d.show();
+        auto *list = get<QListWidget>(&d, "LstOrgao");
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << nomeDaLinha(list->item(i)->text());
+        QCOMPARE(names, (QStringList{QStringLiteral("ÁGUA"), QStringLiteral("BANCO"), QStringLiteral("CÂMARA")}));
+        QCOMPARE(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000001"));
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("BANCO"));
+        QCOMPARE(mainwindow::statusText(), QStringLiteral("BANCO"));
+        QVERIFY(!d.isVisible());
+    }
+
+    void voltarFollowsTheStatusBar()
+    {
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        state().CodigoOrgaoAtual = QStringLiteral("0000000001");
+        state().NomeOrgaoAtual = QStringLiteral("A");
+        {
+            mainwindow::setStatusText(QStringLiteral("A"));
+            FrmOrgaoAbrir d;
+            d.show();
+            QTest::keyClick(get<QListWidget>(&d, "LstOrgao"), Qt::Key_Escape);  // Esc does nothing here
+            QVERIFY(d.isVisible());
+            click(&d, "CmdCancelar");
+            QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000001"));
+        }
+        {
+            mainwindow::setStatusText(QString());
+            FrmOrgaoAbrir d;
+            d.show();
+            d.close();  // the close box acts as Voltar
+            QVERIFY(state().CodigoOrgaoAtual.isEmpty());
+            QVERIFY(state().NomeOrgaoAtual.isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestBodies)
+#include "tst_bodies.moc"

@@ -1,0 +1,206 @@
+#include "common/database.h"
+#include "common/state.h"
+#include "fixtures.h"
+#include "scripted.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/core/bodies.h"
+#include "shell/windowregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace velkor;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<MDIPrincipal> m_main;
+    QStringList m_opened;
+
+    static const QStringList &worksheetButtons()
+    {
+        static const QStringList b{QStringLiteral("Aposentadoria"), QStringLiteral("Reforma"), QStringLiteral("Pensao"),
+                                   QStringLiteral("AposComprev"), QStringLiteral("Complementacao"), QStringLiteral("Emenda70"),
+                                   QStringLiteral("Emenda70Pensao"), QStringLiteral("Tempo"), QStringLiteral("Concurso"),
+                                   QStringLiteral("BaixaTempo"), QStringLiteral("BaixaConcurso")};
+        return b;
+    }
+    bool on(const char *entry) const { return m_main->entry(QString::fromLatin1(entry))->isEnabled(); }
+    bool btn(const QString &key) const { return m_main->button(key)->isEnabled(); }
+
+private slots:
+    void initTestCase()
+    {
+        // Stand-ins for the windows of other feature areas: each records its opening.
+        for (const char *w : {"FrmConsAposentadoria", "FrmConsReforma", "frmConsAposComprev", "frmEnviar1", "FrmPesquisa"}) {
+            const QString name = QString::fromLatin1(w);
+            registerWindow(name, [this, name](QWidget *) { m_opened << name; });
+        }
+    }
+    void init()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>(false, true);
+        m_folder->openState();
+        m_main = std::make_unique<MDIPrincipal>();
+        m_main->show();
+        m_opened.clear();
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+        m_folder.reset();
+        const QString problems = m_services.messages.verify();
+        m_services.messages.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void emptyDatabaseOpensTheRegister()
+    {
+        QString opened;
+        test::inModal([&](QWidget *w) {
+            opened = w->objectName();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("CmdSair")), Qt::LeftButton);
+        });
+        m_main->MDIForm_Activate();
+        QCOMPARE(opened, QStringLiteral("FrmOrgaoNovo"));
+        QVERIFY(state().MDIAtivado);
+        for (const char *e : {"MnuPlanilhas", "mnuPesquisa", "MnuGravar", "MnuImportar", "MnuAbrir"})
+            QVERIFY2(!on(e), e);
+        for (const QString &b : worksheetButtons())
+            QVERIFY2(!btn(b), qPrintable(b));
+        QVERIFY(!btn(QStringLiteral("Gravar")));
+        QVERIFY(!btn(QStringLiteral("Abrir")));
+        for (const char *e : {"MnuCadastrar", "MnuFerram", "MnuAjuda", "MnuOrdemalf", "MnuSair", "MnuOrgEnt"})
+            QVERIFY2(on(e), e);
+        for (const char *b : {"Cadastrar", "Sair"})
+            QVERIFY2(btn(QString::fromLatin1(b)), b);
+        QCOMPARE(m_main->statusText(), QString());
+        // Entries whose window is not part of the program stay disabled.
+        QVERIFY(!on("MnuPendencias"));
+    }
+
+    void bodiesOpenTheSelectionAndEnableByState()
+    {
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B')");
+        test::inModal([](QWidget *w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmOrgaoAbrir"));
+            auto *list = w->findChild<QListWidget *>(QStringLiteral("LstOrgao"));
+            list->setCurrentRow(1);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        m_main->MDIForm_Activate();
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000002"));
+        QCOMPARE(m_main->statusText(), QStringLiteral("B"));
+        QVERIFY(on("MnuPlanilhas"));
+        QVERIFY(on("mnuPesquisa"));
+        QVERIFY(on("MnuAbrir"));
+        QVERIFY(!on("MnuGravar"));
+        QVERIFY(!btn(QStringLiteral("Gravar")));
+        QVERIFY(btn(QStringLiteral("Aposentadoria")));
+        QVERIFY(!btn(QStringLiteral("Pensao")));  // its window is not registered
+
+        state().db().execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000002', 1, '1', '2015')");
+        m_main->runCommand(QStringLiteral("MnuAposentadoria"));  // the closing of a window re-applies the rules
+        QCOMPARE(m_opened, QStringList{QStringLiteral("FrmConsAposentadoria")});
+        QVERIFY(on("MnuGravar"));
+        QVERIFY(btn(QStringLiteral("Gravar")));
+        QCOMPARE(m_main->statusText(), QStringLiteral("B"));
+    }
+
+    void noticesGuardTheirLists_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("reform") << "MnuReforma" << "Reforma" << "FrmConsReforma"
+                                << "Essa Planilha é de uso exclusivo da ZEZAVAD ERORERI."
+                                << "Velkor - Planilha de REFORMA/TRANSFERÊNCIA PARA A RESERVA";
+        QTest::newRow("comprev") << "mnuAposComprev" << "AposComprev" << "frmConsAposComprev"
+                                 << "Essa Planilha é de uso exclusivo da ALDORA."
+                                 << "Velkor - Planilha de APOSENTADORIA/COMPREV ESTADUAL";
+    }
+
+    void noticesGuardTheirLists()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, key);
+        QFETCH(QString, window);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        state().MDIAtivado = true;
+        state().CodigoOrgaoAtual = QStringLiteral("0000000001");
+        m_services.messages.expect(text, Answer::Cancel);
+        m_main->entry(entry)->trigger();
+        QVERIFY(m_opened.isEmpty());
+        const Message &m = m_services.messages.shown.last();
+        QCOMPARE(m.title, title);
+        QCOMPARE(m.icon, Icon::Information);
+        QCOMPARE(m.buttons, Buttons::OkCancel);
+        QCOMPARE(m.defaultButton, 0);
+        m_services.messages.expect(text, Answer::Ok);
+        m_main->button(key)->trigger();  // the toolbar button asks too
+        QCOMPARE(m_opened, QStringList{window});
+    }
+
+    void checkMarksAndManual()
+    {
+        state().MDIAtivado = true;
+        QAction *ordem = m_main->entry(QStringLiteral("MnuOrdemalf"));
+        QVERIFY(ordem->isChecked());
+        QVERIFY(m_main->ordemAlfabetica());
+        ordem->trigger();
+        QVERIFY(!m_main->ordemAlfabetica());
+        ordem->trigger();
+        QVERIFY(m_main->ordemAlfabetica());
+        QAction *benef = m_main->entry(QStringLiteral("MnuRelPensaoBeneficiarios"));
+        QVERIFY(!benef->isVisible());
+        QVERIFY(!m_main->pensaoBeneficiarios());
+
+        m_main->entry(QStringLiteral("MnuAjuda"))->trigger();
+        QCOMPARE(m_services.documents.opened.size(), 1);
+        QVERIFY(m_services.documents.opened.first().endsWith(QLatin1String("/RURManOp.pdf")));
+    }
+
+    void menusAndToolbarAsDesigned()
+    {
+        QStringList bar;
+        for (QAction *a : m_main->menuBar()->actions())
+            bar << a->text();
+        QCOMPARE(bar, (QStringList{QStringLiteral("&Órgãos/Entidades"), QStringLiteral("&Planilhas"), QStringLiteral("&Pesquisa"),
+                                   QStringLiteral("Gravar &arquivo para o VORDA"), QStringLiteral("&Ferramentas"),
+                                   QStringLiteral("&Sair")}));
+        QCOMPARE(m_main->entry(QStringLiteral("mnuBaixas"))->text(),
+                 QStringLiteral("&Baixas (Demissão, Exoneração, Rescisão e Outros) "));
+        QCOMPARE(m_main->entry(QStringLiteral("MnuCopiaseguranca"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        QCOMPARE(m_main->entry(QStringLiteral("MnuRestaurar"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+
+        auto *tb = m_main->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QStringList keys;
+        for (QAction *a : tb->actions()) {
+            keys << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
+            if (!a->isSeparator()) {
+                QVERIFY(!a->icon().isNull());
+                QVERIFY(a->text().isEmpty());
+            }
+        }
+        QCOMPARE(keys.join(u' '), QStringLiteral("Cadastrar Abrir - Aposentadoria Reforma Pensao AposComprev Complementacao "
+                                                 "Emenda70 Emenda70Pensao Tempo Concurso BaixaTempo BaixaConcurso - Gravar "
+                                                 "Pendencia - Copiaseguranca Restaurarcopia - Sair"));
+        QCOMPARE(m_main->button(QStringLiteral("BaixaTempo"))->toolTip(),
+                 QStringLiteral("Baixa de Tempo Determinado (Demissão, Exoneração, Rescisão e Outros)"));
+        QCOMPARE(m_main->button(QStringLiteral("Gravar"))->toolTip(), QStringLiteral("Gravar arquivo para o VRD"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -175,8 +175,7 @@ MDIPrincipal *MDIPrincipal::instance()
 void MDIPrincipal::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    auto menu = [this](QMenuBar *owner, QMenu *parentMenu, const QString &name, const QString &caption) {
-        QMenu *m = parentMenu ? parentMenu->addMenu(caption) : owner->addMenu(caption);
+    auto named = [this](QMenu *m, const QString &name) {
         m->setObjectName(name);
         m->menuAction()->setObjectName(name);
         m_entries.insert(name, m->menuAction());
@@ -191,11 +190,14 @@ void MDIPrincipal::buildMenus()
         return a;
     };
 
-    QMenu *org = menu(bar, nullptr, QStringLiteral("MnuOrgEnt"), QStringLiteral("&Órgãos/Entidades"));
+    auto menu = [&](QMenuBar *owner, const QString &name, const QString &caption) {
+        return named(owner->addMenu(caption), name);
+    };
+    QMenu *org = menu(bar, QStringLiteral("MnuOrgEnt"), QStringLiteral("&Órgãos/Entidades"));
     item(org, QStringLiteral("MnuCadastrar"), QStringLiteral("&Cadastrar..."));
     item(org, QStringLiteral("MnuAbrir"), QStringLiteral("&Selecionar..."));
 
-    QMenu *pla = menu(bar, nullptr, QStringLiteral("MnuPlanilhas"), QStringLiteral("&Planilhas"));
+    QMenu *pla = menu(bar, QStringLiteral("MnuPlanilhas"), QStringLiteral("&Planilhas"));
     item(pla, QStringLiteral("MnuAposentadoria"), QStringLiteral("&Aposentadoria"));
     item(pla, QStringLiteral("MnuReforma"), QStringLiteral("&Reforma/Transferência para a Reserva"));
     item(pla, QStringLiteral("MnuPensao"), QStringLiteral("&Pensão Mensal"));
@@ -205,15 +207,15 @@ void MDIPrincipal::buildMenus()
     item(pla, QStringLiteral("mnuemenda70Pensao"), QStringLiteral("Pensão Mensal Emenda 70"));
     item(pla, QStringLiteral("MnuTempo"), QStringLiteral("&Tempo Determinado"));
     item(pla, QStringLiteral("MnuConcurso"), QStringLiteral("C&oncurso Público/Processo Seletivo"));
-    QMenu *baixas = menu(nullptr, pla, QStringLiteral("mnuBaixas"),
-                         QStringLiteral("&Baixas (Demissão, Exoneração, Rescisão e Outros) "));
+    QMenu *baixas = named(pla->addMenu(QStringLiteral("&Baixas (Demissão, Exoneração, Rescisão e Outros) ")),
+                          QStringLiteral("mnuBaixas"));
     item(baixas, QStringLiteral("mnuBaixasConcurso"), QStringLiteral("De admissão por Concurso Público/Processo Seletivo"));
     item(baixas, QStringLiteral("mnuBaixasTempodeterminado"), QStringLiteral("De admissão por Tempo Determinado"));
 
     item(bar, QStringLiteral("mnuPesquisa"), QStringLiteral("&Pesquisa"));
     item(bar, QStringLiteral("MnuGravar"), QStringLiteral("Gravar &arquivo para o VORDA"));
 
-    QMenu *fer = menu(bar, nullptr, QStringLiteral("MnuFerram"), QStringLiteral("&Ferramentas"));
+    QMenu *fer = menu(bar, QStringLiteral("MnuFerram"), QStringLiteral("&Ferramentas"));
     item(fer, QStringLiteral("MnuCopiaseguranca"), QStringLiteral("&Gravar cópia de segurança"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     item(fer, QStringLiteral("MnuRestaurar"), QStringLiteral("&Restaurar cópia de segurança"))

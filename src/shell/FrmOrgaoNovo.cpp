@@ -25,6 +25,7 @@ FrmOrgaoNovo::FrmOrgaoNovo(QWidget *parent) : VDialog(parent)
     m_lista->setObjectName(QStringLiteral("LstOrgao"));
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lista->setTextElideMode(Qt::ElideNone);
     QFont mono(QStringLiteral("Courier New"));
     mono.setPointSizeF(9.75);
     mono.setStyleHint(QFont::TypeWriter);

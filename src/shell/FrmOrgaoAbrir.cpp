@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "shell/core/bodies.h"
+#include "shell/bodylist.h"
 #include "shell/mainaccess.h"
 
 #include <QGroupBox>
@@ -16,19 +17,7 @@ FrmOrgaoAbrir::FrmOrgaoAbrir(QWidget *parent) : VDialog(parent)
     setObjectName(QStringLiteral("FrmOrgaoAbrir"));
     setWindowTitle(QStringLiteral("Selecionar Órgão/Entidade"));
     setFixedSize(tw(7740), tw(4560));
-    auto *frame = new QGroupBox(QStringLiteral(" Selecione o Órgão/Entidade "), this);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    setTwipsGeometry(frame, 120, 60, 7500, 3660);
-    m_lista = new QListWidget(frame);
-    m_lista->setObjectName(QStringLiteral("LstOrgao"));
-    m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lista->setTextElideMode(Qt::ElideNone);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPointSizeF(9.75);
-    mono.setStyleHint(QFont::TypeWriter);
-    m_lista->setFont(mono);
-    setTwipsGeometry(m_lista, 120, 300, 7260, 3240);
+    m_lista = makeBodyList(this, QStringLiteral(" Selecione o Órgão/Entidade "), 3660, nullptr);
 
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("CmdOK"));

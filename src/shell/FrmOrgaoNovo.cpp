@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "shell/core/bodies.h"
+#include "shell/bodylist.h"
 #include "shell/mainaccess.h"
 
 #include <QGroupBox>
@@ -18,19 +19,7 @@ FrmOrgaoNovo::FrmOrgaoNovo(QWidget *parent) : VDialog(parent)
     setWindowTitle(QStringLiteral("Órgão/Entidade"));
     setFixedSize(tw(7740), tw(5580));
 
-    m_frame = new QGroupBox(QStringLiteral(" Cadastre o Órgão/Entidade "), this);
-    m_frame->setObjectName(QStringLiteral("Frame1"));
-    setTwipsGeometry(m_frame, 120, 60, 7500, 3300);
-    m_lista = new QListWidget(m_frame);
-    m_lista->setObjectName(QStringLiteral("LstOrgao"));
-    m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lista->setTextElideMode(Qt::ElideNone);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPointSizeF(9.75);
-    mono.setStyleHint(QFont::TypeWriter);
-    m_lista->setFont(mono);
-    setTwipsGeometry(m_lista, 120, 300, 7260, 2880);
+    m_lista = makeBodyList(this, QStringLiteral(" Cadastre o Órgão/Entidade "), 3300, &m_frame);
 
     m_pnlDados = new QWidget(this);
     m_pnlDados->setObjectName(QStringLiteral("PnlDados"));

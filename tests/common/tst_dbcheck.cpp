@@ -47,13 +47,6 @@ void writeOldFile(const QString &path, Shape shape)
     }
 }
 
-QByteArray hashOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 }  // namespace
 
 class TestDbCheck : public QObject {
@@ -90,9 +83,9 @@ private slots:
     void emptyDatabaseIsNeitherProbedNorUpgraded()
     {
         writeOldFile(rur(), Shape{false, false});
-        const QByteArray before = hashOf(rur());
+        const QByteArray before = test::fileHash(rur());
         QCOMPARE(runCheck(), CheckOutcome::Current);
-        QCOMPARE(hashOf(rur()), before);
+        QCOMPARE(test::fileHash(rur()), before);
     }
 
     void currentFileIsLeftByteIdentical()
@@ -103,9 +96,9 @@ private slots:
             db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
             db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000001', 1, 1, 'X')");
         }
-        const QByteArray before = hashOf(rur());
+        const QByteArray before = test::fileHash(rur());
         QCOMPARE(runCheck(), CheckOutcome::Current);
-        QCOMPARE(hashOf(rur()), before);
+        QCOMPARE(test::fileHash(rur()), before);
         QVERIFY(workFiles().isEmpty());
         QVERIFY(!state().BancoDados->isOpen());
     }
@@ -166,9 +159,9 @@ private slots:
 
         // The upgraded file passes the next check untouched.
         db.reset();
-        const QByteArray after = hashOf(rur());
+        const QByteArray after = test::fileHash(rur());
         QCOMPARE(runCheck(), CheckOutcome::Current);
-        QCOMPARE(hashOf(rur()), after);
+        QCOMPARE(test::fileHash(rur()), after);
     }
 
     void missingColumnsComeBackNull_data()
@@ -222,11 +215,11 @@ private slots:
             else
                 db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
         }
-        const QByteArray before = hashOf(rur());
+        const QByteArray before = test::fileHash(rur());
         if (itemsWithoutWorksheets)
             m_services.messages.expect(Refusal);
         QCOMPARE(runCheck(), itemsWithoutWorksheets ? CheckOutcome::Refused : CheckOutcome::Current);
-        QCOMPARE(hashOf(rur()), before);
+        QCOMPARE(test::fileHash(rur()), before);
         QVERIFY(workFiles().isEmpty());
     }
 
@@ -241,13 +234,13 @@ private slots:
             db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '0', '2016')");
             db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES ('0000000001', 1, 1)");
         }
-        const QByteArray before = hashOf(rur());
+        const QByteArray before = test::fileHash(rur());
         m_services.messages.expect(MessageA);
         m_services.messages.expect(QStringLiteral("Erro: 3022-UNIQUE constraint failed: Planilhas.CodigoOrgao, Planilhas.CodigoPlanilha"));
         QCOMPARE(runCheck(), CheckOutcome::Failed);
-        QCOMPARE(hashOf(rur()), before);
+        QCOMPARE(test::fileHash(rur()), before);
         QCOMPARE(workFiles(), QStringList{QString::fromUtf16(OriginalCopyName)});
-        QCOMPARE(hashOf(m_folder->path(QString::fromUtf16(OriginalCopyName))), before);
+        QCOMPARE(test::fileHash(m_folder->path(QString::fromUtf16(OriginalCopyName))), before);
     }
 
     void probeModes_data()

@@ -31,13 +31,6 @@ const QString MissingFiles = QStringLiteral(
     "Arquivos necessários estão faltando ou o aplicativo 'Velkor.EXE' não está na pasta em que foi instalado. "
     "Verifique o atalho ou reinstale o Velkor. O sistema será finalizado");
 
-QByteArray hashOf(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 }  // namespace
 
 class TestStartup : public QObject {
@@ -98,12 +91,12 @@ private slots:
         for (const QString &name : Required) {
             freshFolder();
             QFile::copy(m_folder->path(QStringLiteral("Duv5.0.mdb")), m_folder->path(QStringLiteral("rur.mdb")));
-            const QByteArray before = hashOf(m_folder->path(QStringLiteral("rur.mdb")));
+            const QByteArray before = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
             QVERIFY(QFile::remove(m_folder->path(name)));
             m_services.messages.expect(MissingFiles);
             QCOMPARE(load(), LoadResult::EndProgram);
             QCOMPARE(m_services.messages.shown.last().icon, Icon::Critical);
-            QCOMPARE(hashOf(m_folder->path(QStringLiteral("rur.mdb"))), before);
+            QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), before);
             QVERIFY2(m_services.messages.verify().isEmpty(), qPrintable(name));
             m_services.messages.reset();
         }

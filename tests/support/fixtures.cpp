@@ -3,10 +3,19 @@
 #include "common/programfolder.h"
 #include "common/state.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 namespace velkor::test {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
 
 QString builtProgramFolder()
 {

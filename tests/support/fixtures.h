@@ -5,6 +5,9 @@
 
 namespace velkor::test {
 
+// A digest of a file's bytes, to tell whether it changed.
+QByteArray fileHash(const QString &path);
+
 // The build's program folder (template, report templates).
 QString builtProgramFolder();
 

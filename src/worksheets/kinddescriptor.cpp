@@ -1,0 +1,68 @@
+#include "kinddescriptor.h"
+
+#include "worksheets/worksheetheader.h"
+#include "worksheets/worksheetlist.h"
+
+namespace velkor {
+
+std::vector<HeaderField> standardHeaderFields()
+{
+    return {
+        {QStringLiteral("TxtExercicio"), QStringLiteral("&Exercício:"), QStringLiteral("Exercicio"), 4,
+         CharFilter::Digits, false, true, false, QStringLiteral("Informe o Exercício correspondente."), 1200},
+        {QStringLiteral("TxtElaborado"), QStringLiteral("E&laborado por:"), QStringLiteral("Elaborador"), 40,
+         CharFilter::Letters, true, true, true,
+         QStringLiteral("Nome do Elaborador pelas informações digitadas nessa planilha"), 3600},
+        {QStringLiteral("TxtResponsavel"), QStringLiteral("&Responsável:"), QStringLiteral("Responsavel"), 40,
+         CharFilter::Letters, true, true, true,
+         QStringLiteral("Nome do Responsável pelas informações contidas nessa planilha"), 3600},
+        {QStringLiteral("txtDepartamento"), QStringLiteral("&Departamento:"), QStringLiteral("Departamento"), 50,
+         CharFilter::Any, false, false, false,
+         QStringLiteral("Informe, se houver, o nome do Departamento responsável pelas informações contidas nessa "
+                        "planilha"),
+         3600},
+        {QStringLiteral("txtProcessoInterno"), QStringLiteral("&Processo Interno:"), QStringLiteral("ProcessoInterno"),
+         50, CharFilter::Any, false, false, false, QStringLiteral("Informe, se houver, o número do processo interno"),
+         3600},
+    };
+}
+
+std::vector<HeaderCheck> standardHeaderChecks()
+{
+    using worksheets::exerciseValue;
+    return {
+        {[](const WorksheetHeader &h) { return exerciseValue(h.value(QStringLiteral("Exercicio"))) == 0; },
+         QStringLiteral("Informe um Exercício válido."), Icon::Critical, QStringLiteral("TxtExercicio")},
+        {[](const WorksheetHeader &h) { return exerciseValue(h.value(QStringLiteral("Exercicio"))) < 1970; },
+         QStringLiteral("Informe um Exercício a partir de 1970."), Icon::Critical, QStringLiteral("TxtExercicio")},
+        {[](const WorksheetHeader &h) { return h.value(QStringLiteral("Elaborador")).trimmed().isEmpty(); },
+         QStringLiteral("Favor informar o Elaborador"), Icon::Exclamation, QStringLiteral("TxtElaborado")},
+        {[](const WorksheetHeader &h) { return h.value(QStringLiteral("Responsavel")).trimmed().isEmpty(); },
+         QStringLiteral("Favor informar o Responsável"), Icon::Exclamation, QStringLiteral("TxtResponsavel")},
+    };
+}
+
+std::vector<ListColumn> standardListColumns(int w1, int w2, int w3, int w4, int w5)
+{
+    return {
+        {QStringLiteral("Exercício"), w1, QStringLiteral("Exercicio")},
+        {QStringLiteral("Elaborador"), w2, QStringLiteral("Elaborador")},
+        {QStringLiteral("Responsável"), w3, QStringLiteral("Responsavel")},
+        {QStringLiteral("Departamento"), w4, QStringLiteral("Departamento")},
+        {QStringLiteral("Processo Interno"), w5, QStringLiteral("ProcessoInterno")},
+    };
+}
+
+void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow)
+{
+    auto list = std::make_unique<WorksheetList>(kind, mainWindow);
+    list->runModal();
+}
+
+void showDbFailure(const DbError &error, QWidget *parent)
+{
+    showMessage(QString::number(error.code()) + QStringLiteral(" - ") + error.description(),
+                QStringLiteral("RUR - ERRO"), Icon::Critical, Buttons::Ok, 0, parent);
+}
+
+}  // namespace velkor

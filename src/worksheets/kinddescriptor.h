@@ -1,0 +1,116 @@
+#pragma once
+
+#include "common/services.h"
+#include "common/ui/formkit.h"
+#include "worksheets/core/worksheetstore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace velkor {
+
+class WorksheetHeader;
+class WorksheetList;
+
+// A column of a worksheet list. The first column is the exercise, the row's text.
+struct ListColumn {
+    QString caption;
+    int width = 0;   // twips
+    QString field;   // column of Planilhas shown; NULL shows as an empty cell
+};
+
+// A text field of a header dialog.
+struct HeaderField {
+    QString objectName;
+    QString label;              // caption of its label, "&" before the access key
+    QString column;             // column of Planilhas it edits
+    int maxLength = 0;
+    CharFilter filter = CharFilter::Any;
+    bool upper = false;
+    bool keyHandling = true;    // Enter/Up move, whole text selected on focus; off: a plain box
+    bool trimOnLeave = false;
+    QString toolTip;
+    int width = 3600;           // twips
+};
+
+// One check of the header's OK, run in the order given; the first that fails stops OK.
+struct HeaderCheck {
+    std::function<bool(const WorksheetHeader &)> fails;
+    QString message;
+    Icon icon = Icon::Critical;
+    QString focus;              // objectName of the field that gets the focus
+};
+
+// Everything in which the list, header and item windows of one worksheet kind differ.
+// A later kind fills one of these; where data is not enough, the hooks take a subclass.
+struct WorksheetKind {
+    QString code;                       // ModeloPlanilha
+
+    // List window.
+    QString listWindow;                 // objectName, and the name the main window opens
+    QString listTitle;
+    QString frameCaption;
+    std::vector<ListColumn> columns;    // first: the exercise
+    QStringList orderBy{QStringLiteral("Exercicio")};
+    int exerciseWidth = 4;              // right-aligned in so many positions ("@@@@")
+    bool padExerciseOnLoad = true;      // false: as stored until the first refill
+    QString openCaption = QStringLiteral("F5 - A&brir Planilha");
+    QString leaveHint;                  // hint of CmdSair
+    bool hintClearedOverPanel = false;  // moving over Pnl1 empties the hint line
+    bool leaveWritesStatusBar = false;  // Voltar writes the body's name into the status bar
+
+    // Deletion.
+    bool deletesAmendmentDates = true;
+    QString deleteFailure;              // followed by the error number
+
+    // Printing.
+    QString reportTemplate;             // file name in the program folder
+    std::function<QString()> chooseTemplate;  // when set, picks the template at print time
+    bool reportTemplateOptional = false;      // not checked at start-up: may be missing
+    QString sortFieldUnmarked = QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}");
+    QString previewTitle = QStringLiteral("RUR-Orvandel");
+    QString printFailure;               // fixed text for any print failure; empty: the engine's error
+
+    // Header dialog.
+    QString headerWindow;
+    QString headerFrameCaption;
+    std::vector<HeaderField> headerFields;
+    std::vector<HeaderCheck> headerChecks;
+    QStringList duplicateColumns{QStringLiteral("Exercicio")};
+    QString duplicateMessage = QStringLiteral("Planilha já cadastrada para o mesmo Exercício, Verifique.");
+    QString duplicateMessageOnChange;   // empty: duplicateMessage
+    bool duplicateKindFromRowKey = false;  // a change checks against the kind in the row's key
+    QList<worksheets::ColumnValue> insertDefaults;  // columns a new worksheet gets beyond its fields
+    // A dialog of its own (extra field types, loading from the database); empty: the generic one.
+    std::function<std::unique_ptr<WorksheetHeader>(const WorksheetKind &, WorksheetList &)> makeHeader;
+
+    // Item window. Runs modally over parent on CodigoPlanilhaAtual with Operacao "I" or "L";
+    // returns true when it deleted the worksheet for having no item (TagCancelar).
+    // Empty until the kind's item window exists: the route then goes on as if it had
+    // returned at once.
+    QString itemWindow;
+    std::function<bool(QWidget *parent)> openItems;
+};
+
+// The five header fields that most kinds share: exercise, preparer, responsible person,
+// department and internal process.
+std::vector<HeaderField> standardHeaderFields();
+// The four checks of those fields, in their order.
+std::vector<HeaderCheck> standardHeaderChecks();
+// Exercise, preparer, responsible person, department and internal process with these widths.
+std::vector<ListColumn> standardListColumns(int w1, int w2, int w3, int w4, int w5);
+
+// Creates the kind's list window over mainWindow, runs it modally and discards it.
+void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow);
+
+// A database failure the windows of a kind do not handle themselves: its number and text.
+void showDbFailure(const DbError &error, QWidget *parent);
+
+}  // namespace velkor

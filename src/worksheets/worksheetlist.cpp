@@ -1,0 +1,389 @@
+#include "worksheetlist.h"
+
+#include "common/programfolder.h"
+#include "common/state.h"
+#include "shell/mainaccess.h"
+#include "worksheets/worksheetheader.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace velkor {
+
+using namespace worksheets;
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+
+const QString ListHint = QStringLiteral("Para selecionar mais de uma Planilha, use a tecla 'CONTROL' ou 'SHIFT'.");
+
+}  // namespace
+
+WorksheetList::WorksheetList(const WorksheetKind &kind, QWidget *parent)
+    : VDialog(parent), m_kind(kind), m_report(this)
+{
+    setObjectName(kind.listWindow);
+    setWindowTitle(kind.listTitle);
+    buildLayout();
+    try {
+        fill(m_kind.padExerciseOnLoad);
+    } catch (const DbError &e) {
+        showDbFailure(e, this);
+    }
+    applyEnabling();
+}
+
+WorksheetList::~WorksheetList() = default;
+
+void WorksheetList::buildLayout()
+{
+    setFixedSize(tw(12000), tw(7800));
+    setMouseTracking(true);
+
+    m_frame = new QGroupBox(m_kind.frameCaption, this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    setTwipsGeometry(m_frame, 30, 30, 11955, 7725);
+
+    m_list = new QTreeWidget(m_frame);
+    m_list->setObjectName(QStringLiteral("LvwPlanilhas"));
+    setTwipsGeometry(m_list, 60, 360, 11835, 6015);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList captions;
+    for (const ListColumn &c : m_kind.columns)
+        captions << c.caption;
+    m_list->setHeaderLabels(captions);
+    for (int i = 0; i < int(m_kind.columns.size()); ++i)
+        m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &WorksheetList::sortByColumn);
+
+    m_hint = new QLabel(m_frame);
+    m_hint->setObjectName(QStringLiteral("Pnl1"));
+    m_hint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_hint->setAlignment(Qt::AlignCenter);
+    setTwipsGeometry(m_hint, 120, 6450, 11745, 315);
+
+    struct ButtonDef {
+        QPushButton **button;
+        const char *name;
+        QString caption;
+        QStyle::StandardPixmap picture;
+    };
+    const ButtonDef defs[] = {
+        {&m_incluir, "CmdIncluir", QStringLiteral("F2 - &Nova Planilha"), QStyle::SP_FileIcon},
+        {&m_alterar, "CmdAlterar", QStringLiteral("F3 - &Alterar Planilha"), QStyle::SP_FileDialogDetailedView},
+        {&m_excluir, "CmdExcluir", QStringLiteral("F4 - &Excluir Planilha"), QStyle::SP_TrashIcon},
+        {&m_lancamentos, "CmdLancamentos", m_kind.openCaption, QStyle::SP_DialogOpenButton},
+        {&m_imprimir, "CmdImprimir", QStringLiteral("F6 - I&mprimir Planilha..."), QStyle::SP_FileDialogContentsView},
+        {&m_sair, "CmdSair", QStringLiteral("&Voltar"), QStyle::SP_ArrowBack},
+    };
+    const int lefts[] = {90, 1920, 3750, 5580, 7410, 9240};
+    const QString hints[] = {
+        QStringLiteral("Criar nova Planilha."),
+        QStringLiteral("Alterar dados da Planilha selecionada."),
+        QStringLiteral("Excluir Planilha(s) selecionada(s)."),
+        QStringLiteral("Abrir Planilha selecionada para incluir, alterar ou excluir lançamentos."),
+        QStringLiteral("Imprimir Planilha(s) selecionada(s)."),
+        m_kind.leaveHint,
+    };
+    QWidget *previous = m_list;
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new QPushButton(style()->standardIcon(defs[i].picture), defs[i].caption, m_frame);
+        b->setObjectName(QLatin1String(defs[i].name));
+        setTwipsGeometry(b, lefts[i], 6840, 1800, 795);
+        b->setProperty("hint", hints[i]);
+        b->installEventFilter(this);
+        *defs[i].button = b;
+        setTabOrder(previous, b);
+        previous = b;
+    }
+    m_list->setProperty("hint", ListHint);
+    m_list->installEventFilter(this);
+    m_hint->installEventFilter(this);
+    clearAutoDefaults(this);
+
+    connect(m_incluir, &QPushButton::clicked, this, [this] { novaPlanilha(); });
+    connect(m_alterar, &QPushButton::clicked, this, [this] { alterarPlanilha(); });
+    connect(m_excluir, &QPushButton::clicked, this, [this] { excluirPlanilhas(); });
+    connect(m_lancamentos, &QPushButton::clicked, this, [this] { abrirPlanilha(); });
+    connect(m_imprimir, &QPushButton::clicked, this, [this] { imprimirPlanilhas(); });
+    connect(m_sair, &QPushButton::clicked, this, [this] { voltar(); });
+
+    bindKey(Qt::Key_F2, m_incluir, KeyRule::Always);
+    bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabled);
+    bindKey(Qt::Key_F4, m_excluir, KeyRule::WhenEnabled);
+    bindKey(Qt::Key_F5, m_lancamentos, KeyRule::WhenEnabled);
+    bindKey(Qt::Key_F6, m_imprimir, KeyRule::WhenEnabled);
+    setEscapeButton(m_sair);
+    m_list->setFocus();
+}
+
+// ---------------------------------------------------------------- rows
+
+void WorksheetList::fill(bool padExercise)
+{
+    m_list->clear();
+    const QString body = state().CodigoOrgaoAtual;
+    QStringList fields;
+    for (const ListColumn &c : m_kind.columns)
+        fields << c.field;
+    const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
+    QList<QTreeWidgetItem *> items;
+    for (const Record r : rows) {
+        auto *item = new QTreeWidgetItem;
+        item->setData(0, KeyRole, worksheetKey(body, r.text(u"ModeloPlanilha"), qint32(r.number(u"CodigoPlanilha"))));
+        const QString exercise = r.text(m_kind.columns.front().field);
+        item->setText(0, padExercise ? formatExercise(exercise, m_kind.exerciseWidth) : exercise);
+        for (int i = 1; i < int(m_kind.columns.size()); ++i)
+            item->setText(i, r.text(m_kind.columns[size_t(i)].field));
+        items << item;
+    }
+    m_list->addTopLevelItems(items);
+    if (m_sorted)
+        m_list->sortItems(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (QTreeWidgetItem *first = m_list->topLevelItem(0)) {
+        m_list->setCurrentItem(first);
+        first->setSelected(true);
+    }
+}
+
+void WorksheetList::refill()
+{
+    fill(true);
+    applyEnabling();
+}
+
+void WorksheetList::applyEnabling()
+{
+    m_list->viewport()->update();
+    const bool rows = m_list->topLevelItemCount() > 0;
+    for (QPushButton *b : {m_alterar, m_excluir, m_lancamentos, m_imprimir})
+        b->setEnabled(rows);
+}
+
+QTreeWidgetItem *WorksheetList::currentRow() const
+{
+    return m_list->currentItem();
+}
+
+QString WorksheetList::rowKey(const QTreeWidgetItem *row) const
+{
+    return row ? row->data(0, KeyRole).toString() : QString();
+}
+
+QString WorksheetList::cell(const QTreeWidgetItem *row, const QString &column) const
+{
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+        if (m_kind.columns[size_t(i)].field.compare(column, Qt::CaseInsensitive) == 0)
+            return row->text(i);
+    }
+    return {};
+}
+
+void WorksheetList::rewriteRow(QTreeWidgetItem *row, const QList<ColumnValue> &values)
+{
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+        const QString &field = m_kind.columns[size_t(i)].field;
+        for (const ColumnValue &v : values) {
+            if (field.compare(v.column, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString text = v.value.toString();
+            row->setText(i, i == 0 ? formatExercise(text, m_kind.exerciseWidth) : text);
+        }
+    }
+}
+
+QList<QTreeWidgetItem *> WorksheetList::selectedRowsInOrder() const
+{
+    QList<QTreeWidgetItem *> rows;
+    const int count = m_list->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        if (m_list->topLevelItem(i)->isSelected())
+            rows << m_list->topLevelItem(i);
+    }
+    return rows;
+}
+
+void WorksheetList::sortByColumn(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortAscending = !m_sortAscending;
+    } else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    m_sorted = true;
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->sortItems(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---------------------------------------------------------------- routes
+
+void WorksheetList::runHeader(const QString &operacao)
+{
+    state().Operacao = operacao;
+    hide();
+    {
+        std::unique_ptr<WorksheetHeader> header = m_kind.makeHeader
+                                                      ? m_kind.makeHeader(m_kind, *this)
+                                                      : std::make_unique<WorksheetHeader>(m_kind, *this);
+        header->run();
+    }
+    // The header shows the list again as it closes; whatever ended it, the list stays usable.
+    if (!isVisible())
+        show();
+}
+
+void WorksheetList::novaPlanilha()
+{
+    runHeader(QStringLiteral("I"));
+    try {
+        refill();
+    } catch (const DbError &e) {
+        showDbFailure(e, this);
+    }
+}
+
+void WorksheetList::alterarPlanilha()
+{
+    if (!currentRow())
+        return;
+    runHeader(QStringLiteral("A"));
+}
+
+void WorksheetList::abrirPlanilha()
+{
+    QTreeWidgetItem *row = currentRow();
+    if (!row)
+        return;
+    state().Operacao = QStringLiteral("L");
+    state().CodigoPlanilhaAtual = codeFromKey(rowKey(row));
+    if (m_kind.openItems)
+        m_kind.openItems(this);
+    try {
+        refill();
+    } catch (const DbError &e) {
+        showDbFailure(e, this);
+    }
+}
+
+void WorksheetList::excluirPlanilhas()
+{
+    if (showMessage(QStringLiteral("Essa planilha será excluída. Confirma ?"), QStringLiteral("Atenção"),
+                    Icon::Question, Buttons::OkCancel, 1, this)
+        != Answer::Ok)
+        return;
+    QList<qint32> codes;
+    for (QTreeWidgetItem *row : selectedRowsInOrder())
+        codes << codeFromKey(rowKey(row));
+    try {
+        for (qint32 code : codes)
+            deleteWorksheet(state().db(), state().CodigoOrgaoAtual, code, m_kind.deletesAmendmentDates);
+        refill();
+    } catch (const DbError &e) {
+        showMessage(m_kind.deleteFailure + QString::number(e.code()), {}, Icon::None, Buttons::Ok, 0, this);
+    }
+}
+
+void WorksheetList::imprimirPlanilhas()
+{
+    const QString templateName = m_kind.chooseTemplate ? m_kind.chooseTemplate() : m_kind.reportTemplate;
+    if (m_kind.reportTemplateOptional && !ProgramFolder::exists(templateName)) {
+        showMessage(QStringLiteral("O modelo de relatório \"") + templateName
+                        + QStringLiteral("\" não foi encontrado na pasta do programa. "
+                                         "Não é possível imprimir esta Planilha."),
+                    QStringLiteral("Atenção"), Icon::Exclamation, Buttons::Ok, 0, this);
+        return;
+    }
+    try {
+        m_report.ArquivoDados = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
+        m_report.ArquivoRelatorio = ProgramFolder::path(templateName);
+        m_report.setCampoOrdenacao(0, reportSortField(mainwindow::ordemAlfabetica(), m_kind.sortFieldUnmarked));
+        m_report.TituloJanela = m_kind.previewTitle;
+        const QString body = state().CodigoOrgaoAtual;
+        const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
+        if (selected.size() < 2) {
+            QTreeWidgetItem *row = currentRow();
+            if (!row)
+                return;
+            m_report.Destino = 0;
+            m_report.FormulaSelecao = reportSelectionFormula(body, codeFromKey(rowKey(row)));
+            m_report.ExecutaRelatorio();
+        } else {
+            for (QTreeWidgetItem *row : selected) {
+                m_report.Destino = 1;
+                m_report.FormulaSelecao = reportSelectionFormula(body, codeFromKey(rowKey(row)));
+                m_report.ExecutaRelatorio();
+            }
+        }
+    } catch (const ReportError &e) {
+        const QString text = m_kind.printFailure.isEmpty()
+                                 ? QString::number(e.code()) + QStringLiteral(" - ") + e.description()
+                                 : m_kind.printFailure;
+        showMessage(text, {}, Icon::None, Buttons::Ok, 0, this);
+    }
+}
+
+void WorksheetList::voltar()
+{
+    if (m_kind.leaveWritesStatusBar)
+        mainwindow::setStatusText(state().NomeOrgaoAtual);
+    done(QDialog::Accepted);
+}
+
+void WorksheetList::closeBox()
+{
+    m_sair->click();
+}
+
+// ---------------------------------------------------------------- activation and hints
+
+bool WorksheetList::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        applyEnabling();
+    return VDialog::event(e);
+}
+
+void WorksheetList::setHint(const QString &text)
+{
+    m_hint->setText(text);
+}
+
+bool WorksheetList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        if (watched == m_hint) {
+            if (m_kind.hintClearedOverPanel)
+                setHint(QString());
+        } else {
+            const QVariant hint = watched->property("hint");
+            if (hint.isValid())
+                setHint(hint.toString());
+        }
+    }
+    return VDialog::eventFilter(watched, event);
+}
+
+void WorksheetList::mouseMoveEvent(QMouseEvent *e)
+{
+    // Only the window's own background, outside the frame, empties the hint line.
+    if (!childAt(e->position().toPoint()))
+        setHint(QString());
+    VDialog::mouseMoveEvent(e);
+}
+
+}  // namespace velkor

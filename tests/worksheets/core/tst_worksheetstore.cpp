@@ -1,0 +1,244 @@
+#include "common/state.h"
+#include "fixtures.h"
+#include "worksheets/core/worksheetstore.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace velkor;
+using namespace velkor::worksheets;
+
+namespace {
+
+const QString BodyA = QStringLiteral("0000000001");
+const QString BodyB = QStringLiteral("0000000002");
+
+void addBody(const QString &code)
+{
+    state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {code, QString(QStringLiteral("ÓRGÃO ") + code)});
+}
+
+void addWorksheet(const QString &body, qint32 code, const QString &kind, const QString &exercise)
+{
+    insertWorksheet(state().db(), body, code, kind,
+                    {{QStringLiteral("Exercicio"), exercise}, {QStringLiteral("Elaborador"), QStringLiteral("ANA")},
+                     {QStringLiteral("Responsavel"), QStringLiteral("BIA")}});
+}
+
+void addItemWithAmendment(const QString &body, qint32 sheet, qint32 item)
+{
+    Database &db = state().db();
+    db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome) "
+               u"VALUES (?, ?, ?, ?, ?)",
+               {body, sheet, item, item, QStringLiteral("PESSOA")});
+    db.execute(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)",
+               {body, sheet, item, QStringLiteral("2011-12-01")});
+}
+
+qint64 count(QStringView table, const QString &body, qint32 sheet)
+{
+    return state()
+        .db()
+        .query(QString(u"SELECT count(*) AS n FROM " + table + u" WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
+               {body, sheet})
+        .first()
+        .number(u"n");
+}
+
+}  // namespace
+
+class TestWorksheetStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>(false);
+        m_folder->openState();
+        addBody(BodyA);
+        addBody(BodyB);
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void keysAndExerciseTexts()
+    {
+        QCOMPARE(worksheetKey(QStringLiteral("0000000003"), QStringLiteral("7"), 15), QStringLiteral("X0000000003715"));
+        QCOMPARE(worksheetKey(BodyA, QStringLiteral(" . "), 12), QStringLiteral("X0000000001.12"));
+        QCOMPARE(codeFromKey(u"X0000000001512"), 12);
+        QCOMPARE(kindFromKey(u"X0000000001212"), QStringLiteral("2"));
+        QCOMPARE(formatExercise(QStringLiteral("199"), 4), QStringLiteral(" 199"));
+        QCOMPARE(formatExercise(QStringLiteral("2015"), 4), QStringLiteral("2015"));
+        QCOMPARE(formatExercise(QStringLiteral("2015"), 8), QStringLiteral("    2015"));
+        QCOMPARE(formatExercise(QStringLiteral("12345"), 4), QStringLiteral("12345"));
+        QCOMPARE(exerciseValue(u""), 0);
+        QCOMPARE(exerciseValue(u"0000"), 0);
+        QCOMPARE(exerciseValue(u"1969"), 1969);
+        QCOMPARE(exerciseValue(u"20a1"), 20);
+    }
+
+    void numberingSpansEveryKindOfTheBody()
+    {
+        Database &db = state().db();
+        QCOMPARE(nextWorksheetCode(db, BodyA), 1);
+        addWorksheet(BodyA, 3, QStringLiteral("1"), QStringLiteral("2014"));
+        addWorksheet(BodyA, 7, QStringLiteral("7"), QStringLiteral("2014"));
+        addWorksheet(BodyB, 30, QStringLiteral("1"), QStringLiteral("2014"));
+        QCOMPARE(nextWorksheetCode(db, BodyA), 8);
+        QCOMPARE(nextWorksheetCode(db, BodyB), 31);
+    }
+
+    void duplicateIsPerBodyKindAndExercise_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<int>("exclude");  // 0: none
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("same body, kind and exercise") << BodyA << "1" << "2015" << 0 << true;
+        QTest::newRow("another exercise") << BodyA << "1" << "2017" << 0 << false;
+        QTest::newRow("another kind") << BodyA << "0" << "2015" << 0 << false;
+        QTest::newRow("another body") << BodyB << "1" << "2015" << 0 << false;
+        QTest::newRow("change keeping its own exercise") << BodyA << "1" << "2015" << 4 << false;
+        QTest::newRow("change to another's exercise") << BodyA << "1" << "2015" << 5 << true;
+    }
+    void duplicateIsPerBodyKindAndExercise()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, kind);
+        QFETCH(QString, exercise);
+        QFETCH(int, exclude);
+        QFETCH(bool, duplicate);
+        addWorksheet(BodyA, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        addWorksheet(BodyA, 5, QStringLiteral("1"), QStringLiteral("2016"));
+        const QList<ColumnValue> keys{{QStringLiteral("Exercicio"), exercise}};
+        QCOMPARE(worksheetDuplicate(state().db(), body, kind, keys,
+                                    exclude ? std::optional<qint32>(exclude) : std::nullopt),
+                 duplicate);
+    }
+
+    void insertWritesAllColumnsAndTextsVerbatim()
+    {
+        const QString department = QStringLiteral("Sec. d'Água \"Norte\"; |x|");
+        insertWorksheet(state().db(), BodyA, 8, QStringLiteral("1"),
+                        {{QStringLiteral("Exercicio"), QStringLiteral("2015")},
+                         {QStringLiteral("Elaborador"), QStringLiteral("ANA")},
+                         {QStringLiteral("Responsavel"), QStringLiteral("BIA")},
+                         {QStringLiteral("Departamento"), department},
+                         {QStringLiteral("ProcessoInterno"), QStringLiteral("")}});
+        const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyA});
+        QCOMPARE(r.size(), 1);
+        const Record w = r.first();
+        QCOMPARE(w.number(u"CodigoPlanilha"), 8);
+        QCOMPARE(w.text(u"ModeloPlanilha"), QStringLiteral("1"));
+        QCOMPARE(w.text(u"Exercicio"), QStringLiteral("2015"));
+        QCOMPARE(w.text(u"Departamento"), department);
+        QVERIFY(!w.isNull(u"ProcessoInterno"));
+        QCOMPARE(w.text(u"ProcessoInterno"), QString());
+        for (const char16_t *nullColumn : {u"Semestre", u"DataHomologacao", u"DataInicioValidade", u"DataFinalValidade"})
+            QVERIFY2(w.isNull(nullColumn), qPrintable(QString::fromUtf16(nullColumn)));
+        for (const char16_t *emptyColumn : {u"CargoFuncao", u"NumeroConcursoSelecao", u"NumeroVagas", u"LeiAutorizadora",
+                                            u"DiasPrazoMaximo", u"Demissao"}) {
+            QVERIFY2(!w.isNull(emptyColumn) && w.text(emptyColumn).isEmpty(),
+                     qPrintable(QString::fromUtf16(emptyColumn)));
+        }
+        // A kind may give its own value for a column the header does not edit.
+        insertWorksheet(state().db(), BodyA, 9, QStringLiteral("6"),
+                        {{QStringLiteral("Exercicio"), QStringLiteral("2015")}, {QStringLiteral("Semestre"), QStringLiteral("")}});
+        const ResultSet six = state().db().query(u"SELECT Semestre FROM Planilhas WHERE CodigoPlanilha = 9");
+        QVERIFY(!six.first().isNull(u"Semestre"));
+    }
+
+    void updateSetsOnlyTheGivenColumns()
+    {
+        addWorksheet(BodyA, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        addWorksheet(BodyB, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        updateWorksheet(state().db(), BodyA, 4,
+                        {{QStringLiteral("Exercicio"), QStringLiteral("2016")},
+                         {QStringLiteral("ProcessoInterno"), QStringLiteral("P'1 \"A\"")}});
+        const ResultSet ra = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyA});
+        const Record a = ra.first();
+        QCOMPARE(a.text(u"Exercicio"), QStringLiteral("2016"));
+        QCOMPARE(a.text(u"ProcessoInterno"), QStringLiteral("P'1 \"A\""));
+        QCOMPARE(a.text(u"Elaborador"), QStringLiteral("ANA"));
+        QCOMPARE(a.text(u"ModeloPlanilha"), QStringLiteral("1"));
+        const ResultSet rb = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyB});
+        QCOMPARE(rb.first().text(u"Exercicio"), QStringLiteral("2015"));
+    }
+
+    void deletionTakesItemsAndAmendmentDatesAllOrNothing()
+    {
+        Database &db = state().db();
+        for (qint32 code : {1, 2}) {
+            addWorksheet(BodyA, code, QStringLiteral("1"), QStringLiteral("2015"));
+            addItemWithAmendment(BodyA, code, 1);
+            addItemWithAmendment(BodyA, code, 2);
+        }
+        addWorksheet(BodyB, 1, QStringLiteral("1"), QStringLiteral("2015"));
+        addItemWithAmendment(BodyB, 1, 1);
+
+        deleteWorksheet(db, BodyA, 1, true);
+        for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"}) {
+            QCOMPARE(count(table, BodyA, 1), 0);
+            QCOMPARE(count(table, BodyB, 1), 1);  // same code in another body stays
+        }
+
+        // The worksheet row refuses to go: its items and amendment dates stay with it.
+        db.executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
+                         u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+        QVERIFY_THROWS_EXCEPTION(DbError, deleteWorksheet(db, BodyA, 2, true));
+        QCOMPARE(count(u"Planilhas", BodyA, 2), 1);
+        QCOMPARE(count(u"Itens", BodyA, 2), 2);
+        QCOMPARE(count(u"Apostilas", BodyA, 2), 2);
+    }
+
+    void deletionWithoutAmendmentDatesLeavesThem()
+    {
+        addWorksheet(BodyA, 1, QStringLiteral("3"), QStringLiteral("2015"));
+        addItemWithAmendment(BodyA, 1, 1);
+        deleteWorksheet(state().db(), BodyA, 1, false);
+        QCOMPARE(count(u"Itens", BodyA, 1), 0);
+        QCOMPARE(count(u"Apostilas", BodyA, 1), 1);
+    }
+
+    void listHoldsTheBodysKindInExerciseOrder()
+    {
+        addWorksheet(BodyA, 1, QStringLiteral("1"), QStringLiteral("2012"));
+        addWorksheet(BodyA, 2, QStringLiteral("1"), QStringLiteral("2010"));
+        addWorksheet(BodyA, 3, QStringLiteral("0"), QStringLiteral("2011"));
+        addWorksheet(BodyB, 4, QStringLiteral("1"), QStringLiteral("2009"));
+        addWorksheet(QStringLiteral("0000000009"), 5, QStringLiteral("1"), QStringLiteral("2008"));  // no such body
+        state().db().execute(u"UPDATE Planilhas SET Departamento = NULL WHERE CodigoPlanilha = 2");
+        const ResultSet r = listWorksheets(state().db(), BodyA, QStringLiteral("1"),
+                                           {QStringLiteral("Exercicio"), QStringLiteral("Departamento")},
+                                           {QStringLiteral("Exercicio")});
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r[0].number(u"CodigoPlanilha"), 2);
+        QCOMPARE(r[1].number(u"CodigoPlanilha"), 1);
+        QVERIFY(r[0].isNull(u"Departamento"));
+    }
+
+    void onlyColumnsOfPlanilhasReachAStatement()
+    {
+        try {
+            listWorksheets(state().db(), BodyA, QStringLiteral("1"), {QStringLiteral("Exercicio; DROP TABLE Itens")}, {});
+            QFAIL("an unknown column was accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::UnknownColumn);
+        }
+        QVERIFY(state().db().hasTable(QStringLiteral("Itens")));
+    }
+
+    void reportSettings()
+    {
+        QCOMPARE(reportSortField(true, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}")), QStringLiteral("+{Itens.NOME}"));
+        QCOMPARE(reportSortField(false, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}")),
+                 QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
+        QCOMPARE(reportSelectionFormula(BodyA, 12),
+                 QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 12"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorksheetStore)
+#include "tst_worksheetstore.moc"

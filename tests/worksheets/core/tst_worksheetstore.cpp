@@ -1,3 +1,4 @@
+#include "../worksheetfixture.h"
 #include "common/state.h"
 #include "fixtures.h"
 #include "worksheets/core/worksheetstore.h"
@@ -9,44 +10,7 @@
 using namespace velkor;
 using namespace velkor::worksheets;
 
-namespace {
-
-const QString BodyA = QStringLiteral("0000000001");
-const QString BodyB = QStringLiteral("0000000002");
-
-void addBody(const QString &code)
-{
-    state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {code, QString(QStringLiteral("ÓRGÃO ") + code)});
-}
-
-void addWorksheet(const QString &body, qint32 code, const QString &kind, const QString &exercise)
-{
-    insertWorksheet(state().db(), body, code, kind,
-                    {{QStringLiteral("Exercicio"), exercise}, {QStringLiteral("Elaborador"), QStringLiteral("ANA")},
-                     {QStringLiteral("Responsavel"), QStringLiteral("BIA")}});
-}
-
-void addItemWithAmendment(const QString &body, qint32 sheet, qint32 item)
-{
-    Database &db = state().db();
-    db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome) "
-               u"VALUES (?, ?, ?, ?, ?)",
-               {body, sheet, item, item, QStringLiteral("PESSOA")});
-    db.execute(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)",
-               {body, sheet, item, QStringLiteral("2011-12-01")});
-}
-
-qint64 count(QStringView table, const QString &body, qint32 sheet)
-{
-    return state()
-        .db()
-        .query(QString(u"SELECT count(*) AS n FROM " + table + u" WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
-               {body, sheet})
-        .first()
-        .number(u"n");
-}
-
-}  // namespace
+using namespace wsfix;
 
 class TestWorksheetStore : public QObject {
     Q_OBJECT
@@ -57,15 +21,15 @@ private slots:
     {
         m_folder = std::make_unique<test::TempProgramFolder>(false);
         m_folder->openState();
-        addBody(BodyA);
-        addBody(BodyB);
+        addBody(Body);
+        addBody(OtherBody);
     }
     void cleanup() { m_folder.reset(); }
 
     void keysAndExerciseTexts()
     {
         QCOMPARE(worksheetKey(QStringLiteral("0000000003"), QStringLiteral("7"), 15), QStringLiteral("X0000000003715"));
-        QCOMPARE(worksheetKey(BodyA, QStringLiteral(" . "), 12), QStringLiteral("X0000000001.12"));
+        QCOMPARE(worksheetKey(Body, QStringLiteral(" . "), 12), QStringLiteral("X0000000001.12"));
         QCOMPARE(codeFromKey(u"X0000000001512"), 12);
         QCOMPARE(kindFromKey(u"X0000000001212"), QStringLiteral("2"));
         QCOMPARE(formatExercise(QStringLiteral("199"), 4), QStringLiteral(" 199"));
@@ -81,12 +45,12 @@ private slots:
     void numberingSpansEveryKindOfTheBody()
     {
         Database &db = state().db();
-        QCOMPARE(nextWorksheetCode(db, BodyA), 1);
-        addWorksheet(BodyA, 3, QStringLiteral("1"), QStringLiteral("2014"));
-        addWorksheet(BodyA, 7, QStringLiteral("7"), QStringLiteral("2014"));
-        addWorksheet(BodyB, 30, QStringLiteral("1"), QStringLiteral("2014"));
-        QCOMPARE(nextWorksheetCode(db, BodyA), 8);
-        QCOMPARE(nextWorksheetCode(db, BodyB), 31);
+        QCOMPARE(nextWorksheetCode(db, Body), 1);
+        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2014"));
+        addWorksheet(Body, 7, QStringLiteral("7"), QStringLiteral("2014"));
+        addWorksheet(OtherBody, 30, QStringLiteral("1"), QStringLiteral("2014"));
+        QCOMPARE(nextWorksheetCode(db, Body), 8);
+        QCOMPARE(nextWorksheetCode(db, OtherBody), 31);
     }
 
     void duplicateIsPerBodyKindAndExercise_data()
@@ -96,12 +60,12 @@ private slots:
         QTest::addColumn<QString>("exercise");
         QTest::addColumn<int>("exclude");  // 0: none
         QTest::addColumn<bool>("duplicate");
-        QTest::newRow("same body, kind and exercise") << BodyA << "1" << "2015" << 0 << true;
-        QTest::newRow("another exercise") << BodyA << "1" << "2017" << 0 << false;
-        QTest::newRow("another kind") << BodyA << "0" << "2015" << 0 << false;
-        QTest::newRow("another body") << BodyB << "1" << "2015" << 0 << false;
-        QTest::newRow("change keeping its own exercise") << BodyA << "1" << "2015" << 4 << false;
-        QTest::newRow("change to another's exercise") << BodyA << "1" << "2015" << 5 << true;
+        QTest::newRow("same body, kind and exercise") << Body << "1" << "2015" << 0 << true;
+        QTest::newRow("another exercise") << Body << "1" << "2017" << 0 << false;
+        QTest::newRow("another kind") << Body << "0" << "2015" << 0 << false;
+        QTest::newRow("another body") << OtherBody << "1" << "2015" << 0 << false;
+        QTest::newRow("change keeping its own exercise") << Body << "1" << "2015" << 4 << false;
+        QTest::newRow("change to another's exercise") << Body << "1" << "2015" << 5 << true;
     }
     void duplicateIsPerBodyKindAndExercise()
     {
@@ -110,8 +74,8 @@ private slots:
         QFETCH(QString, exercise);
         QFETCH(int, exclude);
         QFETCH(bool, duplicate);
-        addWorksheet(BodyA, 4, QStringLiteral("1"), QStringLiteral("2015"));
-        addWorksheet(BodyA, 5, QStringLiteral("1"), QStringLiteral("2016"));
+        addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        addWorksheet(Body, 5, QStringLiteral("1"), QStringLiteral("2016"));
         const QList<ColumnValue> keys{{QStringLiteral("Exercicio"), exercise}};
         QCOMPARE(worksheetDuplicate(state().db(), body, kind, keys,
                                     exclude ? std::optional<qint32>(exclude) : std::nullopt),
@@ -121,13 +85,13 @@ private slots:
     void insertWritesAllColumnsAndTextsVerbatim()
     {
         const QString department = QStringLiteral("Sec. d'Água \"Norte\"; |x|");
-        insertWorksheet(state().db(), BodyA, 8, QStringLiteral("1"),
+        insertWorksheet(state().db(), Body, 8, QStringLiteral("1"),
                         {{QStringLiteral("Exercicio"), QStringLiteral("2015")},
                          {QStringLiteral("Elaborador"), QStringLiteral("ANA")},
                          {QStringLiteral("Responsavel"), QStringLiteral("BIA")},
                          {QStringLiteral("Departamento"), department},
                          {QStringLiteral("ProcessoInterno"), QStringLiteral("")}});
-        const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyA});
+        const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {Body});
         QCOMPARE(r.size(), 1);
         const Record w = r.first();
         QCOMPARE(w.number(u"CodigoPlanilha"), 8);
@@ -144,7 +108,7 @@ private slots:
                      qPrintable(QString::fromUtf16(emptyColumn)));
         }
         // A kind may give its own value for a column the header does not edit.
-        insertWorksheet(state().db(), BodyA, 9, QStringLiteral("6"),
+        insertWorksheet(state().db(), Body, 9, QStringLiteral("6"),
                         {{QStringLiteral("Exercicio"), QStringLiteral("2015")}, {QStringLiteral("Semestre"), QStringLiteral("")}});
         const ResultSet six = state().db().query(u"SELECT Semestre FROM Planilhas WHERE CodigoPlanilha = 9");
         QVERIFY(!six.first().isNull(u"Semestre"));
@@ -152,18 +116,18 @@ private slots:
 
     void updateSetsOnlyTheGivenColumns()
     {
-        addWorksheet(BodyA, 4, QStringLiteral("1"), QStringLiteral("2015"));
-        addWorksheet(BodyB, 4, QStringLiteral("1"), QStringLiteral("2015"));
-        updateWorksheet(state().db(), BodyA, 4,
+        addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        addWorksheet(OtherBody, 4, QStringLiteral("1"), QStringLiteral("2015"));
+        updateWorksheet(state().db(), Body, 4,
                         {{QStringLiteral("Exercicio"), QStringLiteral("2016")},
                          {QStringLiteral("ProcessoInterno"), QStringLiteral("P'1 \"A\"")}});
-        const ResultSet ra = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyA});
+        const ResultSet ra = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {Body});
         const Record a = ra.first();
         QCOMPARE(a.text(u"Exercicio"), QStringLiteral("2016"));
         QCOMPARE(a.text(u"ProcessoInterno"), QStringLiteral("P'1 \"A\""));
         QCOMPARE(a.text(u"Elaborador"), QStringLiteral("ANA"));
         QCOMPARE(a.text(u"ModeloPlanilha"), QStringLiteral("1"));
-        const ResultSet rb = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {BodyB});
+        const ResultSet rb = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {OtherBody});
         QCOMPARE(rb.first().text(u"Exercicio"), QStringLiteral("2015"));
     }
 
@@ -171,46 +135,46 @@ private slots:
     {
         Database &db = state().db();
         for (qint32 code : {1, 2}) {
-            addWorksheet(BodyA, code, QStringLiteral("1"), QStringLiteral("2015"));
-            addItemWithAmendment(BodyA, code, 1);
-            addItemWithAmendment(BodyA, code, 2);
+            addWorksheet(Body, code, QStringLiteral("1"), QStringLiteral("2015"));
+            addItemWithAmendment(Body, code, 1);
+            addItemWithAmendment(Body, code, 2);
         }
-        addWorksheet(BodyB, 1, QStringLiteral("1"), QStringLiteral("2015"));
-        addItemWithAmendment(BodyB, 1, 1);
+        addWorksheet(OtherBody, 1, QStringLiteral("1"), QStringLiteral("2015"));
+        addItemWithAmendment(OtherBody, 1, 1);
 
-        deleteWorksheet(db, BodyA, 1, true);
+        deleteWorksheet(db, Body, 1, true);
         for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"}) {
-            QCOMPARE(count(table, BodyA, 1), 0);
-            QCOMPARE(count(table, BodyB, 1), 1);  // same code in another body stays
+            QCOMPARE(rowsOf(table, Body, 1), 0);
+            QCOMPARE(rowsOf(table, OtherBody, 1), 1);  // same code in another body stays
         }
 
         // The worksheet row refuses to go: its items and amendment dates stay with it.
         db.executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
                          u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-        QVERIFY_THROWS_EXCEPTION(DbError, deleteWorksheet(db, BodyA, 2, true));
-        QCOMPARE(count(u"Planilhas", BodyA, 2), 1);
-        QCOMPARE(count(u"Itens", BodyA, 2), 2);
-        QCOMPARE(count(u"Apostilas", BodyA, 2), 2);
+        QVERIFY_THROWS_EXCEPTION(DbError, deleteWorksheet(db, Body, 2, true));
+        QCOMPARE(rowsOf(u"Planilhas", Body, 2), 1);
+        QCOMPARE(rowsOf(u"Itens", Body, 2), 2);
+        QCOMPARE(rowsOf(u"Apostilas", Body, 2), 2);
     }
 
     void deletionWithoutAmendmentDatesLeavesThem()
     {
-        addWorksheet(BodyA, 1, QStringLiteral("3"), QStringLiteral("2015"));
-        addItemWithAmendment(BodyA, 1, 1);
-        deleteWorksheet(state().db(), BodyA, 1, false);
-        QCOMPARE(count(u"Itens", BodyA, 1), 0);
-        QCOMPARE(count(u"Apostilas", BodyA, 1), 1);
+        addWorksheet(Body, 1, QStringLiteral("3"), QStringLiteral("2015"));
+        addItemWithAmendment(Body, 1, 1);
+        deleteWorksheet(state().db(), Body, 1, false);
+        QCOMPARE(rowsOf(u"Itens", Body, 1), 0);
+        QCOMPARE(rowsOf(u"Apostilas", Body, 1), 1);
     }
 
     void listHoldsTheBodysKindInExerciseOrder()
     {
-        addWorksheet(BodyA, 1, QStringLiteral("1"), QStringLiteral("2012"));
-        addWorksheet(BodyA, 2, QStringLiteral("1"), QStringLiteral("2010"));
-        addWorksheet(BodyA, 3, QStringLiteral("0"), QStringLiteral("2011"));
-        addWorksheet(BodyB, 4, QStringLiteral("1"), QStringLiteral("2009"));
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2012"));
+        addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2010"));
+        addWorksheet(Body, 3, QStringLiteral("0"), QStringLiteral("2011"));
+        addWorksheet(OtherBody, 4, QStringLiteral("1"), QStringLiteral("2009"));
         addWorksheet(QStringLiteral("0000000009"), 5, QStringLiteral("1"), QStringLiteral("2008"));  // no such body
         state().db().execute(u"UPDATE Planilhas SET Departamento = NULL WHERE CodigoPlanilha = 2");
-        const ResultSet r = listWorksheets(state().db(), BodyA, QStringLiteral("1"),
+        const ResultSet r = listWorksheets(state().db(), Body, QStringLiteral("1"),
                                            {QStringLiteral("Exercicio"), QStringLiteral("Departamento")},
                                            {QStringLiteral("Exercicio")});
         QCOMPARE(r.size(), 2);
@@ -222,7 +186,7 @@ private slots:
     void onlyColumnsOfPlanilhasReachAStatement()
     {
         try {
-            listWorksheets(state().db(), BodyA, QStringLiteral("1"), {QStringLiteral("Exercicio; DROP TABLE Itens")}, {});
+            listWorksheets(state().db(), Body, QStringLiteral("1"), {QStringLiteral("Exercicio; DROP TABLE Itens")}, {});
             QFAIL("an unknown column was accepted");
         } catch (const DbError &e) {
             QCOMPARE(e.code(), err::UnknownColumn);
@@ -235,7 +199,7 @@ private slots:
         QCOMPARE(reportSortField(true, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}")), QStringLiteral("+{Itens.NOME}"));
         QCOMPARE(reportSortField(false, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}")),
                  QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
-        QCOMPARE(reportSelectionFormula(BodyA, 12),
+        QCOMPARE(reportSelectionFormula(Body, 12),
                  QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 12"));
     }
 };

@@ -1,0 +1,115 @@
+#pragma once
+
+// Shared set-up of the worksheet trio tests: a program folder with a working database, two
+// bodies, the report templates, and a way to act inside a modal window.
+
+#include "../worksheetfixture.h"
+#include "common/programfolder.h"
+#include "common/state.h"
+#include "fixtures.h"
+#include "scripted.h"
+#include "shell/mainaccess.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace trio {
+
+using namespace velkor;
+
+using namespace wsfix;
+
+struct Fixture {
+    test::TempProgramFolder folder;
+    Fixture()
+    {
+        for (const char *name : {"vkrapose.rpt", "Vkremenda70.rpt", "vkrposcom.rpt"}) {
+            if (!ProgramFolder::exists(QLatin1String(name))) {
+                QFile f(folder.path(QLatin1String(name)));
+                f.open(QIODevice::WriteOnly);
+            }
+        }
+        folder.openState();
+        addBody(Body);
+        addBody(OtherBody);
+        state().CodigoOrgaoAtual = Body;
+        state().NomeOrgaoAtual = QStringLiteral("PREFEITURA 1");
+        state().Operacao.clear();
+        mainwindow::setOrdemAlfabetica(true);
+    }
+};
+
+inline QStringList columnTexts(QTreeWidget *list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+// Ends every modal window, so that a failed check never leaves a test waiting.
+inline void closeModals()
+{
+    for (int guard = 0; guard < 10; ++guard) {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->done(QDialog::Rejected);
+    }
+}
+
+// Runs act once the window named name is the active modal window.
+inline void whenModal(const QString &name, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act, deadline] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w->objectName() == name && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+            if (QTest::currentTestFailed())
+                closeModals();
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::qFail(qPrintable(QStringLiteral("window never became modal: ") + name), __FILE__, __LINE__);
+            closeModals();
+        }
+    });
+    timer->start();
+}
+
+// Ends a test: closes what is left open, restores the services and drops the program folder.
+// Gives what went wrong with the messages, empty when nothing did.
+inline QString endTest(test::ScriptedServices &scripted, std::unique_ptr<Fixture> &fixture)
+{
+    closeModals();
+    services().reports = &scripted.reports;
+    scripted.reports.jobs.clear();
+    fixture.reset();
+    const QString problems = scripted.messages.verify();
+    scripted.messages.reset();
+    return problems;
+}
+
+template <typename T = QWidget>
+T *find(QWidget *root, const char *name)
+{
+    T *w = root->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+}  // namespace trio

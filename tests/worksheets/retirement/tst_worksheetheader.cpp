@@ -1,0 +1,343 @@
+#include "triofixture.h"
+#include "worksheets/retirement/retirementkinds.h"
+#include "worksheets/worksheetheader.h"
+#include "worksheets/worksheetlist.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace velkor;
+using namespace trio;
+
+namespace {
+
+const QString Duplicate = QStringLiteral("Planilha já cadastrada para o mesmo Exercício, Verifique.");
+
+void fillHeader(QWidget *h, const QString &exercise, const QString &elaborado, const QString &responsavel,
+                const QString &departamento = {}, const QString &processo = {})
+{
+    find<QLineEdit>(h, "TxtExercicio")->setText(exercise);
+    find<QLineEdit>(h, "TxtElaborado")->setText(elaborado);
+    find<QLineEdit>(h, "TxtResponsavel")->setText(responsavel);
+    find<QLineEdit>(h, "txtDepartamento")->setText(departamento);
+    find<QLineEdit>(h, "txtProcessoInterno")->setText(processo);
+}
+
+// Opens the kind's list, runs F2 and hands the header dialog to act.
+void newWorksheet(const WorksheetKind &kind, std::function<void(QWidget *)> act)
+{
+    WorksheetList list(kind);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    whenModal(kind.headerWindow, std::move(act));
+    QTest::keyClick(&list, Qt::Key_F2);
+}
+
+qint64 worksheetCount()
+{
+    return state().db().query(u"SELECT count(*) AS n FROM Planilhas").first().number(u"n");
+}
+
+}  // namespace
+
+class TestWorksheetHeader : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<Fixture> m_fixture;
+
+private slots:
+    void init() { m_fixture = std::make_unique<Fixture>(); }
+
+    void cleanup()
+    {
+        const QString problems = endTest(m_services, m_fixture);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void newCodeIsTheBodysHighestPlusOneAndExercisesArePerKind()
+    {
+        addWorksheet(Body, 7, QStringLiteral("7"), QStringLiteral("2015"));
+        addWorksheet(OtherBody, 30, QStringLiteral("1"), QStringLiteral("2014"));
+
+        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+            QCOMPARE(h->windowTitle(), QStringLiteral("Incluir Nova Planilha"));
+            fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        QCOMPARE(state().CodigoPlanilhaAtual, 8);
+        QCOMPARE(state().Operacao, QString());
+
+        // A second kind "1" worksheet of 2015 is refused, with the focus on the exercise.
+        m_services.messages.expect(Duplicate);
+        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+            fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
+            find<QLineEdit>(h, "TxtResponsavel")->setFocus();
+            find<QPushButton>(h, "CmdIncluir")->click();
+            QVERIFY(h->isVisible());
+            QTRY_VERIFY(find<QLineEdit>(h, "TxtExercicio")->hasFocus());
+            find<QPushButton>(h, "CmdSair")->click();
+        });
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Exclamation);
+        QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Atenção"));
+        QCOMPARE(worksheetCount(), 3);
+
+        newWorksheet(emenda70Kind(), [](QWidget *h) {
+            fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        QCOMPARE(state().CodigoPlanilhaAtual, 9);
+        const ResultSet r = state().db().query(
+            u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio FROM Planilhas WHERE CodigoOrgao = ? ORDER BY 1", {Body});
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r[1].number(u"CodigoPlanilha"), 8);
+        QCOMPARE(r[1].text(u"ModeloPlanilha"), QStringLiteral("1"));
+        QCOMPARE(r[2].number(u"CodigoPlanilha"), 9);
+        QCOMPARE(r[2].text(u"ModeloPlanilha"), QStringLiteral("0"));
+    }
+
+    void checksRunInOrder_data()
+    {
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("elaborado");
+        QTest::addColumn<QString>("responsavel");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("focus");
+        const int critical = int(Icon::Critical);
+        const int exclamation = int(Icon::Exclamation);
+        QTest::newRow("all empty") << "" << "" << "" << "Informe um Exercício válido." << critical << "TxtExercicio";
+        QTest::newRow("four zeros") << "0000" << "ANA" << "BIA" << "Informe um Exercício válido." << critical
+                                    << "TxtExercicio";
+        QTest::newRow("1969") << "1969" << "" << "" << "Informe um Exercício a partir de 1970." << critical
+                              << "TxtExercicio";
+        QTest::newRow("no preparer") << "1970" << "" << "" << "Favor informar o Elaborador" << exclamation
+                                     << "TxtElaborado";
+        QTest::newRow("blank preparer") << "1970" << "   " << "BIA" << "Favor informar o Elaborador" << exclamation
+                                        << "TxtElaborado";
+        QTest::newRow("no responsible") << "2015" << "ANA" << " " << "Favor informar o Responsável" << exclamation
+                                        << "TxtResponsavel";
+    }
+    void checksRunInOrder()
+    {
+        QFETCH(QString, exercise);
+        QFETCH(QString, elaborado);
+        QFETCH(QString, responsavel);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(QString, focus);
+        m_services.messages.expect(message);
+        newWorksheet(aposentadoriaKind(), [&](QWidget *h) {
+            fillHeader(h, exercise, elaborado, responsavel);
+            find<QPushButton>(h, "CmdIncluir")->click();
+            QVERIFY(h->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+            // Corrected, the next OK goes through.
+            fillHeader(h, QStringLiteral("1970"), QStringLiteral("ANA"), QStringLiteral("BIA"));
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        QCOMPARE(m_services.messages.shown.size(), 1);
+        QCOMPARE(int(m_services.messages.shown.first().icon), icon);
+        QCOMPARE(m_services.messages.shown.first().title, QStringLiteral("Atenção"));
+        QCOMPARE(worksheetCount(), 1);
+    }
+
+    void enterMovesOnAndNeverConfirms()
+    {
+        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+            auto *exercise = find<QLineEdit>(h, "TxtExercicio");
+            auto *elaborado = find<QLineEdit>(h, "TxtElaborado");
+            auto *responsavel = find<QLineEdit>(h, "TxtResponsavel");
+            auto *departamento = find<QLineEdit>(h, "txtDepartamento");
+            QTRY_VERIFY(exercise->hasFocus());
+            test::typeText(exercise, QStringLiteral("2a0x15"));
+            QCOMPARE(exercise->text(), QStringLiteral("2015"));
+            QTest::keyClick(exercise, Qt::Key_Return);
+            QVERIFY(elaborado->hasFocus());
+            test::typeText(elaborado, QStringLiteral(" josé d'ávila 3 "));
+            QTest::keyClick(elaborado, Qt::Key_Return);
+            QCOMPARE(elaborado->text(), QStringLiteral("JOSÉ DÁVILA"));  // capitals, trimmed on leaving
+            QVERIFY(responsavel->hasFocus());
+            test::typeText(responsavel, QStringLiteral("maria"));
+            QTest::keyClick(responsavel, Qt::Key_Return);
+            QVERIFY(departamento->hasFocus());
+            test::typeText(departamento, QStringLiteral("Sec. 2 d'água"));
+            QCOMPARE(departamento->text(), QStringLiteral("Sec. 2 d'água"));
+            QTest::keyClick(departamento, Qt::Key_Return);
+            QVERIFY(departamento->hasFocus());
+            QVERIFY(h->isVisible());
+            QCOMPARE(worksheetCount(), 0);
+            QTest::keyClick(departamento, Qt::Key_Escape);
+        });
+        QCOMPARE(worksheetCount(), 0);
+        QCOMPARE(state().Operacao, QString());
+    }
+
+    void departmentAndProcessAreStoredVerbatim()
+    {
+        const QString department = QStringLiteral("Sec. d'Água \"Norte\"; |A|");
+        const QString process = QStringLiteral("P'12/2015 \"x\"");
+        newWorksheet(aposComprevKind(), [&](QWidget *h) {
+            fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"), department, process);
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {Body});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.first().text(u"Departamento"), department);
+        QCOMPARE(r.first().text(u"ProcessoInterno"), process);
+        QCOMPARE(r.first().text(u"ModeloPlanilha"), QStringLiteral("4"));
+
+        // And so through a change of the header.
+        WorksheetList list(aposComprevKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QCOMPARE(list.list()->topLevelItem(0)->text(3), department);
+        whenModal(QStringLiteral("frmPlaAposComprev"), [&](QWidget *h) {
+            QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), department);
+            find<QLineEdit>(h, "txtProcessoInterno")->setText(process + QStringLiteral("'"));
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        QTest::keyClick(&list, Qt::Key_F3);
+        const ResultSet after = state().db().query(u"SELECT ProcessoInterno FROM Planilhas WHERE CodigoOrgao = ?", {Body});
+        QCOMPARE(after.first().text(u"ProcessoInterno"), QString(process + QStringLiteral("'")));
+    }
+
+    void changeRewritesTheCurrentRowInPlace()
+    {
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("ANA"), QStringLiteral("BIA"));
+        addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("CAIO"), QStringLiteral("DINA"),
+                     QStringLiteral("RH"), QStringLiteral("P-2"));
+        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2012"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTreeWidget *rows = list.list();
+        rows->setCurrentItem(rows->topLevelItem(1));
+        const QString key = list.rowKey(rows->topLevelItem(1));
+        QCOMPARE(key, QStringLiteral("X000000000112"));
+
+        m_services.messages.expect(Duplicate);
+        whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+            QVERIFY(!list.isVisible());
+            QCOMPARE(h->windowTitle(), QStringLiteral("Alterar Planilha"));
+            QCOMPARE(find<QLineEdit>(h, "TxtExercicio")->text(), QStringLiteral("2011"));
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), QStringLiteral("CAIO"));
+            QCOMPARE(find<QLineEdit>(h, "TxtResponsavel")->text(), QStringLiteral("DINA"));
+            QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), QStringLiteral("RH"));
+            QCOMPARE(find<QLineEdit>(h, "txtProcessoInterno")->text(), QStringLiteral("P-2"));
+            // Another worksheet's exercise is refused; its own is not a duplicate.
+            find<QLineEdit>(h, "TxtExercicio")->setText(QStringLiteral("2012"));
+            find<QPushButton>(h, "CmdIncluir")->click();
+            QVERIFY(h->isVisible());
+            find<QLineEdit>(h, "TxtExercicio")->setText(QStringLiteral("2011"));
+            find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("EVA"));
+            find<QLineEdit>(h, "txtDepartamento")->setText(QString());
+            addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2009"));  // shows only after a refill
+            find<QPushButton>(h, "CmdIncluir")->click();
+        });
+        QTest::keyClick(rows, Qt::Key_F3);
+        QVERIFY(list.isVisible());
+        QCOMPARE(state().Operacao, QString());
+        QCOMPARE(rows->topLevelItemCount(), 3);
+        QCOMPARE(rows->topLevelItem(1)->text(0), QStringLiteral("2011"));
+        QCOMPARE(rows->topLevelItem(1)->text(1), QStringLiteral("CAIO"));
+        QCOMPARE(rows->topLevelItem(1)->text(2), QStringLiteral("EVA"));
+        QCOMPARE(rows->topLevelItem(1)->text(3), QString());
+        QCOMPARE(list.rowKey(rows->topLevelItem(1)), key);
+        const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = 2",
+                                               {Body});
+        QCOMPARE(r.first().text(u"Responsavel"), QStringLiteral("EVA"));
+        QCOMPARE(r.first().text(u"Departamento"), QString());
+        QVERIFY(!r.first().isNull(u"Departamento"));
+        QCOMPARE(r.first().text(u"ModeloPlanilha"), QStringLiteral("1"));
+    }
+
+    void leavingWritesNothingAndShowsTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Voltar") << "Voltar";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("close box") << "close box";
+    }
+    void leavingWritesNothingAndShowsTheList()
+    {
+        QFETCH(QString, how);
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+            QCOMPARE(state().Operacao, QStringLiteral("A"));
+            find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("ZECA"));
+            if (how == u"Voltar")
+                find<QPushButton>(h, "CmdSair")->click();
+            else if (how == u"Esc")
+                QTest::keyClick(find<QLineEdit>(h, "TxtResponsavel"), Qt::Key_Escape);
+            else
+                h->close();
+            QVERIFY(!h->isVisible());
+        });
+        QTest::keyClick(list.list(), Qt::Key_F3);
+        QVERIFY(list.isVisible());
+        QCOMPARE(state().Operacao, QString());
+        QCOMPARE(list.list()->topLevelItem(0)->text(2), QStringLiteral("BIA"));
+        const ResultSet r = state().db().query(u"SELECT Responsavel FROM Planilhas");
+        QCOMPARE(r.first().text(u"Responsavel"), QStringLiteral("BIA"));
+    }
+
+    void dialogLayoutPerKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("departmentLabel");
+        QTest::addColumn<QString>("preparerTip");
+        QTest::newRow("1") << "1" << "Aposentadoria" << "&Departamento:"
+                           << "Nome do Elaborador pelas informações digitadas nessa planilha";
+        QTest::newRow("0") << "0" << "Aposentadoria Emenda 70" << "&Departamento:"
+                           << "Nome do Elaborador pelas informações digitadas nessa planilha";
+        QTest::newRow("4") << "4" << "Aposentadoria/Comprev Estadual" << "Departamento:"
+                           << "Nome do Responsável pelas informações digitadas nessa planilha";
+    }
+    void dialogLayoutPerKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, frame);
+        QFETCH(QString, departmentLabel);
+        QFETCH(QString, preparerTip);
+        const WorksheetKind &k = kind == u"1" ? aposentadoriaKind() : kind == u"0" ? emenda70Kind() : aposComprevKind();
+        newWorksheet(k, [&](QWidget *h) {
+            QCOMPARE(find<QGroupBox>(h, "Frame1")->title(), frame);
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->toolTip(), preparerTip);
+            QCOMPARE(find<QLineEdit>(h, "TxtExercicio")->maxLength(), 4);
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->maxLength(), 40);
+            QCOMPARE(find<QLineEdit>(h, "txtProcessoInterno")->maxLength(), 50);
+            QVERIFY(find<QLineEdit>(h, "TxtExercicio")->width() * 2 < find<QLineEdit>(h, "TxtElaborado")->width());
+            bool labelFound = false;
+            for (QLabel *l : h->findChildren<QLabel *>()) {
+                if (l->buddy() == find<QLineEdit>(h, "txtDepartamento")) {
+                    QCOMPARE(l->text(), departmentLabel);
+                    labelFound = true;
+                }
+            }
+            QVERIFY(labelFound);
+            for (QPushButton *b : h->findChildren<QPushButton *>())
+                QVERIFY(!b->isDefault() && !b->autoDefault());
+            // Tab order: the five fields, then OK and Voltar, back round to the exercise.
+            QStringList order;
+            QWidget *w = find<QLineEdit>(h, "TxtExercicio");
+            for (int i = 0; i < 7; ++i, w = w->nextInFocusChain()) {
+                while (!(w->focusPolicy() & Qt::TabFocus))
+                    w = w->nextInFocusChain();
+                order << w->objectName();
+            }
+            QCOMPARE(order.join(u' '),
+                     QStringLiteral("TxtExercicio TxtElaborado TxtResponsavel txtDepartamento txtProcessoInterno "
+                                    "CmdIncluir CmdSair"));
+            find<QPushButton>(h, "CmdSair")->click();
+        });
+    }
+};
+
+QTEST_MAIN(TestWorksheetHeader)
+#include "tst_worksheetheader.moc"

@@ -1,0 +1,501 @@
+#include "shell/windowregistry.h"
+#include "triofixture.h"
+#include "worksheets/retirement/registration.h"
+#include "worksheets/retirement/retirementkinds.h"
+#include "worksheets/worksheetlist.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace velkor;
+using namespace trio;
+
+namespace {
+
+const QString DeleteQuestion = QStringLiteral("Essa planilha será excluída. Confirma ?");
+
+const WorksheetKind &kindByCode(const QString &code)
+{
+    return code == u"1" ? aposentadoriaKind() : code == u"0" ? emenda70Kind() : aposComprevKind();
+}
+
+QStringList texts(const char *csv)
+{
+    return QString::fromUtf8(csv).split(u',');
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return find<QPushButton>(w, name);
+}
+
+QStringList enabledRowCommands(QWidget *list)
+{
+    QStringList enabled;
+    for (const char *name : {"CmdIncluir", "CmdAlterar", "CmdExcluir", "CmdLancamentos", "CmdImprimir", "CmdSair"}) {
+        if (button(list, name)->isEnabled())
+            enabled << QLatin1String(name);
+    }
+    return enabled;
+}
+
+class FailingReports final : public ReportOutput {
+public:
+    void run(const ReportJob &, QObject *) override { throw ReportError(20504, QStringLiteral("Impressora indisponível.")); }
+};
+
+}  // namespace
+
+class TestWorksheetList : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<Fixture> m_fixture;
+
+private slots:
+    void init() { m_fixture = std::make_unique<Fixture>(); }
+
+    void cleanup()
+    {
+        const QString problems = endTest(m_services, m_fixture);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void listsTheBodysWorksheetsOfItsKindOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("secondWidth");
+        QTest::newRow("1") << "1" << "FrmConsAposentadoria" << " Planilha de APOSENTADORIA " << 2000;
+        QTest::newRow("0") << "0" << "FrmConsEmenda70" << " Planilha de APOSENTADORIA EMENDA 70" << 2000;
+        QTest::newRow("4") << "4" << "frmConsAposComprev" << " Planilha de APOSENTADORIA/COMPREV ESTADUAL " << 3000;
+    }
+    void listsTheBodysWorksheetsOfItsKindOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, frame);
+        QFETCH(int, secondWidth);
+        const QString other = kind == u"1" ? QStringLiteral("0") : QStringLiteral("1");
+        addWorksheet(Body, 1, kind, QStringLiteral("2012"), QStringLiteral("ANA"), QStringLiteral("BIA"),
+                     QStringLiteral("RH"), QStringLiteral("P-1"));
+        addWorksheet(Body, 2, kind, QStringLiteral("2010"));
+        addWorksheet(Body, 3, other, QStringLiteral("2011"));
+        addWorksheet(Body, 4, QStringLiteral("7"), QStringLiteral("2011"));
+        addWorksheet(OtherBody, 5, kind, QStringLiteral("2009"));
+
+        WorksheetList list(kindByCode(kind));
+        QCOMPARE(list.objectName(), name);
+        QCOMPARE(find<QGroupBox>(&list, "Frame1")->title(), frame);
+        QTreeWidget *rows = list.list();
+        QCOMPARE(rows->headerItem()->text(0), QStringLiteral("Exercício"));
+        QCOMPARE(rows->headerItem()->text(4), QStringLiteral("Processo Interno"));
+        QCOMPARE(rows->columnWidth(0), tw(1100));
+        QCOMPARE(rows->columnWidth(1), tw(secondWidth));
+        QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2010"), QStringLiteral("2012")}));
+        QCOMPARE(list.rowKey(rows->topLevelItem(0)), QString(QStringLiteral("X0000000001") + kind + QStringLiteral("2")));
+        QCOMPARE(rows->topLevelItem(0)->text(3), QString());  // NULL department
+        QCOMPARE(rows->topLevelItem(1)->text(1), QStringLiteral("ANA"));
+        QCOMPARE(rows->topLevelItem(1)->text(2), QStringLiteral("BIA"));
+        QCOMPARE(rows->topLevelItem(1)->text(3), QStringLiteral("RH"));
+        QCOMPARE(rows->topLevelItem(1)->text(4), QStringLiteral("P-1"));
+        QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+        QVERIFY(rows->topLevelItem(0)->isSelected());
+        QCOMPARE(enabledRowCommands(&list).size(), 6);
+    }
+
+    void emptyListOffersOnlyNewAndBack()
+    {
+        addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2012"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+        for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
+            QTest::keyClick(list.list(), key);
+        QCOMPARE(state().Operacao, QString());
+        QVERIFY(m_services.reports.jobs.isEmpty());
+        // F2 still opens the header dialog.
+        bool opened = false;
+        whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+            opened = true;
+            button(h, "CmdSair")->click();
+        });
+        QTest::keyClick(list.list(), Qt::Key_F2);
+        QVERIFY(opened);
+        QVERIFY(list.isVisible());
+    }
+
+    void shiftF5OpensTheCurrentWorksheetAndRefills()
+    {
+        addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2010"));
+        addWorksheet(Body, 6, QStringLiteral("1"), QStringLiteral("199"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTreeWidget *rows = list.list();
+        QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("199"), QStringLiteral("2010")}));  // as stored
+        rows->setCurrentItem(rows->topLevelItem(1));
+        addWorksheet(Body, 7, QStringLiteral("1"), QStringLiteral("2011"));
+        QTest::keyClick(rows, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(state().Operacao, QStringLiteral("L"));
+        QCOMPARE(state().CodigoPlanilhaAtual, 4);
+        // Refilled: the new worksheet shows, the exercise right-aligned, the first row current.
+        QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral(" 199"), QStringLiteral("2010"), QStringLiteral("2011")}));
+        QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+    }
+
+    void itemWindowPlugsIntoBothRoutes()
+    {
+        struct Call {
+            QString operacao;
+            qint32 code;
+            QString parent;
+            bool listVisible;
+        };
+        QList<Call> calls;
+        WorksheetKind kind = aposentadoriaKind();
+        WorksheetList *listPtr = nullptr;
+        bool deleteIt = true;
+        kind.openItems = [&](QWidget *parent) {
+            calls << Call{state().Operacao, state().CodigoPlanilhaAtual, parent->objectName(), listPtr->isVisible()};
+            if (!deleteIt)
+                return false;
+            state().db().execute(u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
+                                 {state().CodigoOrgaoAtual, state().CodigoPlanilhaAtual});
+            return true;  // TagCancelar
+        };
+        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2010"));
+        WorksheetList list(kind);
+        listPtr = &list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+
+        whenModal(QStringLiteral("FrmPlaApo"), [](QWidget *h) {
+            find<QLineEdit>(h, "TxtExercicio")->setText(QStringLiteral("2015"));
+            find<QLineEdit>(h, "TxtElaborado")->setText(QStringLiteral("ANA"));
+            find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("BIA"));
+            button(h, "CmdIncluir")->click();
+        });
+        QTest::keyClick(list.list(), Qt::Key_F2);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].operacao, QStringLiteral("I"));
+        QCOMPARE(calls[0].code, 4);
+        QCOMPARE(calls[0].parent, QStringLiteral("FrmPlaApo"));
+        QVERIFY(!calls[0].listVisible);
+        QCOMPARE(columnTexts(list.list(), 0), QStringList({QStringLiteral("2010")}));  // the deleted one is gone
+        QCOMPARE(state().Operacao, QString());
+
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        deleteIt = false;
+        QTest::keyClick(list.list(), Qt::Key_F5);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[1].operacao, QStringLiteral("L"));
+        QCOMPARE(calls[1].code, 3);
+        QCOMPARE(calls[1].parent, kind.listWindow);
+        QVERIFY(calls[1].listVisible);
+    }
+
+    void columnClicksSort()
+    {
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("X"), QStringLiteral("CARLA"));
+        addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2012"), QStringLiteral("Y"), QStringLiteral("ANA"));
+        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("Z"), QStringLiteral("BETO"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QHeaderView *header = list.list()->header();
+        auto click = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        click(0);
+        QCOMPARE(columnTexts(list.list(), 0), texts("2012,2011,2010"));
+        click(0);
+        QCOMPARE(columnTexts(list.list(), 0), texts("2010,2011,2012"));
+        click(2);
+        QCOMPARE(columnTexts(list.list(), 2), texts("ANA,BETO,CARLA"));
+        click(2);
+        QCOMPARE(columnTexts(list.list(), 2), texts("CARLA,BETO,ANA"));
+    }
+
+    void hintLine()
+    {
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        auto *hint = find<QLabel>(&list, "Pnl1");
+        QCOMPARE(hint->text(), QString());
+        const QList<std::pair<const char *, QString>> expected{
+            {"CmdIncluir", QStringLiteral("Criar nova Planilha.")},
+            {"CmdAlterar", QStringLiteral("Alterar dados da Planilha selecionada.")},
+            {"CmdExcluir", QStringLiteral("Excluir Planilha(s) selecionada(s).")},
+            {"CmdLancamentos", QStringLiteral("Abrir Planilha selecionada para incluir, alterar ou excluir lançamentos.")},
+            {"CmdImprimir", QStringLiteral("Imprimir Planilha(s) selecionada(s).")},
+            {"CmdSair", QStringLiteral("Sair do módulo de APOSENTADORIA e voltar ao menu principal.")},
+            {"LvwPlanilhas", QStringLiteral("Para selecionar mais de uma Planilha, use a tecla 'CONTROL' ou 'SHIFT'.")},
+        };
+        for (const auto &[name, text] : expected) {
+            QWidget *w = find(&list, name);
+            QTest::mouseMove(w, w->rect().center());
+            QTRY_COMPARE(hint->text(), text);
+        }
+        QTest::mouseMove(hint, hint->rect().center());  // over the hint line itself: unchanged
+        QCOMPARE(hint->text(), expected.last().second);
+        QTest::mouseMove(&list, QPoint(1, 1));  // the window's own background
+        QTRY_COMPARE(hint->text(), QString());
+    }
+
+    void deletionAsksOnceAndTakesItemsAndAmendmentDates()
+    {
+        for (qint32 code : {1, 2, 3, 4}) {
+            addWorksheet(Body, code, QStringLiteral("1"), QString::number(2010 + code));
+            addItemWithAmendment(Body, code, 1);
+            addItemWithAmendment(Body, code, 2);
+        }
+        addWorksheet(OtherBody, 1, QStringLiteral("1"), QStringLiteral("2011"));
+        addItemWithAmendment(OtherBody, 1, 1);
+        WorksheetList list(aposentadoriaKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTreeWidget *rows = list.list();
+        rows->clearSelection();
+        for (int i : {0, 1, 3})
+            rows->topLevelItem(i)->setSelected(true);
+
+        m_services.messages.expect(DeleteQuestion, Answer::Cancel);
+        QTest::keyClick(rows, Qt::Key_F4);
+        QCOMPARE(rows->topLevelItemCount(), 4);
+        QCOMPARE(rows->selectedItems().size(), 3);
+        const Message asked = m_services.messages.shown.last();
+        QCOMPARE(asked.icon, Icon::Question);
+        QCOMPARE(asked.buttons, Buttons::OkCancel);
+        QCOMPARE(asked.defaultButton, 1);
+        QCOMPARE(asked.title, QStringLiteral("Atenção"));
+
+        m_services.messages.expect(DeleteQuestion, Answer::Ok);
+        QTest::keyClick(rows, Qt::Key_F4);
+        QCOMPARE(m_services.messages.shown.size(), 2);  // one question for three worksheets
+        for (qint32 code : {1, 2, 4}) {
+            for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
+                QCOMPARE(rowsOf(table, Body, code), 0);
+        }
+        QCOMPARE(rowsOf(u"Apostilas", Body, 3), 2);
+        QCOMPARE(rowsOf(u"Apostilas", OtherBody, 1), 1);
+        QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2013")}));
+        QVERIFY(rows->topLevelItem(0)->isSelected());
+
+        m_services.messages.expect(DeleteQuestion, Answer::Ok);
+        QTest::keyClick(rows, Qt::Key_F4);
+        QCOMPARE(rows->topLevelItemCount(), 0);
+        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+    }
+
+    void aFailedDeletionKeepsThatWorksheetWhole()
+    {
+        for (qint32 code : {1, 2}) {
+            addWorksheet(Body, code, QStringLiteral("4"), QString::number(2010 + code));
+            addItemWithAmendment(Body, code, 1);
+        }
+        state().db().executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
+                                   u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+        WorksheetList list(aposComprevKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.list()->selectAll();
+        m_services.messages.expect(DeleteQuestion, Answer::Ok);
+        m_services.messages.expect(
+            QString(QStringLiteral("Falha no módulo de Exclusão da Aposentadoria Comprev Estadual - ") + QString::number(err::DuplicateKey)));
+        QTest::keyClick(list.list(), Qt::Key_F4);
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
+        QCOMPARE(m_services.messages.shown.last().title, appTitle());
+        QCOMPARE(rowsOf(u"Planilhas", Body, 1), 0);
+        QCOMPARE(rowsOf(u"Planilhas", Body, 2), 1);
+        QCOMPARE(rowsOf(u"Itens", Body, 2), 1);
+        QCOMPARE(rowsOf(u"Apostilas", Body, 2), 1);
+    }
+
+    void printingFollowsSelectionAndNameOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reportTemplate");
+        QTest::newRow("1") << "1" << "vkrapose.rpt";
+        QTest::newRow("0") << "0" << "Vkremenda70.rpt";
+        QTest::newRow("4") << "4" << "vkrposcom.rpt";
+    }
+    void printingFollowsSelectionAndNameOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reportTemplate);
+        addWorksheet(Body, 11, kind, QStringLiteral("2011"));
+        addWorksheet(Body, 12, kind, QStringLiteral("2012"));
+        addWorksheet(Body, 13, kind, QStringLiteral("2013"));
+        WorksheetList list(kindByCode(kind));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTreeWidget *rows = list.list();
+        const QList<ReportJob> &jobs = m_services.reports.jobs;
+        auto formula = [](int code) {
+            return QString(QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = ")
+                           + QString::number(code));
+        };
+
+        QTest::keyClick(rows, Qt::Key_F6);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].destination, 0);
+        QCOMPARE(jobs[0].sortField, QStringLiteral("+{Itens.NOME}"));
+        QCOMPARE(jobs[0].formula, formula(11));
+        QCOMPARE(jobs[0].templateFile, ProgramFolder::path(reportTemplate));
+        QCOMPARE(jobs[0].dataFile, m_fixture->folder.path(QStringLiteral("rur.mdb")));
+        QCOMPARE(jobs[0].title, QStringLiteral("RUR-Orvandel"));
+
+        // The check mark is read at print time.
+        mainwindow::setOrdemAlfabetica(false);
+        rows->clearSelection();
+        rows->setCurrentItem(rows->topLevelItem(2), 0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(rows, Qt::Key_F6);
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs[1].destination, 0);
+        QCOMPARE(jobs[1].sortField, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
+        QCOMPARE(jobs[1].formula, formula(13));
+
+        // Two selected rows: one printer job each, in the list's order.
+        rows->topLevelItem(2)->setSelected(true);
+        rows->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(rows, Qt::Key_F6);
+        QCOMPARE(jobs.size(), 4);
+        QCOMPARE(jobs[2].destination, 1);
+        QCOMPARE(jobs[2].formula, formula(11));
+        QCOMPARE(jobs[3].destination, 1);
+        QCOMPARE(jobs[3].formula, formula(13));
+    }
+
+    void aMissingOptionalTemplateIsTold()
+    {
+        addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2011"));
+        QVERIFY(QFile::remove(ProgramFolder::path(QStringLiteral("Vkremenda70.rpt"))));
+        WorksheetList list(emenda70Kind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        m_services.messages.expect(QStringLiteral(
+            "O modelo de relatório \"Vkremenda70.rpt\" não foi encontrado na pasta do programa. "
+            "Não é possível imprimir esta Planilha."));
+        QTest::keyClick(list.list(), Qt::Key_F6);
+        QVERIFY(m_services.reports.jobs.isEmpty());
+    }
+
+    void printFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1") << "1" << "20504 - Impressora indisponível.";
+        QTest::newRow("4") << "4" << "Problema(s) com a impressora.";
+    }
+    void printFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        FailingReports failing;
+        services().reports = &failing;
+        addWorksheet(Body, 1, kind, QStringLiteral("2011"));
+        addWorksheet(Body, 2, kind, QStringLiteral("2012"));
+        WorksheetList list(kindByCode(kind));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.list()->selectAll();
+        m_services.messages.expect(message);  // once: the command ends at the first failure
+        QTest::keyClick(list.list(), Qt::Key_F6);
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
+    }
+
+    void listStaysModalWhileHiddenForTheHeader()
+    {
+        registerRetirementWindows();
+        for (const char *name : {"FrmConsAposentadoria", "FrmConsEmenda70", "frmConsAposComprev"})
+            QVERIFY(hasWindow(QLatin1String(name)));
+        QPointer<WorksheetList> list;
+        bool headerSeen = false;
+        whenModal(QStringLiteral("FrmConsEmenda70"), [&](QWidget *w) {
+            list = qobject_cast<WorksheetList *>(w);
+            QVERIFY(list && list->isRunning());
+            whenModal(QStringLiteral("FrmPlaEme"), [&](QWidget *h) {
+                headerSeen = true;
+                QVERIFY(!list->isVisible());
+                QVERIFY(list->isRunning());
+                QCOMPARE(state().Operacao, QStringLiteral("I"));
+                h->close();  // the close box leaves as Voltar does
+            });
+            QTest::keyClick(list->list(), Qt::Key_F2);
+            QVERIFY(list->isVisible());
+            QVERIFY(list->isRunning());
+            QCOMPARE(QApplication::activeModalWidget(), list.data());
+            QCOMPARE(state().Operacao, QString());
+            QTRY_VERIFY(QApplication::activeWindow() == list.data());
+            QTest::keyClick(list->list(), Qt::Key_Escape);
+        });
+        QVERIFY(openWindow(QStringLiteral("FrmConsEmenda70"), nullptr));
+        QVERIFY(headerSeen);
+        QVERIFY(list.isNull());  // discarded when closed
+    }
+
+    // A new user with the keyboard alone: two worksheets, a change, a preview and the deletion.
+    void keyboardOnlyRoundTrip()
+    {
+        registerRetirementWindows();
+        auto typeHeader = [](QWidget *h, const QString &exercise, const QString &elaborado, const QString &responsavel) {
+            QWidget *f = find(h, "TxtExercicio");
+            QTRY_VERIFY(f->hasFocus());
+            test::typeText(f, exercise);
+            QTest::keyClick(f, Qt::Key_Return);
+            test::typeText(QApplication::focusWidget(), elaborado);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            test::typeText(QApplication::focusWidget(), responsavel);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtDepartamento"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        };
+        QStringList seen;
+        whenModal(QStringLiteral("FrmConsAposentadoria"), [&](QWidget *list) {
+            auto *rows = find<QTreeWidget>(list, "LvwPlanilhas");
+            whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) { typeHeader(h, QStringLiteral("2016"), QStringLiteral("ana"), QStringLiteral("bia")); });
+            QTest::keyClick(rows, Qt::Key_F2);
+            QTRY_VERIFY(QApplication::activeWindow() == list);
+            whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) { typeHeader(h, QStringLiteral("2015"), QStringLiteral("caio"), QStringLiteral("dina")); });
+            QTest::keyClick(rows, Qt::Key_F2);
+            QTRY_VERIFY(QApplication::activeWindow() == list);
+            seen << columnTexts(rows, 0).join(u',');
+
+            // Change the first row's responsible person.
+            whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+                QWidget *f = find(h, "TxtExercicio");
+                QTRY_VERIFY(f->hasFocus());
+                QTest::keyClick(f, Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                test::typeText(QApplication::focusWidget(), QStringLiteral("eva"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            });
+            QTest::keyClick(rows, Qt::Key_F3);
+            QTRY_VERIFY(QApplication::activeWindow() == list);
+            seen << rows->topLevelItem(0)->text(2);
+
+            QTest::keyClick(rows, Qt::Key_F6);
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            QTest::keyClick(rows, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(rows, Qt::Key_F4);
+            seen << QString::number(rows->topLevelItemCount());
+            QTest::keyClick(rows, Qt::Key_Escape);
+        });
+        QVERIFY(openWindow(QStringLiteral("FrmConsAposentadoria"), nullptr));
+        QCOMPARE(seen, QStringList({QStringLiteral("2015,2016"), QStringLiteral("EVA"), QStringLiteral("0")}));
+        QCOMPARE(m_services.reports.jobs.size(), 1);
+        QCOMPARE(m_services.reports.jobs[0].destination, 0);
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Planilhas").first().number(u"n"), 0);
+    }
+};
+
+QTEST_MAIN(TestWorksheetList)
+#include "tst_worksheetlist.moc"

@@ -3,6 +3,9 @@
 #include "worksheets/worksheetheader.h"
 #include "worksheets/worksheetlist.h"
 
+#include <QFont>
+#include <QToolButton>
+
 namespace velkor {
 
 std::vector<HeaderField> standardHeaderFields()
@@ -57,6 +60,21 @@ void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow)
 {
     auto list = std::make_unique<WorksheetList>(kind, mainWindow);
     list->runModal();
+}
+
+QFont windowFont()
+{
+    return QFont(QStringLiteral("Arial"), 8);
+}
+
+QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(picture);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

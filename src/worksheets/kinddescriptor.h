@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QFont;
+class QIcon;
 class QWidget;
 
 namespace velkor {
@@ -109,6 +112,11 @@ std::vector<ListColumn> standardListColumns(int w1, int w2, int w3, int w4, int 
 
 // Creates the kind's list window over mainWindow, runs it modally and discards it.
 void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow);
+
+// The font the windows of the trios are laid out for (Arial 8).
+QFont windowFont();
+// A button with its caption under a small picture.
+QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

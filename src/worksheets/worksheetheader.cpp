@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QStyle>
 #include <QTreeWidgetItem>
 
@@ -56,6 +56,7 @@ WorksheetHeader::~WorksheetHeader() = default;
 
 void WorksheetHeader::buildLayout()
 {
+    setFont(windowFont());
     int widest = 0;
     for (const HeaderField &f : m_kind.headerFields)
         widest = std::max(widest, f.width);
@@ -96,10 +97,10 @@ void WorksheetHeader::buildLayout()
 
     const int gap = 240;
     const int buttonsLeft = (frameWidth - 2 * ButtonWidth - gap) / 2;
-    m_ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), m_frame);
+    m_ok = makePictureButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), m_frame);
     m_ok->setObjectName(QStringLiteral("CmdIncluir"));
     setTwipsGeometry(m_ok, buttonsLeft, buttonsTop, ButtonWidth, ButtonHeight);
-    m_sair = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Voltar"), m_frame);
+    m_sair = makePictureButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Voltar"), m_frame);
     m_sair->setObjectName(QStringLiteral("CmdSair"));
     setTwipsGeometry(m_sair, buttonsLeft + ButtonWidth + gap, buttonsTop, ButtonWidth, ButtonHeight);
     if (previous)
@@ -109,8 +110,8 @@ void WorksheetHeader::buildLayout()
     // No default button: Enter in a field never confirms the dialog.
     clearAutoDefaults(this);
     setEscapeButton(m_sair);
-    connect(m_ok, &QPushButton::clicked, this, [this] { incluir(); });
-    connect(m_sair, &QPushButton::clicked, this, [this] { voltar(); });
+    connect(m_ok, &QAbstractButton::clicked, this, [this] { incluir(); });
+    connect(m_sair, &QAbstractButton::clicked, this, [this] { voltar(); });
 }
 
 QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)

@@ -8,7 +8,7 @@
 
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 
 namespace velkor {
 
@@ -53,8 +53,8 @@ private:
 
     QGroupBox *m_frame = nullptr;
     QHash<QString, QLineEdit *> m_fields;  // by column
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_sair = nullptr;
+    QAbstractButton *m_ok = nullptr;
+    QAbstractButton *m_sair = nullptr;
     QString m_operacao;
 };
 

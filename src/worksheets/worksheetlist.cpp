@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QToolButton>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -44,6 +44,7 @@ WorksheetList::~WorksheetList() = default;
 
 void WorksheetList::buildLayout()
 {
+    setFont(windowFont());
     setFixedSize(tw(12000), tw(7800));
     setMouseTracking(true);
 
@@ -77,7 +78,7 @@ void WorksheetList::buildLayout()
     setTwipsGeometry(m_hint, 120, 6450, 11745, 315);
 
     struct ButtonDef {
-        QPushButton **button;
+        QAbstractButton **button;
         const char *name;
         QString caption;
         QStyle::StandardPixmap picture;
@@ -101,7 +102,7 @@ void WorksheetList::buildLayout()
     };
     QWidget *previous = m_list;
     for (int i = 0; i < 6; ++i) {
-        auto *b = new QPushButton(style()->standardIcon(defs[i].picture), defs[i].caption, m_frame);
+        auto *b = makePictureButton(style()->standardIcon(defs[i].picture), defs[i].caption, m_frame);
         b->setObjectName(QLatin1String(defs[i].name));
         setTwipsGeometry(b, lefts[i], 6840, 1800, 795);
         b->setProperty("hint", hints[i]);
@@ -115,12 +116,12 @@ void WorksheetList::buildLayout()
     m_hint->installEventFilter(this);
     clearAutoDefaults(this);
 
-    connect(m_incluir, &QPushButton::clicked, this, [this] { novaPlanilha(); });
-    connect(m_alterar, &QPushButton::clicked, this, [this] { alterarPlanilha(); });
-    connect(m_excluir, &QPushButton::clicked, this, [this] { excluirPlanilhas(); });
-    connect(m_lancamentos, &QPushButton::clicked, this, [this] { abrirPlanilha(); });
-    connect(m_imprimir, &QPushButton::clicked, this, [this] { imprimirPlanilhas(); });
-    connect(m_sair, &QPushButton::clicked, this, [this] { voltar(); });
+    connect(m_incluir, &QAbstractButton::clicked, this, [this] { novaPlanilha(); });
+    connect(m_alterar, &QAbstractButton::clicked, this, [this] { alterarPlanilha(); });
+    connect(m_excluir, &QAbstractButton::clicked, this, [this] { excluirPlanilhas(); });
+    connect(m_lancamentos, &QAbstractButton::clicked, this, [this] { abrirPlanilha(); });
+    connect(m_imprimir, &QAbstractButton::clicked, this, [this] { imprimirPlanilhas(); });
+    connect(m_sair, &QAbstractButton::clicked, this, [this] { voltar(); });
 
     bindKey(Qt::Key_F2, m_incluir, KeyRule::Always);
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabled);
@@ -170,7 +171,7 @@ void WorksheetList::applyEnabling()
 {
     m_list->viewport()->update();
     const bool rows = m_list->topLevelItemCount() > 0;
-    for (QPushButton *b : {m_alterar, m_excluir, m_lancamentos, m_imprimir})
+    for (QAbstractButton *b : {m_alterar, m_excluir, m_lancamentos, m_imprimir})
         b->setEnabled(rows);
 }
 

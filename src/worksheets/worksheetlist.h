@@ -8,7 +8,7 @@
 
 class QGroupBox;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,12 +65,12 @@ private:
     QGroupBox *m_frame = nullptr;
     QTreeWidget *m_list = nullptr;
     QLabel *m_hint = nullptr;
-    QPushButton *m_incluir = nullptr;
-    QPushButton *m_alterar = nullptr;
-    QPushButton *m_excluir = nullptr;
-    QPushButton *m_lancamentos = nullptr;
-    QPushButton *m_imprimir = nullptr;
-    QPushButton *m_sair = nullptr;
+    QAbstractButton *m_incluir = nullptr;
+    QAbstractButton *m_alterar = nullptr;
+    QAbstractButton *m_excluir = nullptr;
+    QAbstractButton *m_lancamentos = nullptr;
+    QAbstractButton *m_imprimir = nullptr;
+    QAbstractButton *m_sair = nullptr;
 
     int m_sortColumn = 0;
     bool m_sortAscending = true;

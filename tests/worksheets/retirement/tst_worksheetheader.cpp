@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
 
 using namespace velkor;
 using namespace trio;
@@ -64,7 +65,7 @@ private slots:
         newWorksheet(aposentadoriaKind(), [](QWidget *h) {
             QCOMPARE(h->windowTitle(), QStringLiteral("Incluir Nova Planilha"));
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         QCOMPARE(state().CodigoPlanilhaAtual, 8);
         QCOMPARE(state().Operacao, QString());
@@ -74,10 +75,10 @@ private slots:
         newWorksheet(aposentadoriaKind(), [](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
             find<QLineEdit>(h, "TxtResponsavel")->setFocus();
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
             QVERIFY(h->isVisible());
             QTRY_VERIFY(find<QLineEdit>(h, "TxtExercicio")->hasFocus());
-            find<QPushButton>(h, "CmdSair")->click();
+            find<QAbstractButton>(h, "CmdSair")->click();
         });
         QCOMPARE(m_services.messages.shown.last().icon, Icon::Exclamation);
         QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Atenção"));
@@ -85,7 +86,7 @@ private slots:
 
         newWorksheet(emenda70Kind(), [](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         QCOMPARE(state().CodigoPlanilhaAtual, 9);
         const ResultSet r = state().db().query(
@@ -130,12 +131,12 @@ private slots:
         m_services.messages.expect(message);
         newWorksheet(aposentadoriaKind(), [&](QWidget *h) {
             fillHeader(h, exercise, elaborado, responsavel);
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
             QVERIFY(h->isVisible());
             QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
             // Corrected, the next OK goes through.
             fillHeader(h, QStringLiteral("1970"), QStringLiteral("ANA"), QStringLiteral("BIA"));
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         QCOMPARE(m_services.messages.shown.size(), 1);
         QCOMPARE(int(m_services.messages.shown.first().icon), icon);
@@ -180,7 +181,7 @@ private slots:
         const QString process = QStringLiteral("P'12/2015 \"x\"");
         newWorksheet(aposComprevKind(), [&](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"), department, process);
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         const ResultSet r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {Body});
         QCOMPARE(r.size(), 1);
@@ -196,7 +197,7 @@ private slots:
         whenModal(QStringLiteral("frmPlaAposComprev"), [&](QWidget *h) {
             QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), department);
             find<QLineEdit>(h, "txtProcessoInterno")->setText(process + QStringLiteral("'"));
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         QTest::keyClick(&list, Qt::Key_F3);
         const ResultSet after = state().db().query(u"SELECT ProcessoInterno FROM Planilhas WHERE CodigoOrgao = ?", {Body});
@@ -228,13 +229,13 @@ private slots:
             QCOMPARE(find<QLineEdit>(h, "txtProcessoInterno")->text(), QStringLiteral("P-2"));
             // Another worksheet's exercise is refused; its own is not a duplicate.
             find<QLineEdit>(h, "TxtExercicio")->setText(QStringLiteral("2012"));
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
             QVERIFY(h->isVisible());
             find<QLineEdit>(h, "TxtExercicio")->setText(QStringLiteral("2011"));
             find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("EVA"));
             find<QLineEdit>(h, "txtDepartamento")->setText(QString());
             addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2009"));  // shows only after a refill
-            find<QPushButton>(h, "CmdIncluir")->click();
+            find<QAbstractButton>(h, "CmdIncluir")->click();
         });
         QTest::keyClick(rows, Qt::Key_F3);
         QVERIFY(list.isVisible());
@@ -271,7 +272,7 @@ private slots:
             QCOMPARE(state().Operacao, QStringLiteral("A"));
             find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("ZECA"));
             if (how == u"Voltar")
-                find<QPushButton>(h, "CmdSair")->click();
+                find<QAbstractButton>(h, "CmdSair")->click();
             else if (how == u"Esc")
                 QTest::keyClick(find<QLineEdit>(h, "TxtResponsavel"), Qt::Key_Escape);
             else
@@ -334,7 +335,7 @@ private slots:
             QCOMPARE(order.join(u' '),
                      QStringLiteral("TxtExercicio TxtElaborado TxtResponsavel txtDepartamento txtProcessoInterno "
                                     "CmdIncluir CmdSair"));
-            find<QPushButton>(h, "CmdSair")->click();
+            find<QAbstractButton>(h, "CmdSair")->click();
         });
     }
 };

@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QAbstractButton>
 
 using namespace velkor;
 using namespace trio;
@@ -27,9 +27,9 @@ QStringList texts(const char *csv)
     return QString::fromUtf8(csv).split(u',');
 }
 
-QPushButton *button(QWidget *w, const char *name)
+QAbstractButton *button(QWidget *w, const char *name)
 {
-    return find<QPushButton>(w, name);
+    return find<QAbstractButton>(w, name);
 }
 
 QStringList enabledRowCommands(QWidget *list)

@@ -1,3 +1,4 @@
+#include "shell/MDIPrincipal.h"
 #include "shell/windowregistry.h"
 #include "triofixture.h"
 #include "worksheets/retirement/registration.h"
@@ -5,6 +6,7 @@
 #include "worksheets/worksheetlist.h"
 
 #include <QGroupBox>
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,6 +442,32 @@ private slots:
         QVERIFY(openWindow(QStringLiteral("FrmConsEmenda70"), nullptr));
         QVERIFY(headerSeen);
         QVERIFY(list.isNull());  // discarded when closed
+    }
+
+    void openedFromTheMainWindow()
+    {
+        registerRetirementWindows();
+        state().MDIAtivado = true;
+        MDIPrincipal main;
+        main.show();
+        main.MDIForm_Activate();
+        QStringList opened;
+        auto leave = [&](QWidget *list) {
+            opened << list->objectName();
+            QVERIFY(list->parentWidget() == &main);
+            QTest::keyClick(list, Qt::Key_Escape);
+        };
+        whenModal(QStringLiteral("FrmConsAposentadoria"), leave);
+        main.button(QStringLiteral("Aposentadoria"))->trigger();
+        whenModal(QStringLiteral("FrmConsEmenda70"), leave);
+        main.entry(QStringLiteral("mnuemenda70"))->trigger();
+        const QString notice = QStringLiteral("Essa Planilha é de uso exclusivo da ALDORA.");
+        m_services.messages.expect(notice, Answer::Cancel);
+        main.button(QStringLiteral("AposComprev"))->trigger();
+        m_services.messages.expect(notice, Answer::Ok);
+        whenModal(QStringLiteral("frmConsAposComprev"), leave);
+        main.button(QStringLiteral("AposComprev"))->trigger();
+        QCOMPARE(opened, texts("FrmConsAposentadoria,FrmConsEmenda70,frmConsAposComprev"));
     }
 
     // A new user with the keyboard alone: two worksheets, a change, a preview and the deletion.

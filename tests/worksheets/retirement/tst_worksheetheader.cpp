@@ -133,7 +133,9 @@ private slots:
             fillHeader(h, exercise, elaborado, responsavel);
             find<QAbstractButton>(h, "CmdIncluir")->click();
             QVERIFY(h->isVisible());
-            QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+            QWidget *offending = h->findChild<QWidget *>(focus);
+            QVERIFY(offending);
+            QTRY_VERIFY(offending->hasFocus());
             // Corrected, the next OK goes through.
             fillHeader(h, QStringLiteral("1970"), QStringLiteral("ANA"), QStringLiteral("BIA"));
             find<QAbstractButton>(h, "CmdIncluir")->click();

@@ -474,17 +474,22 @@ private slots:
     void keyboardOnlyRoundTrip()
     {
         registerRetirementWindows();
-        auto typeHeader = [](QWidget *h, const QString &exercise, const QString &elaborado, const QString &responsavel) {
+        // The focused field; the dialog itself should the focus be lost, so that a check fails.
+        auto focusedIn = [](QWidget *h) {
+            QWidget *w = QApplication::focusWidget();
+            return w ? w : h;
+        };
+        auto typeHeader = [&](QWidget *h, const QString &exercise, const QString &elaborado, const QString &responsavel) {
             QWidget *f = find(h, "TxtExercicio");
             QTRY_VERIFY(f->hasFocus());
             test::typeText(f, exercise);
             QTest::keyClick(f, Qt::Key_Return);
-            test::typeText(QApplication::focusWidget(), elaborado);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            test::typeText(QApplication::focusWidget(), responsavel);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtDepartamento"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            test::typeText(focusedIn(h), elaborado);
+            QTest::keyClick(focusedIn(h), Qt::Key_Return);
+            test::typeText(focusedIn(h), responsavel);
+            QTest::keyClick(focusedIn(h), Qt::Key_Return);
+            QCOMPARE(focusedIn(h)->objectName(), QStringLiteral("txtDepartamento"));
+            QTest::keyClick(focusedIn(h), Qt::Key_O, Qt::AltModifier);
         };
         QStringList seen;
         whenModal(QStringLiteral("FrmConsAposentadoria"), [&](QWidget *list) {
@@ -502,9 +507,9 @@ private slots:
                 QWidget *f = find(h, "TxtExercicio");
                 QTRY_VERIFY(f->hasFocus());
                 QTest::keyClick(f, Qt::Key_Return);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                test::typeText(QApplication::focusWidget(), QStringLiteral("eva"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+                QTest::keyClick(focusedIn(h), Qt::Key_Return);
+                test::typeText(focusedIn(h), QStringLiteral("eva"));
+                QTest::keyClick(focusedIn(h), Qt::Key_O, Qt::AltModifier);
             });
             QTest::keyClick(rows, Qt::Key_F3);
             QTRY_VERIFY(QApplication::activeWindow() == list);

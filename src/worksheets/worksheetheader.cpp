@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 namespace velkor {
 
 using namespace worksheets;

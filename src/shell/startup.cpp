@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "worksheets/retirement/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -32,6 +33,7 @@ bool SingleInstance::acquire()
 
 void registerWindows()
 {
+    registerRetirementWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -8,6 +8,20 @@ class QObject;
 
 namespace velkor {
 
+// Numbers of the report failures; the windows that show them print the number with the text.
+namespace reporterr {
+inline constexpr int Unavailable = 20500;      // no report output installed
+inline constexpr int TemplateMissing = 20504;  // template file absent or unreadable
+inline constexpr int FormulaInvalid = 20515;   // selection formula not understood
+inline constexpr int SortInvalid = 20516;      // sort field not understood
+inline constexpr int UnknownField = 20517;     // {Table.Column} that names no column
+inline constexpr int TemplateInvalid = 20525;  // template text that does not follow the format
+inline constexpr int NoPrinter = 20530;        // no printer installed
+inline constexpr int PrintFailed = 20531;      // the printer or file refused the pages
+inline constexpr int BadDestination = 20532;   // Destino other than 0 or 1
+inline constexpr int DataUnreadable = 20599;   // data file missing, not a database, wrong password
+}  // namespace reporterr
+
 // A failed report run: template missing, formula not evaluable, data file unreadable, no printer.
 class ReportError : public std::runtime_error {
 public:

@@ -1,5 +1,7 @@
 #include "desktopservices.h"
 
+#include "reportprinter.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -96,7 +98,8 @@ void installDesktopServices()
     static QtFiles files;
     static DesktopDocuments documents;
     static SystemClock clock;
-    services() = Services{&messages, &files, &documents, &clock, nullptr, {}};
+    static ReportPrinter reports;
+    services() = Services{&messages, &files, &documents, &clock, &reports, {}};
 }
 
 void installFontSubstitutions()

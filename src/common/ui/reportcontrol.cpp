@@ -17,7 +17,7 @@ void ReportControl::ExecutaRelatorio()
 {
     ReportOutput *out = services().reports;
     if (!out)
-        throw ReportError(20500, QStringLiteral("O gerador de relatórios não está disponível."));
+        throw ReportError(reporterr::Unavailable, QStringLiteral("O gerador de relatórios não está disponível."));
     out->run(ReportJob{ArquivoDados, ArquivoRelatorio, m_sortField, FormulaSelecao, Destino, TituloJanela}, m_owner);
 }
 

@@ -1,0 +1,60 @@
+#include "reportprinter.h"
+
+#include "common/report/reportdocument.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QWidget>
+
+#include <optional>
+
+namespace velkor {
+
+void ReportPrinter::run(const ReportJob &job, QObject *owner)
+{
+    if (job.destination != 0 && job.destination != 1) {
+        throw ReportError(reporterr::BadDestination,
+                          QStringLiteral("Destino de impressão inválido: %1.").arg(job.destination));
+    }
+    // The document is built first, so a bad template, formula or data file fails before any window.
+    const ReportDocument doc(job);
+
+    if (job.destination == 1) {
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (QPrinterInfo::availablePrinters().isEmpty() || printer.isNull()) {
+            throw ReportError(reporterr::NoPrinter,
+                              QStringLiteral("Nenhuma impressora padrão está instalada. "
+                                             "Instale ou escolha uma impressora padrão e imprima novamente."));
+        }
+        QPrinter device(printer, QPrinter::HighResolution);
+        device.setFullPage(true);
+        device.setDocName(job.title);
+        doc.render(&device);
+        return;
+    }
+
+    QWidget *parent = qobject_cast<QWidget *>(owner);
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QPrinter device(QPrinter::HighResolution);
+    device.setFullPage(true);
+    device.setDocName(job.title);
+    device.setPageLayout(doc.pageLayout());
+    QPrintPreviewDialog preview(&device, parent);
+    preview.setWindowTitle(job.title);
+    std::optional<ReportError> failure;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
+        try {
+            doc.render(p);
+        } catch (const ReportError &e) {
+            failure = e;  // exceptions must not cross the event loop
+        }
+    });
+    preview.exec();
+    if (failure)
+        throw *failure;
+}
+
+}  // namespace velkor

@@ -1,0 +1,155 @@
+#include "common/programfolder.h"
+#include "common/report/reportdocument.h"
+#include "common/state.h"
+#include "common/ui/desktopservices.h"
+#include "common/ui/reportcontrol.h"
+#include "common/ui/reportprinter.h"
+#include "fixtures.h"
+#include "scripted.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QtTest>
+
+using namespace velkor;
+using namespace Qt::StringLiterals;
+
+class TestReportPrinter : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    ReportPrinter m_printer;
+
+    static ReportJob sheetJob(int destination)
+    {
+        ReportJob j;
+        j.dataFile = ProgramFolder::root() + u"\\RUR.mdb"_s;
+        j.templateFile = ProgramFolder::root() + u"\\Vkrapose.rpt"_s;
+        j.sortField = u"+{Itens.NOME}"_s;
+        j.formula = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 1"_s;
+        j.destination = destination;
+        j.title = u"RUR-Orvandel"_s;
+        return j;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>();
+        m_folder->openState();
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA MUNICIPAL DE ORVANDEL')");
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Elaborador, Responsavel)"
+                   u" VALUES ('0000000001', 1, '1', '2020', 'MARIA DA SILVA', 'JOÃO PEREIRA')");
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, NumeroDocumento)"
+                   u" VALUES ('0000000001', 1, 1, 1, 'ÁLVARO DIAS', '10000000008')");
+    }
+
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        m_folder.reset();
+    }
+
+    // Destino 0: the pages in a print preview with the job's title, modal over the window
+    // that printed.
+    void previewIsModalOverTheOwner()
+    {
+        QWidget owner;
+        owner.show();
+        QString title;
+        QWidget *parent = nullptr;
+        bool modal = false;
+        int pages = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            parent = dialog->parentWidget();
+            modal = dialog->isModal();
+            if (auto *view = dialog->findChild<QPrintPreviewWidget *>()) {
+                view->updatePreview();
+                pages = view->pageCount();
+            }
+            dialog->reject();
+        });
+        m_printer.run(sheetJob(0), &owner);
+        QCOMPARE(title, u"RUR-Orvandel"_s);
+        QCOMPARE(parent, &owner);
+        QVERIFY(modal);
+        QCOMPARE(pages, 1);
+    }
+
+    // A failed run fails before any window appears.
+    void badRunShowsNoWindow()
+    {
+        ReportJob j = sheetJob(0);
+        j.formula = u"{Planilhas.CodigoOrgao} = "_s;
+        bool windowShown = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                windowShown = true;
+                w->close();
+            }
+        });
+        QVERIFY_THROWS_EXCEPTION(ReportError, m_printer.run(j, nullptr));
+        QCoreApplication::processEvents();
+        QVERIFY(!windowShown);
+    }
+
+    // Destino 1 without an installed printer is an error, never a silent success.
+    void printerMissingIsAnError()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed here");
+        try {
+            m_printer.run(sheetJob(1), nullptr);
+            QFAIL("no error");
+        } catch (const ReportError &e) {
+            QCOMPARE(e.code(), int(reporterr::NoPrinter));
+            QVERIFY(e.description().contains(u"impressora"));
+        }
+    }
+
+    void badDestinationIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(ReportError, m_printer.run(sheetJob(2), nullptr));
+    }
+
+    // The window's report control reaches the real output once the desktop services are in.
+    void desktopServicesInstallTheOutput()
+    {
+        installDesktopServices();
+        ReportOutput *installed = services().reports;
+        services() = Services{&m_services.messages, &m_services.files, &m_services.documents, &m_services.clock,
+                              &m_services.reports};
+        QVERIFY(dynamic_cast<ReportPrinter *>(installed));
+
+        services().reports = &m_printer;
+        QWidget owner;
+        ReportControl control(&owner);
+        control.ArquivoDados = ProgramFolder::root() + u"\\RUR.mdb"_s;
+        control.ArquivoRelatorio = ProgramFolder::root() + u"\\vkrapose.rpt"_s;
+        control.setCampoOrdenacao(0, u"+{Itens.ORDEMCLASSIFICACAO}"_s);
+        control.FormulaSelecao = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 1"_s;
+        control.TituloJanela = u"Velkor-Orvandel"_s;
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                title = w->windowTitle();
+                w->close();
+            }
+        });
+        control.ExecutaRelatorio();
+        services().reports = &m_services.reports;
+        QCOMPARE(title, u"Velkor-Orvandel"_s);
+    }
+};
+
+QTEST_MAIN(TestReportPrinter)
+#include "tst_reportprinter.moc"

@@ -375,6 +375,7 @@ private slots:
         // The title once; the item table only where a worksheet has real terminations, so a
         // declaration's placeholder item prints no row.
         QCOMPARE(r.text.count(u"BAIXAS"), 1);
+        QCOMPARE(r.text.count(u"Elaborado por"), 1);
         QCOMPARE(r.text.count(nameCaption), groupsWithItems);
         if (present.contains(u"CELSO VIGIA"_s)) {
             const QList<qsizetype> at = positions(r.text, {u"CELSO VIGIA"_s, QString::fromUtf16(DeclaracaoSemBaixa)});
@@ -618,6 +619,36 @@ private slots:
             QVERIFY2(text.contains(e), qPrintable(u"missing \"" + e + u"\" in:\n" + text));
         QCOMPARE(doc.pageCount(), 1);
         keepForViewing(j, u"awkward-" + name);
+    }
+
+    // Worksheets printed one after another over several pages are signed once at the end,
+    // by each distinct preparer and responsible person.
+    void groupedWorksheetsSignOncePerSigner()
+    {
+        for (int g = 0; g < 14; ++g) {
+            QVariantMap w = worksheet(Body1, 100 + g, u"9"_s, u"2013"_s);
+            w[QStringLiteral("CargoFuncao")] = QStringLiteral("CARGO %1").arg(g, 2, 10, QLatin1Char('0'));
+            if (g == 5)
+                w[QStringLiteral("Responsavel")] = u"PAULO SUBSTITUTO"_s;
+            insert(QStringLiteral("Planilhas"), w);
+            for (int i = 1; i <= 1 + g % 4; ++i)
+                insert(QStringLiteral("Itens"), item(Body1, 100 + g, Person{i, i, u"PESSOA"}));
+        }
+        const ReportJob j = job(u"vkrconcubaixa.rpt"_s,
+                                u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '9' And  {Planilhas.Exercicio} In ['2013']"_s);
+        keepForViewing(j, u"groups"_s);
+        const ReportDocument doc(j);
+        const QString text = doc.plainText();
+        QVERIFY(doc.pageCount() > 1);
+        qsizetype last = -1;
+        for (int g = 0; g < 14; ++g) {
+            const qsizetype at = text.indexOf(QStringLiteral("CARGO %1").arg(g, 2, 10, QLatin1Char('0')));
+            QVERIFY(at > last);
+            last = at;
+        }
+        QCOMPARE(text.count(u"Elaborado por"), 2);
+        QCOMPARE(text.count(u"PAULO SUBSTITUTO"), 1);
+        QVERIFY(text.lastIndexOf(u"Elaborado por") > last);
     }
 
     // A worksheet long enough for two pages, in every template: the PDF has those pages.

@@ -266,7 +266,7 @@ void fillCell(QTextTable *table, int row, int column, const QString &text, Qt::A
 }  // namespace
 
 ReportDocument::ReportDocument(const ReportJob &job)
-    : m_title(job.title), m_printDate(today()), m_layoutDevice(8, 8, QImage::Format_RGB32)
+    : m_printDate(today()), m_layoutDevice(8, 8, QImage::Format_RGB32)
 {
     const QString templatePath = resolveFile(job.templateFile);
     if (templatePath.isEmpty()) {
@@ -341,12 +341,12 @@ void ReportDocument::build(const ResultSet &rows)
             paragraph(bf, subtitleChars, t.subtitle);
         }
     };
-    // Puts the cursor into an empty block of the given height, the place where a table goes
-    // next (the block that follows a table keeps this format until reused); tables keep their
-    // distance by their own margins.
-    auto gap = [&](qreal points) {
+    // Puts the cursor into a flat empty block, the place where a table goes next (the block
+    // that follows a table keeps this format until reused); tables keep their distance by
+    // their own margins.
+    auto tableSlot = [&] {
         QTextBlockFormat bf;
-        bf.setLineHeight(pt(points), QTextBlockFormat::FixedHeight);
+        bf.setLineHeight(pt(1), QTextBlockFormat::FixedHeight);
         QTextCharFormat tiny = plain;
         tiny.setFontPointSize(1);
         if (cur.block().length() <= 1) {
@@ -386,6 +386,37 @@ void ReportDocument::build(const ResultSet &rows)
         return;
     }
 
+    // Signature lines: the line, the name, the role, side by side.
+    auto signatures = [&](const QStringList &names) {
+        if (t.signatures.isEmpty())
+            return;
+        tableSlot();
+        QTextTableFormat sf;
+        sf.setTopMargin(pt(4));
+        sf.setBorder(0);
+        sf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        sf.setCellSpacing(0);
+        sf.setCellPadding(pt(4));
+        sf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QTextTable *signs = cur.insertTable(1, int(t.signatures.size()), sf);
+        for (int c = 0; c < t.signatures.size(); ++c) {
+            QTextCursor sc = signs->cellAt(0, c).firstCursorPosition();
+            QTextBlockFormat bf;
+            bf.setAlignment(Qt::AlignHCenter);
+            bf.setTopMargin(pt(30));
+            sc.setBlockFormat(bf);
+            sc.insertText(QString(42, u'_'), plain);
+            bf.setTopMargin(pt(1));
+            sc.insertBlock(bf, bold);
+            sc.insertText(names.value(c), bold);
+            sc.insertBlock(bf, plain);
+            sc.insertText(t.signatures[c].caption, plain);
+        }
+        cur.movePosition(QTextCursor::End);
+        m_keeps.push_back({signs, signs->lastPosition()});
+    };
+
+    QList<QStringList> grouped;
     int groupIndex = 0;
     for (int first = 0; first < rows.size(); ++groupIndex) {
         const Record head = rows[first];
@@ -399,7 +430,7 @@ void ReportDocument::build(const ResultSet &rows)
         const bool titled = !t.groupByWorksheet || groupIndex == 0;
         if (titled)
             title(groupIndex > 0);
-        gap(1);
+        tableSlot();
 
         // The worksheet's box: the body, then the header fields two to a row.
         QList<std::pair<QString, QString>> fields;
@@ -421,9 +452,9 @@ void ReportDocument::build(const ResultSet &rows)
         cur.movePosition(QTextCursor::End);
 
         const QList<QStringList> items = printableItems(first, end);
-        m_keeps.push_back({box, items.isEmpty() ? 0 : 3.0 * t.fontSize + 12});
+        Keep boxKeep{box, box->lastPosition()};
         if (!items.isEmpty()) {
-            gap(1);
+            tableSlot();
             int total = 0;
             for (const TemplateColumn &c : t.columns)
                 total += c.width;
@@ -439,54 +470,41 @@ void ReportDocument::build(const ResultSet &rows)
                 for (int c = 0; c < t.columns.size(); ++c)
                     fillCell(table, r + 1, c, items[r][c], alignment(t.columns[c].align), plain);
             }
+            boxKeep.lastPosition = table->cellAt(1, 0).firstPosition();  // with the first row
             cur.movePosition(QTextCursor::End);
         }
+        m_keeps.push_back(boxKeep);
 
-        // Signature lines: the line, the name, the role.
-        if (!t.signatures.isEmpty()) {
-            gap(1);
-            QTextTableFormat sf;
-            sf.setTopMargin(pt(4));
-            sf.setBorder(0);
-            sf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-            sf.setCellSpacing(0);
-            sf.setCellPadding(pt(4));
-            sf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            QTextTable *signs = cur.insertTable(1, int(t.signatures.size()), sf);
-            for (int c = 0; c < t.signatures.size(); ++c) {
-                QTextCursor sc = signs->cellAt(0, c).firstCursorPosition();
-                QTextBlockFormat bf;
-                bf.setAlignment(Qt::AlignHCenter);
-                bf.setTopMargin(pt(30));
-                sc.setBlockFormat(bf);
-                sc.insertText(QString(42, u'_'), plain);
-                bf.setTopMargin(pt(1));
-                sc.insertBlock(bf, bold);
-                sc.insertText(worksheetValue(head, t.signatures[c].column), bold);
-                sc.insertBlock(bf, plain);
-                sc.insertText(t.signatures[c].caption, plain);
-            }
-            cur.movePosition(QTextCursor::End);
-            m_keeps.push_back({signs, 0});
-        }
+        QStringList signers;
+        for (const TemplateField &f : t.signatures)
+            signers << worksheetValue(head, f.column);
+        if (!t.groupByWorksheet)
+            signatures(signers);
+        else if (!grouped.contains(signers))
+            grouped << signers;
         first = end;
     }
-    gap(1);
+    // Worksheets that follow one another are signed once at the end, by each distinct pair.
+    for (const QStringList &signers : grouped)
+        signatures(signers);
+    tableSlot();
 }
 
-// A box or signature block that a page break would cut moves to the next page whole, together
-// with the room it wants for what follows; one taller than a page stays where it is.
+// A box or signature block that a page break would cut moves to the next page whole, with
+// what must stand on its page (a box keeps its item table's heading and first row); a block
+// taller than a page stays where it is.
 void ReportDocument::keepBlocksTogether()
 {
     const qreal pageHeight = m_doc->pageSize().height();
     const qreal usable = pageHeight - TopMargin - BottomMargin;
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     for (const Keep &k : m_keeps) {
         m_doc->pageCount();  // lays out what the previous moves changed
-        const QRectF r = m_doc->documentLayout()->frameBoundingRect(k.frame);
+        const QRectF r = layout->frameBoundingRect(k.frame);
+        const qreal bottom = std::max(r.bottom(), layout->blockBoundingRect(m_doc->findBlock(k.lastPosition)).bottom());
         const int top = int(r.top() / pageHeight);
-        const int bottom = int((r.bottom() + k.withNext) / pageHeight);
         const bool atPageStart = r.top() - top * pageHeight <= TopMargin + 1;
-        if (top == bottom || atPageStart || r.height() + k.withNext > usable)
+        if (top == int(bottom / pageHeight) || atPageStart || bottom - r.top() > usable)
             continue;
         QTextFrameFormat f = k.frame->frameFormat();
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

@@ -48,15 +48,14 @@ private:
     void keepBlocksTogether();
 
     ReportTemplate m_template;
-    QString m_title;
     QDate m_printDate;
     QImage m_layoutDevice;  // 72 dpi: one layout unit is one point
     std::unique_ptr<QTextDocument> m_doc;
-    // Tables that must not be split by a page break, with the room the content after them
-    // needs on the same page (a worksheet's box keeps the start of its item table).
+    // Tables that a page break must not cut, with the position of the last block that has to
+    // stand on the same page (a worksheet's box keeps the first row of its item table).
     struct Keep {
         QTextFrame *frame;
-        qreal withNext;
+        int lastPosition;
     };
     std::vector<Keep> m_keeps;
 };

@@ -11,7 +11,9 @@ namespace velkor {
 // "#" starting a comment line. The first directive is "formato: velkor-relatorio 1"; then
 //   titulo: TEXT                      subtitulo: TEXT (optional)
 //   orientacao: retrato | paisagem    fonte: POINTS (optional, 9 by default)
-//   agrupamento: planilha             (optional: worksheets follow one another under one title)
+//   agrupamento: planilha             (optional: worksheets follow one another under one title
+//                                      and are signed once at the end; else each worksheet
+//                                      starts a page and ends with its signatures)
 //   cabecalho: PlanilhasColumn | Caption                 (worksheet header fields, in order)
 //   coluna: ItensColumn[/ItensColumn] | Caption | Width | esquerda|centro|direita
 //           (item columns; Width is relative; "Apostilas" is the item's amendment dates)

@@ -124,10 +124,10 @@ private slots:
     // The window's report control reaches the real output once the desktop services are in.
     void desktopServicesInstallTheOutput()
     {
+        const Services scripted = services();
         installDesktopServices();
         ReportOutput *installed = services().reports;
-        services() = Services{&m_services.messages, &m_services.files, &m_services.documents, &m_services.clock,
-                              &m_services.reports};
+        services() = scripted;
         QVERIFY(dynamic_cast<ReportPrinter *>(installed));
 
         services().reports = &m_printer;

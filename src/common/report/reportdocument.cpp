@@ -12,16 +12,14 @@
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
-
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT int qt_defaultDpiY();  // the resolution text formats count their lengths in
-QT_END_NAMESPACE
 
 namespace velkor {
 namespace {
@@ -37,9 +35,20 @@ constexpr qreal RuleWidth = 0.5;
 
 // The layout scales the lengths of text formats (margins, borders, padding, line heights) from
 // the default resolution to its device; this gives a length in points in those units.
+// That default resolution is the primary screen's logical one, 96 when the application asks for
+// it, and 100 without a screen.
+int textDpiY()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 100;
+}
+
 qreal pt(qreal points)
 {
-    return points * qt_defaultDpiY() / 72.0;
+    return points * textDpiY() / 72.0;
 }
 
 const QColor CaptionShade(0xec, 0xec, 0xec);

@@ -20,11 +20,6 @@ QByteArray databaseKey()
     return QByteArrayLiteral(VELKOR_DB_PASSWORD);
 }
 
-DbError::DbError(int code, const QString &description)
-    : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
-{
-}
-
 // ---------------------------------------------------------------- results
 
 int ResultData::columnIndex(QStringView name) const

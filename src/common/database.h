@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codederror.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,15 +39,9 @@ inline constexpr int ItemNotFound = 3265;     // a field name the result does no
 inline constexpr int NoCurrentRecord = 3021;  // a record read from an empty result
 }  // namespace err
 
-class DbError : public std::runtime_error {
+class DbError : public CodedError {
 public:
-    DbError(int code, const QString &description);
-    int code() const noexcept { return m_code; }
-    const QString &description() const noexcept { return m_description; }
-
-private:
-    int m_code;
-    QString m_description;
+    using CodedError::CodedError;
 };
 
 // The rows of a snapshot, shared by the result and every record taken from it.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "common/codederror.h"
 
-#include <stdexcept>
+#include <QString>
 
 class QObject;
 
@@ -23,16 +23,9 @@ inline constexpr int DataUnreadable = 20599;   // data file missing, not a datab
 }  // namespace reporterr
 
 // A failed report run: template missing, formula not evaluable, data file unreadable, no printer.
-class ReportError : public std::runtime_error {
+class ReportError : public CodedError {
 public:
-    ReportError(int code, const QString &description)
-        : std::runtime_error(description.toStdString()), m_code(code), m_description(description) {}
-    int code() const noexcept { return m_code; }
-    const QString &description() const noexcept { return m_description; }
-
-private:
-    int m_code;
-    QString m_description;
+    using CodedError::CodedError;
 };
 
 // One run of a report template with the settings of that moment.

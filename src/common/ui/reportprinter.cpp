@@ -3,7 +3,9 @@
 #include "common/report/reportdocument.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
@@ -44,6 +46,11 @@ void ReportPrinter::run(const ReportJob &job, QObject *owner)
     device.setPageLayout(doc.pageLayout());
     QPrintPreviewDialog preview(&device, parent);
     preview.setWindowTitle(job.title);
+    // Large enough to read a page at once.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        preview.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+    }
     std::optional<ReportError> failure;
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
         try {

@@ -1,0 +1,225 @@
+#include "itemstore.h"
+
+#include "common/dates.h"
+#include "common/schema.h"
+
+#include <algorithm>
+
+namespace velkor::items {
+
+QString itemKey(qint32 code)
+{
+    return QStringLiteral("X") + QString::number(code);
+}
+
+qint32 itemCodeFromKey(QStringView key)
+{
+    bool ok = false;
+    const qint32 code = key.mid(1).toInt(&ok);
+    return ok ? code : 0;
+}
+
+QString formatOrderNumber(const QString &text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
+}
+
+bool valueIsZero(QStringView text)
+{
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (c < u'0' || c > u'9')
+            return true;
+        if (c != u'0')
+            return false;
+    }
+    return true;
+}
+
+ResultSet listItems(Database &db, const QString &body, qint32 worksheet)
+{
+    return db.query(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem",
+                    {body, worksheet});
+}
+
+ResultSet loadItem(Database &db, const ItemRef &item)
+{
+    return db.query(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?",
+                    {item.body, item.worksheet, item.item});
+}
+
+QStringList amendmentDates(Database &db, const ItemRef &item)
+{
+    const ResultSet rows = db.query(
+        u"SELECT DataApostilamento FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ? "
+        u"ORDER BY rowid",
+        {item.body, item.worksheet, item.item});
+    QStringList dates;
+    for (const Record r : rows) {
+        const QString d = displayDate(r.value(u"DataApostilamento"));
+        if (!d.isEmpty())
+            dates << d;
+    }
+    return dates;
+}
+
+qint32 nextItemCode(Database &db, const QString &body, qint32 worksheet)
+{
+    const ResultSet r = db.query(
+        u"SELECT MAX(CodigoItem) AS ProxCodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
+        {body, worksheet});
+    const QVariant v = r.first().value(u"ProxCodigoItem");
+    return v.isNull() ? 1 : qint32(v.toLongLong() + 1);
+}
+
+qint64 nextOrderNumber(Database &db, const QString &body, qint32 worksheet)
+{
+    const ResultSet r = db.query(u"SELECT MAX(CAST(OrdemClassificacao AS INTEGER)) AS ProxOrdem FROM Itens "
+                                 u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
+                                 {body, worksheet});
+    const QVariant v = r.first().value(u"ProxOrdem");
+    return v.isNull() ? 1 : v.toLongLong() + 1;
+}
+
+bool pisHeldElsewhere(Database &db, const QString &pis, const std::optional<ItemRef> &except)
+{
+    if (!except)
+        return !db.query(u"SELECT 1 FROM Itens WHERE NumeroDocumento = ? LIMIT 1", {pis}).isEmpty();
+    return !db.query(u"SELECT 1 FROM Itens WHERE NumeroDocumento = ? "
+                     u"AND NOT (CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?) LIMIT 1",
+                     {pis, except->body, except->worksheet, except->item})
+                .isEmpty();
+}
+
+namespace {
+
+// Key columns are set by the store itself, never by the values of a window.
+bool isKeyColumn(QStringView column)
+{
+    return column.compare(u"CodigoOrgao", Qt::CaseInsensitive) == 0
+           || column.compare(u"CodigoPlanilha", Qt::CaseInsensitive) == 0
+           || column.compare(u"CodigoItem", Qt::CaseInsensitive) == 0;
+}
+
+// The column's name as the schema spells it; refuses names Itens does not have, so no text
+// of a caller ever reaches a statement.
+QString checkedColumn(const QString &column)
+{
+    const int i = tableItens().indexOf(column);
+    if (i < 0 || isKeyColumn(column))
+        throw DbError(err::UnknownColumn, QStringLiteral("Itens.") + column);
+    return tableItens().columnName(i);
+}
+
+void insertAmendments(Database &db, const ItemRef &item, const QStringList &amendments)
+{
+    if (amendments.isEmpty())
+        return;
+    Statement insert = db.prepare(
+        u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)");
+    for (const QString &date : amendments)
+        insert.execute({item.body, item.worksheet, item.item, dateParam(date)});
+}
+
+void deleteAmendments(Database &db, const ItemRef &item)
+{
+    db.execute(u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?",
+               {item.body, item.worksheet, item.item});
+}
+
+}  // namespace
+
+InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std::optional<qint64> order,
+                        const ItemValues &values, const QStringList &amendments)
+{
+    const TableDef &t = tableItens();
+    QVariantList row;
+    row.reserve(t.columnCount());
+    for (const ColumnDef &c : t.columns)
+        row << (c.type == ColumnType::Text ? QVariant(QString()) : QVariant());
+    for (const ItemValue &v : values)
+        row[t.indexOf(checkedColumn(v.column))] = v.value;
+
+    Transaction tx(db);
+    InsertedItem inserted;
+    inserted.code = nextItemCode(db, body, worksheet);
+    inserted.order = order ? *order : nextOrderNumber(db, body, worksheet);
+    row[t.indexOf(u"CodigoOrgao")] = body;
+    row[t.indexOf(u"CodigoPlanilha")] = worksheet;
+    row[t.indexOf(u"CodigoItem")] = inserted.code;
+    row[t.indexOf(u"OrdemClassificacao")] = inserted.order;
+
+    QStringList names, marks;
+    for (int i = 0; i < t.columnCount(); ++i) {
+        names << t.columnName(i);
+        marks << QStringLiteral("?");
+    }
+    db.execute(QString(QStringLiteral("INSERT INTO Itens (") + names.join(QStringLiteral(", "))
+                       + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")")),
+               row);
+    insertAmendments(db, {body, worksheet, inserted.code}, amendments);
+    tx.commit();
+    return inserted;
+}
+
+void updateItem(Database &db, const ItemRef &item, const ItemValues &values,
+                const std::optional<QStringList> &amendments)
+{
+    QStringList sets;
+    QVariantList params;
+    for (const ItemValue &v : values) {
+        sets << checkedColumn(v.column) + QStringLiteral(" = ?");
+        params << v.value;
+    }
+    params << item.body << item.worksheet << item.item;
+
+    Transaction tx(db);
+    if (!sets.isEmpty()) {
+        db.execute(QString(QStringLiteral("UPDATE Itens SET ") + sets.join(QStringLiteral(", "))
+                           + QStringLiteral(" WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?")),
+                   params);
+    }
+    if (amendments) {
+        deleteAmendments(db, item);
+        insertAmendments(db, item, *amendments);
+    }
+    tx.commit();
+}
+
+void deleteItems(Database &db, const QString &body, qint32 worksheet, const QList<qint32> &codes, bool renumber)
+{
+    Transaction tx(db);
+    Statement deleteItem =
+        db.prepare(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
+    for (qint32 code : codes) {
+        deleteAmendments(db, {body, worksheet, code});
+        deleteItem.execute({body, worksheet, code});
+    }
+    if (renumber) {
+        const ResultSet rest = db.query(
+            u"SELECT CodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem",
+            {body, worksheet});
+        Statement number = db.prepare(u"UPDATE Itens SET OrdemClassificacao = ? "
+                                      u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
+        qint64 counter = 0;
+        for (const Record r : rest)
+            number.execute({++counter, body, worksheet, r.number(u"CodigoItem")});
+    }
+    tx.commit();
+}
+
+void deleteEmptyWorksheet(Database &db, const QString &body, qint32 worksheet)
+{
+    // Never a worksheet that still has items.
+    db.execute(u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND NOT EXISTS "
+               u"(SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?)",
+               {body, worksheet, body, worksheet});
+}
+
+int amendmentInsertPosition(const QStringList &sorted, const QString &date)
+{
+    return int(std::upper_bound(sorted.begin(), sorted.end(), date) - sorted.begin());
+}
+
+}  // namespace velkor::items

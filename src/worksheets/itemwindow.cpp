@@ -1,0 +1,769 @@
+#include "itemwindow.h"
+
+#include "common/dates.h"
+#include "common/state.h"
+#include "common/ui/fieldchecks.h"
+
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace velkor {
+
+using namespace items;
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+constexpr int FieldHeight = 285;
+
+QFont windowFont()
+{
+    return QFont(QStringLiteral("Arial"), 8);
+}
+
+void place(QWidget *w, const TwipsRect &r, int defaultHeight = FieldHeight)
+{
+    setTwipsGeometry(w, r.left, r.top, r.width, r.height > 0 ? r.height : defaultHeight);
+}
+
+void paintBase(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
+const QColor FieldColor(255, 224, 192);
+const QColor ButtonColor(255, 192, 128);
+
+}  // namespace
+
+ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent)
+    : VDialog(parent), m_kind(kind), m_body(state().CodigoOrgaoAtual), m_worksheet(state().CodigoPlanilhaAtual)
+{
+    setObjectName(kind.windowName);
+    setWindowTitle(kind.windowTitle);
+    buildLayout();
+    m_kind.decorate(*this);
+    applyTabOrder();
+    clearAutoDefaults(this);
+
+    // Opening: the stored items, the tips, the first row shown.
+    clearFields();
+    const QString &operacao = state().Operacao;
+    if (operacao == u"L" || operacao == u"A")
+        loadItems();
+    const bool rows = m_list->topLevelItemCount() > 0;
+    m_alterar->setEnabled(rows);
+    m_excluir->setEnabled(rows);
+    if (m_kind.loadToolTips)
+        CarregaToolTip(this);
+    for (const auto &[name, tip] : m_kind.toolTips) {
+        if (QWidget *w = findChild<QWidget *>(name))
+            w->setToolTip(tip);
+    }
+    m_incluir->setToolTip(QStringLiteral("Incluir lançamento."));
+    m_alterar->setToolTip(QStringLiteral("Alterar informações de lançamento(s)."));
+    m_excluir->setToolTip(QStringLiteral("Excluir lançamento(s)."));
+    m_sair->setToolTip(QStringLiteral("Retornar a tela anterior"));
+    m_ok->setToolTip(QStringLiteral("Confirmar a Inclusão/Alteração."));
+    m_voltar->setToolTip(QStringLiteral("Voltar a tela anterior"));
+    if (rows)
+        selectOnly(m_list->topLevelItem(0));
+    LvwItens_Click();
+
+    bindKey(Qt::Key_F2, [this] {
+        if (m_editing)
+            CmdOK_Click();
+        else
+            CmdIncluir_Click();
+    });
+    bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabledAndVisible);
+    bindKey(Qt::Key_F4, m_excluir, KeyRule::WhenEnabledAndVisible);
+    setEscapeButton(m_sair);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_incluir->setFocus();
+}
+
+ItemWindow::~ItemWindow() = default;
+
+// ---------------------------------------------------------------- layout
+
+void ItemWindow::buildLayout()
+{
+    setFont(windowFont());
+    setFixedSize(tw(m_kind.clientWidth), tw(m_kind.clientHeight));
+
+    m_frame = new QGroupBox(m_kind.frameCaption, this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame, m_kind.frame);
+    m_frame->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    m_frame->setStyleSheet(QStringLiteral("QGroupBox#Frame1::title { color: rgb(0, 0, 192); }"));
+
+    m_list = new QTreeWidget(m_frame);
+    m_list->setObjectName(QStringLiteral("LvwItens"));
+    place(m_list, m_kind.list);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList captions;
+    for (const ItemListColumn &c : m_kind.columns)
+        captions << c.caption;
+    m_list->setHeaderLabels(captions);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionsClickable(false);
+    for (int i = 0; i < int(m_kind.columns.size()); ++i)
+        m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
+    // A click or a keyboard move shows the new current row.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_editing && !m_quiet)
+            LvwItens_Click();
+    });
+
+    m_panel = new QFrame(m_frame);
+    m_panel->setObjectName(QStringLiteral("PnlItens"));
+    m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_panel->setLineWidth(2);
+    place(m_panel, m_kind.panel);
+
+    for (const ItemField &f : m_kind.fields) {
+        QWidget *w = nullptr;
+        if (f.type == ItemField::Type::Text) {
+            auto *e = new FieldEdit(m_panel, f.filter, f.upper, f.maxLength > 0 ? f.maxLength : 32767);
+            e->setKeyHandling(f.keyHandling);
+            w = e;
+        } else {
+            auto *d = new DateEdit(m_panel);
+            d->setKeyHandling(f.keyHandling);
+            w = d;
+        }
+        w->setObjectName(f.objectName);
+        place(w, f.box);
+        paintBase(w, FieldColor);
+        m_fields.insert(f.objectName, w);
+        if (!f.label.isEmpty()) {
+            auto *label = new QLabel(f.label, m_panel);
+            place(label, f.labelBox, 255);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setWordWrap(true);
+            label->setBuddy(w);
+            m_labels.insert(f.objectName, label);
+            if (f.hidden)
+                label->hide();
+        }
+        if (f.hidden)
+            w->hide();
+    }
+    if (m_kind.amendments.present)
+        buildAmendmentFrame();
+    m_panel->setEnabled(false);
+
+    buildButtons();
+    for (QObject *o : m_frame->children()) {
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setFont(windowFont());
+    }
+}
+
+void ItemWindow::buildAmendmentFrame()
+{
+    m_fraApostilas = new QGroupBox(QStringLiteral("Datas das A&postilas Retificatórias"), m_panel);
+    m_fraApostilas->setObjectName(QStringLiteral("FraApostilas"));
+    place(m_fraApostilas, m_kind.amendments.frame);
+
+    m_lstApostilas = new QListWidget(m_fraApostilas);
+    m_lstApostilas->setObjectName(QStringLiteral("LstApostilas"));
+    setTwipsGeometry(m_lstApostilas, 60, 270, 1245, 840);
+    m_lstApostilas->setSelectionMode(QAbstractItemView::SingleSelection);
+    paintBase(m_lstApostilas, FieldColor);
+    connect(m_lstApostilas, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_editing)
+            CmdExcluirApostila_Click();
+    });
+
+    m_mskApostila = new DateEdit(m_fraApostilas);
+    m_mskApostila->setObjectName(QStringLiteral("MskDataApostila"));
+    setTwipsGeometry(m_mskApostila, 1350, 270, 1155, FieldHeight);
+    m_fields.insert(m_mskApostila->objectName(), m_mskApostila);
+
+    auto button = [this](const QString &caption, const char *name, int top) {
+        auto *b = new QPushButton(caption, m_fraApostilas);
+        b->setObjectName(QLatin1String(name));
+        setTwipsGeometry(b, 1350, top, 1155, FieldHeight);
+        // A click leaves the focus where it is: the button's own handler does the work once.
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    m_cmdIncluirApostila = button(QStringLiteral("<<   Incluir"), "CmdIncluirApostila", 570);
+    m_cmdExcluirApostila = button(QStringLiteral(">>   Excluir"), "CmdExcluirApostila", 870);
+    connect(m_cmdIncluirApostila, &QPushButton::clicked, this, [this] { CmdIncluirApostila_Click(true); });
+    connect(m_cmdExcluirApostila, &QPushButton::clicked, this, [this] { CmdExcluirApostila_Click(); });
+}
+
+void ItemWindow::buildButtons()
+{
+    struct ButtonDef {
+        QAbstractButton **button;
+        const char *name;
+        QString caption;
+        int left;
+        QStyle::StandardPixmap picture;
+    };
+    const ButtonDef defs[] = {
+        {&m_incluir, "CmdIncluir", QStringLiteral("F2 - &Incluir"), 60, QStyle::SP_FileIcon},
+        {&m_alterar, "CmdAlterar", QStringLiteral("F3 - &Alterar"), 1890, QStyle::SP_FileDialogDetailedView},
+        {&m_excluir, "CmdExcluir", QStringLiteral("F4 - E&xcluir"), 3720, QStyle::SP_TrashIcon},
+        {&m_sair, "CmdSair", QStringLiteral("Esc - &Voltar"), 5550, QStyle::SP_ArrowBack},
+        {&m_ok, "CmdOK", QStringLiteral("F2 - &OK"), 60, QStyle::SP_DialogApplyButton},
+        {&m_voltar, "CmdVoltar", QStringLiteral("Esc - &Voltar"), 5550, QStyle::SP_DialogCancelButton},
+    };
+    for (const ButtonDef &d : defs) {
+        auto *b = new QToolButton(m_frame);
+        b->setObjectName(QLatin1String(d.name));
+        b->setText(d.caption);
+        b->setIcon(style()->standardIcon(d.picture));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // Reached by Tab; a click leaves the focus in the field, whose leaving rules OK runs itself.
+        b->setFocusPolicy(Qt::TabFocus);
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, ButtonColor);
+        b->setPalette(p);
+        b->setAutoFillBackground(true);
+        setTwipsGeometry(b, d.left, m_kind.buttonsTop, 1800, 765);
+        *d.button = b;
+    }
+    m_ok->hide();
+    m_voltar->hide();
+    connect(m_incluir, &QAbstractButton::clicked, this, [this] { CmdIncluir_Click(); });
+    connect(m_alterar, &QAbstractButton::clicked, this, [this] { CmdAlterar_Click(); });
+    connect(m_excluir, &QAbstractButton::clicked, this, [this] { CmdExcluir_Click(); });
+    connect(m_sair, &QAbstractButton::clicked, this, [this] { CmdSair_Click(); });
+    connect(m_ok, &QAbstractButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(m_voltar, &QAbstractButton::clicked, this, [this] { CmdVoltar_Click(); });
+}
+
+void ItemWindow::applyTabOrder()
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : m_kind.tabOrder) {
+        QWidget *w = findChild<QWidget *>(name);
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+// ---------------------------------------------------------------- list
+
+void ItemWindow::loadItems()
+{
+    QSignalBlocker block(m_list);
+    m_list->clear();
+    try {
+        for (const Record r : listItems(state().db(), m_body, m_worksheet))
+            addRow(qint32(r.number(u"CodigoItem")), [&r](const QString &column) { return r.text(column); });
+    } catch (const DbError &e) {
+        dbFailure(e);
+    }
+}
+
+QTreeWidgetItem *ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
+{
+    auto *row = new QTreeWidgetItem(m_list);
+    row->setData(0, KeyRole, itemKey(code));
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+        const ItemListColumn &c = m_kind.columns[size_t(i)];
+        QString text = cell(c.column);
+        if (c.alignWidth > 0) {
+            text = formatOrderNumber(text, c.alignWidth);
+            row->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        row->setText(i, text);
+    }
+    return row;
+}
+
+void ItemWindow::selectOnly(QTreeWidgetItem *row)
+{
+    QSignalBlocker block(m_list);
+    m_list->clearSelection();
+    m_list->setCurrentItem(row);
+    row->setSelected(true);
+    m_list->scrollToItem(row);
+}
+
+qint32 ItemWindow::currentCode() const
+{
+    const QTreeWidgetItem *row = m_list->currentItem();
+    return row ? itemCodeFromKey(row->data(0, KeyRole).toString()) : 0;
+}
+
+// Shows the current row as stored, its amendment dates included.
+void ItemWindow::LvwItens_Click()
+{
+    clearFields();
+    const qint32 code = currentCode();
+    if (m_list->topLevelItemCount() == 0 || code == 0)
+        return;
+    try {
+        Database &db = state().db();
+        const ResultSet item = loadItem(db, {m_body, m_worksheet, code});
+        if (item.isEmpty())
+            return;
+        const Record r = item.first();
+        for (const ItemField &f : m_kind.fields) {
+            if (f.column.isEmpty() || f.hidden)
+                continue;
+            if (f.type == ItemField::Type::Date)
+                dateField(f.objectName)->setMaskText(displayDate(r.value(f.column)));
+            else
+                textField(f.objectName)->setText(r.text(f.column));
+        }
+        if (m_kind.amendments.present) {
+            for (const QString &d : amendmentDates(db, {m_body, m_worksheet, code}))
+                addAmendmentText(d);
+        }
+    } catch (const DbError &e) {
+        dbFailure(e);
+    }
+}
+
+// ---------------------------------------------------------------- states
+
+void ItemWindow::clearFields()
+{
+    for (const ItemField &f : m_kind.fields) {
+        if (f.column.isEmpty())
+            continue;
+        if (f.type == ItemField::Type::Date)
+            dateField(f.objectName)->setMaskText(QString());
+        else
+            textField(f.objectName)->clear();
+    }
+    if (m_lstApostilas)
+        m_lstApostilas->clear();
+}
+
+void ItemWindow::enterEditing()
+{
+    m_editing = true;
+    m_list->setEnabled(false);
+    m_panel->setEnabled(true);
+    m_ok->show();
+    m_voltar->show();
+    m_incluir->hide();
+    m_alterar->hide();
+    m_excluir->hide();
+    m_sair->hide();
+    setEscapeButton(m_voltar);
+}
+
+void ItemWindow::CmdIncluir_Click()
+{
+    QScopedValueRollback quiet(m_quiet, true);
+    clearFields();
+    enterEditing();
+    focusControl(m_kind.firstField);
+    m_modo = QStringLiteral("I");
+}
+
+void ItemWindow::CmdAlterar_Click()
+{
+    if (currentCode() == 0)
+        return;
+    QScopedValueRollback quiet(m_quiet, true);
+    enterEditing();
+    focusControl(m_kind.firstField);
+    m_modo = QStringLiteral("A");
+}
+
+void ItemWindow::CmdVoltar_Click()
+{
+    QScopedValueRollback quiet(m_quiet, true);
+    m_avisoRegistro.clear();
+    m_editing = false;
+    m_incluir->show();
+    m_alterar->show();
+    m_excluir->show();
+    m_sair->show();
+    m_ok->hide();
+    m_voltar->hide();
+    setEscapeButton(m_sair);
+    m_list->setEnabled(true);
+    m_list->setFocus();
+    m_panel->setEnabled(false);
+    LvwItens_Click();
+}
+
+void ItemWindow::CmdSair_Click()
+{
+    if (m_list->topLevelItemCount() == 0) {
+        const Answer a = showMessage(
+            QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."),
+            QStringLiteral("Atenção"), Icon::Information, Buttons::OkCancel, 0, this);
+        if (a != Answer::Ok)
+            return;
+        try {
+            deleteEmptyWorksheet(state().db(), m_body, m_worksheet);
+        } catch (const DbError &e) {
+            dbFailure(e);
+            return;
+        }
+        m_tagCancelar = true;
+    }
+    done(QDialog::Accepted);
+}
+
+void ItemWindow::closeBox()
+{
+    // The close box is Esc: back to browsing, or leaving with its question.
+    if (m_editing)
+        CmdVoltar_Click();
+    else
+        CmdSair_Click();
+}
+
+// ---------------------------------------------------------------- save and deletion
+
+void ItemWindow::CmdOK_Click()
+{
+    if (!m_editing)
+        return;
+    // F2 leaves the focus where it is: the focused field is first taken as if it were left.
+    if (!commitFocusedField())
+        return;
+    QScopedValueRollback quiet(m_quiet, true);
+    if (!m_kind.consisteItem(*this))
+        return;
+    if (m_modo == u"I")
+        include();
+    else if (m_modo == u"A")
+        change();
+}
+
+void ItemWindow::include()
+{
+    if (!m_kind.beforeSave(*this, true))
+        return;
+    const ItemValues values = m_kind.insertValues(*this);
+    InsertedItem inserted;
+    try {
+        Database &db = state().db();
+        if (pisHeldElsewhere(db, value(m_kind.documentField))) {
+            const Answer a = showMessage(QStringLiteral("Pis/Pasep já cadastrado. Confirma a inclusão mesmo assim ?"),
+                                         QStringLiteral("Duplicidade de PIS/PASEP"), Icon::Question, Buttons::OkCancel,
+                                         1, this);
+            if (a != Answer::Ok) {
+                focusControl(m_kind.documentField);
+                return;
+            }
+        }
+        inserted = insertItem(db, m_body, m_worksheet, m_kind.insertOrder(*this), values,
+                              m_kind.amendments.present ? amendmentTexts() : QStringList());
+    } catch (const DbError &e) {
+        dbFailure(e);
+        return;
+    }
+    state().CodigoItemAtual = inserted.code;
+
+    QHash<QString, QString> cells;
+    for (const ItemValue &v : values)
+        cells.insert(v.column.toLower(), v.value.toString());
+    cells.insert(QStringLiteral("ordemclassificacao"), QString::number(inserted.order));
+    selectOnly(addRow(inserted.code, [&cells](const QString &column) { return cells.value(column.toLower()); }));
+
+    // Ready for the next person.
+    clearFields();
+    m_alterar->setEnabled(true);
+    m_excluir->setEnabled(true);
+    focusControl(m_kind.firstField);
+}
+
+void ItemWindow::change()
+{
+    QTreeWidgetItem *row = m_list->currentItem();
+    const qint32 code = currentCode();
+    if (!row || code == 0)
+        return;
+    if (!m_kind.beforeSave(*this, false))
+        return;
+    const ItemValues values = m_kind.updateValues(*this);
+    try {
+        Database &db = state().db();
+        const ItemRef item{m_body, m_worksheet, code};
+        if (pisHeldElsewhere(db, value(m_kind.documentField), item)) {
+            const Answer a = showMessage(QStringLiteral("Pis/Pasep já cadastrado. Confirma a alteração mesmo assim ?"),
+                                         QStringLiteral("Duplicidade de PIS/PASEP"), Icon::Question, Buttons::OkCancel,
+                                         1, this);
+            if (a != Answer::Ok) {
+                focusControl(m_kind.documentField);
+                return;
+            }
+        }
+        updateItem(db, item, values,
+                   m_kind.amendments.present ? std::optional<QStringList>(amendmentTexts()) : std::nullopt);
+    } catch (const DbError &e) {
+        dbFailure(e);
+        return;
+    }
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+        const ItemListColumn &c = m_kind.columns[size_t(i)];
+        for (const ItemValue &v : values) {
+            if (v.column.compare(c.column, Qt::CaseInsensitive) == 0)
+                row->setText(i, c.alignWidth > 0 ? formatOrderNumber(v.value.toString(), c.alignWidth)
+                                                 : v.value.toString());
+        }
+    }
+    CmdVoltar_Click();
+}
+
+void ItemWindow::CmdExcluir_Click()
+{
+    if (showMessage(QStringLiteral("Confirma a exclusão?"), QString(), Icon::Question, Buttons::YesNo, 0, this)
+        != Answer::Yes)
+        return;
+    QList<qint32> codes;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_list->topLevelItem(i);
+        if (row->isSelected())
+            codes << itemCodeFromKey(row->data(0, KeyRole).toString());
+    }
+    try {
+        deleteItems(state().db(), m_body, m_worksheet, codes, m_kind.renumberOnDelete);
+    } catch (const DbError &e) {
+        dbFailure(e);
+        return;
+    }
+    loadItems();
+    const bool rows = m_list->topLevelItemCount() > 0;
+    m_alterar->setEnabled(rows);
+    m_excluir->setEnabled(rows);
+    if (rows)
+        selectOnly(m_list->topLevelItem(0));
+    LvwItens_Click();
+}
+
+// ---------------------------------------------------------------- amendment dates
+
+// Adds the typed date, from the button (or Enter) or when the box is left.
+bool ItemWindow::CmdIncluirApostila_Click(bool fromButton)
+{
+    QScopedValueRollback quiet(m_quiet, true);
+    if (m_mskApostila->isBlank()) {
+        if (fromButton) {
+            focusNextChild();
+            if (m_default == m_cmdIncluirApostila)
+                setDefaultButton(nullptr);
+        }
+        return true;
+    }
+    const AmendmentDates &rules = m_kind.amendments;
+    if (ValidacaoData(m_mskApostila, rules.formMessage) == u"1")
+        return false;
+    if (ValidacaoData2(m_mskApostila, rules.rangeMessage) == u"1")
+        return false;
+    const QDate date = *parseDate(m_mskApostila->maskText());
+    for (const ActDateRule &act : rules.actDates) {
+        DateEdit *box = dateField(act.field);
+        if (!box || box->isBlank())
+            continue;
+        if (ValidacaoData(box, act.formMessage) == u"1")
+            return false;
+        if (ValidacaoData2(box, act.rangeMessage) == u"1")
+            return false;
+        if (*parseDate(box->maskText()) > date)
+            return refuse(act.precedesMessage, QStringLiteral("Atenção"), Icon::Critical,
+                          m_mskApostila->objectName());
+    }
+    addAmendmentText(m_mskApostila->maskText());
+    m_mskApostila->setMaskText(QString());
+    m_mskApostila->setCursorPosition(0);
+    if (fromButton)
+        m_mskApostila->setFocus();
+    return true;
+}
+
+void ItemWindow::CmdExcluirApostila_Click()
+{
+    for (int i = 0; i < m_lstApostilas->count(); ++i) {
+        if (m_lstApostilas->item(i)->isSelected()) {
+            delete m_lstApostilas->takeItem(i);
+            break;
+        }
+    }
+    if (m_default == m_cmdExcluirApostila)
+        setDefaultButton(nullptr);
+}
+
+void ItemWindow::addAmendmentText(const QString &date)
+{
+    if (m_kind.amendments.sorted)
+        m_lstApostilas->insertItem(amendmentInsertPosition(amendmentTexts(), date), date);
+    else
+        m_lstApostilas->addItem(date);
+}
+
+QStringList ItemWindow::amendmentTexts() const
+{
+    QStringList texts;
+    if (m_lstApostilas) {
+        for (int i = 0; i < m_lstApostilas->count(); ++i)
+            texts << m_lstApostilas->item(i)->text();
+    }
+    return texts;
+}
+
+void ItemWindow::setDefaultButton(QPushButton *button)
+{
+    if (m_default)
+        m_default->setDefault(false);
+    m_default = button;
+    if (button)
+        button->setDefault(true);
+}
+
+// ---------------------------------------------------------------- fields
+
+bool ItemWindow::leaveField(QWidget *field)
+{
+    if (field == m_mskApostila)
+        return CmdIncluirApostila_Click(false);
+    if (auto *e = qobject_cast<FieldEdit *>(field)) {
+        const ItemField *f = m_kind.field(e->objectName());
+        if (f && f->trimOnLeave) {
+            const QString trimmed = e->text().trimmed();
+            if (trimmed != e->text())
+                e->setText(trimmed);
+        }
+    }
+    return true;
+}
+
+void ItemWindow::enterField(QWidget *field)
+{
+    if (m_mskApostila && field == m_mskApostila)
+        setDefaultButton(m_cmdIncluirApostila);
+    else if (m_lstApostilas && field == m_lstApostilas)
+        setDefaultButton(m_cmdExcluirApostila);
+}
+
+bool ItemWindow::commitFocusedField()
+{
+    QWidget *focused = focusWidget();
+    if (!focused || !m_panel->isAncestorOf(focused))
+        return true;
+    QScopedValueRollback quiet(m_quiet, true);
+    return leaveField(focused);
+}
+
+bool ItemWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return VDialog::eventFilter(watched, event);
+    auto *w = static_cast<QWidget *>(watched);
+    if (w->window() != this)
+        return VDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusOut:
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Switching windows (a message box, another program) is no leaving of a field.
+        if (m_quiet || !m_editing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || !m_panel->isAncestorOf(w))
+            break;
+        QScopedValueRollback quiet(m_quiet, true);
+        if (event->type() == QEvent::FocusOut)
+            leaveField(w);
+        else
+            enterField(w);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // While an amendment-date button is the default, Enter in any field clicks it.
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (enter && mods == Qt::NoModifier && m_default && m_default->isVisible() && m_default->isEnabled()
+            && !qobject_cast<QAbstractButton *>(focusWidget())) {
+            if (!ke->isAutoRepeat())
+                m_default->click();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return VDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- for the kinds
+
+FieldEdit *ItemWindow::textField(const QString &name) const
+{
+    return qobject_cast<FieldEdit *>(m_fields.value(name));
+}
+
+DateEdit *ItemWindow::dateField(const QString &name) const
+{
+    return qobject_cast<DateEdit *>(m_fields.value(name));
+}
+
+QString ItemWindow::value(const QString &name) const
+{
+    QWidget *w = m_fields.value(name);
+    if (auto *d = qobject_cast<DateEdit *>(w))
+        return d->maskText();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    return QString();
+}
+
+bool ItemWindow::isDateBlank(const QString &name) const
+{
+    const DateEdit *d = dateField(name);
+    return !d || d->isBlank();
+}
+
+bool ItemWindow::refuse(const QString &text, const QString &title, Icon icon, const QString &focus)
+{
+    showMessage(text, title, icon, Buttons::Ok, 0, this);
+    if (!focus.isEmpty())
+        focusControl(focus);
+    return false;
+}
+
+void ItemWindow::focusControl(const QString &name)
+{
+    QWidget *w = m_fields.value(name);
+    if (!w)
+        w = findChild<QWidget *>(name);
+    if (w)
+        w->setFocus();
+}
+
+void ItemWindow::dbFailure(const DbError &e)
+{
+    showMessage(QString::number(e.code()) + QStringLiteral(" - ") + e.description(), QStringLiteral("RUR - ERRO"),
+                Icon::Critical, Buttons::Ok, 0, this);
+}
+
+}  // namespace velkor

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "common/services.h"
+#include "common/ui/formkit.h"
+#include "worksheets/itemkind.h"
+
+#include <QHash>
+#include <QPointer>
+
+class QAbstractButton;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velkor {
+
+// The item window of a worksheet: the list of its items (one per person) above an entry
+// panel, browsing (Incluir, Alterar, Excluir, Voltar) or editing (OK, Voltar).
+class ItemWindow final : public VDialog {
+    Q_OBJECT
+public:
+    explicit ItemWindow(const ItemKind &kind, QWidget *parent = nullptr);
+    ~ItemWindow() override;
+
+    const ItemKind &kind() const { return m_kind; }
+    // True once the window has deleted its worksheet for having no item.
+    bool tagCancelar() const { return m_tagCancelar; }
+    bool isEditing() const { return m_editing; }
+    // "I" after Incluir, "A" after Alterar; empty before either.
+    const QString &modo() const { return m_modo; }
+
+    // For the kind's checks.
+    FieldEdit *textField(const QString &name) const;
+    DateEdit *dateField(const QString &name) const;
+    // A field's text as it stands (a date field's with its prompts).
+    QString value(const QString &name) const;
+    bool isDateBlank(const QString &name) const;
+    QListWidget *amendmentList() const { return m_lstApostilas; }
+    QStringList amendmentTexts() const;
+    DateEdit *amendmentBox() const { return m_mskApostila; }
+    QString avisoRegistro() const { return m_avisoRegistro; }
+    void setAvisoRegistro(const QString &value) { m_avisoRegistro = value; }
+    // Shows a message (OK only), gives the named control the focus (none: unchanged), returns false.
+    bool refuse(const QString &text, const QString &title, Icon icon, const QString &focus);
+    void focusControl(const QString &name);
+
+    // For the kind's extra controls.
+    QGroupBox *frame() const { return m_frame; }
+    QFrame *panel() const { return m_panel; }
+    QLabel *fieldLabel(const QString &name) const { return m_labels.value(name); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeBox() override;
+
+private:
+    void buildLayout();
+    void buildAmendmentFrame();
+    void buildButtons();
+    void applyTabOrder();
+    void loadItems();
+    QTreeWidgetItem *addRow(qint32 code, const std::function<QString(const QString &)> &cell);
+    void selectOnly(QTreeWidgetItem *row);
+    qint32 currentCode() const;
+
+    void LvwItens_Click();
+    void CmdIncluir_Click();
+    void CmdAlterar_Click();
+    void CmdExcluir_Click();
+    void CmdOK_Click();
+    void CmdVoltar_Click();
+    void CmdSair_Click();
+    void enterEditing();
+    void clearFields();
+    void include();
+    void change();
+
+    bool CmdIncluirApostila_Click(bool fromButton);
+    void CmdExcluirApostila_Click();
+    void addAmendmentText(const QString &date);
+    void setDefaultButton(QPushButton *button);
+    bool leaveField(QWidget *field);
+    void enterField(QWidget *field);
+    bool commitFocusedField();
+    void dbFailure(const DbError &e);
+
+    const ItemKind &m_kind;
+    QGroupBox *m_frame = nullptr;
+    QTreeWidget *m_list = nullptr;
+    QFrame *m_panel = nullptr;
+    QHash<QString, QWidget *> m_fields;
+    QHash<QString, QLabel *> m_labels;
+    QGroupBox *m_fraApostilas = nullptr;
+    QListWidget *m_lstApostilas = nullptr;
+    DateEdit *m_mskApostila = nullptr;
+    QPushButton *m_cmdIncluirApostila = nullptr;
+    QPushButton *m_cmdExcluirApostila = nullptr;
+    QAbstractButton *m_incluir = nullptr;
+    QAbstractButton *m_alterar = nullptr;
+    QAbstractButton *m_excluir = nullptr;
+    QAbstractButton *m_sair = nullptr;
+    QAbstractButton *m_ok = nullptr;
+    QAbstractButton *m_voltar = nullptr;
+    QPointer<QPushButton> m_default;
+
+    QString m_body;
+    qint32 m_worksheet = 0;
+    QString m_modo;
+    QString m_avisoRegistro;
+    bool m_editing = false;
+    bool m_tagCancelar = false;
+    // While a command runs, the focus moves it makes run no field's leaving rules.
+    bool m_quiet = false;
+};
+
+}  // namespace velkor

@@ -110,8 +110,12 @@ void ItemWindow::buildLayout()
     m_frame = new QGroupBox(m_kind.frameCaption, this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     place(m_frame, m_kind.frame);
-    m_frame->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
-    m_frame->setStyleSheet(QStringLiteral("QGroupBox#Frame1::title { color: rgb(0, 0, 192); }"));
+    // The caption in 12 points, dark blue; what the frame holds keeps the window's look.
+    const QPalette windowPalette = palette();
+    m_frame->setFont(QFont(QStringLiteral("Arial"), 12));
+    QPalette caption = windowPalette;
+    caption.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    m_frame->setPalette(caption);
 
     m_list = new QTreeWidget(m_frame);
     m_list->setObjectName(QStringLiteral("LvwItens"));
@@ -141,6 +145,11 @@ void ItemWindow::buildLayout()
     m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_panel->setLineWidth(2);
     place(m_panel, m_kind.panel);
+    // While browsing the panel takes no input yet shows the current row legibly.
+    QPalette shown = m_panel->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        shown.setColor(QPalette::Disabled, role, shown.color(QPalette::Active, role));
+    m_panel->setPalette(shown);
 
     for (const ItemField &f : m_kind.fields) {
         QWidget *w = nullptr;
@@ -161,7 +170,7 @@ void ItemWindow::buildLayout()
             auto *label = new QLabel(f.label, m_panel);
             place(label, f.labelBox, 255);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setWordWrap(true);
+            label->setWordWrap(f.labelBox.height > FieldHeight);
             label->setBuddy(w);
             m_labels.insert(f.objectName, label);
             if (f.hidden)
@@ -176,8 +185,12 @@ void ItemWindow::buildLayout()
 
     buildButtons();
     for (QObject *o : m_frame->children()) {
-        if (auto *w = qobject_cast<QWidget *>(o))
+        if (auto *w = qobject_cast<QWidget *>(o)) {
             w->setFont(windowFont());
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, windowPalette.color(QPalette::WindowText));
+            w->setPalette(p);
+        }
     }
 }
 

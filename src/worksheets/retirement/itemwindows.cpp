@@ -150,7 +150,7 @@ std::vector<ItemField> retirementFields()
     act.labelBox = {9390, 30, 1110, 420};
     return {
         textField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
-                  {90, 135, 1470, 255}, 60, CharFilter::Letters, true, true),
+                  {15, 135, 1545, 255}, 60, CharFilter::Letters, true, true),
         textField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
                   {7080, 135, 840, 255}, 25, CharFilter::Digits, false, true),
         act,

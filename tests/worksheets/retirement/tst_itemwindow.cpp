@@ -183,6 +183,13 @@ private slots:
         QCOMPARE(get("TxtNome")->toolTip(), QStringLiteral("Ao informar 'Nome do Servidor/Funcionário' evitar abreviaturas."));
         QCOMPARE(m_w->findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("Aposentadoria"));
         QVERIFY(m_w->windowTitle().isEmpty());
+        // Laid out from the twips of the design, 15 to a pixel.
+        QCOMPARE(m_w->size(), QSize(tw(12000), tw(7785)));
+        QCOMPARE(list()->geometry(), QRect(tw(60), tw(330), tw(11805), tw(4635)));
+        QCOMPARE(list()->columnWidth(1), tw(4000));
+        QCOMPARE(get("PnlItens")->geometry(), QRect(tw(90), tw(5010), tw(11775), tw(1845)));
+        QCOMPARE(get("TxtNome")->geometry(), QRect(tw(1590), tw(120), tw(5415), tw(285)));
+        QCOMPARE(get("CmdExcluir")->geometry(), QRect(tw(3720), tw(6930), tw(1800), tw(765)));
         press(Qt::Key_F3);
         press(Qt::Key_F4);
         QVERIFY(!m_w->isEditing());

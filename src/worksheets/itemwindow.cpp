@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/state.h"
 #include "common/ui/fieldchecks.h"
+#include "worksheets/kinddescriptor.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
-#include <QToolButton>
 #include <QTreeWidget>
 
 namespace velkor {
@@ -26,11 +26,6 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole;
 constexpr int FieldHeight = 285;
-
-QFont windowFont()
-{
-    return QFont(QStringLiteral("Arial"), 8);
-}
 
 void place(QWidget *w, const TwipsRect &r, int defaultHeight = FieldHeight)
 {
@@ -120,12 +115,7 @@ void ItemWindow::buildLayout()
     m_list = new QTreeWidget(m_frame);
     m_list->setObjectName(QStringLiteral("LvwItens"));
     place(m_list, m_kind.list);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setReportView(m_list);
     QStringList captions;
     for (const ItemListColumn &c : m_kind.columns)
         captions << c.caption;
@@ -247,11 +237,8 @@ void ItemWindow::buildButtons()
         {&m_voltar, "CmdVoltar", QStringLiteral("Esc - &Voltar"), 5550, QStyle::SP_DialogCancelButton},
     };
     for (const ButtonDef &d : defs) {
-        auto *b = new QToolButton(m_frame);
+        QAbstractButton *b = makePictureButton(style()->standardIcon(d.picture), d.caption, m_frame);
         b->setObjectName(QLatin1String(d.name));
-        b->setText(d.caption);
-        b->setIcon(style()->standardIcon(d.picture));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         // Reached by Tab; a click leaves the focus in the field, whose leaving rules OK runs itself.
         b->setFocusPolicy(Qt::TabFocus);
         QPalette p = b->palette();
@@ -294,7 +281,7 @@ void ItemWindow::loadItems()
         for (const Record r : listItems(state().db(), m_body, m_worksheet))
             addRow(qint32(r.number(u"CodigoItem")), [&r](const QString &column) { return r.text(column); });
     } catch (const DbError &e) {
-        dbFailure(e);
+        showDbFailure(e, this);
     }
 }
 
@@ -355,7 +342,7 @@ void ItemWindow::LvwItens_Click()
                 addAmendmentText(d);
         }
     } catch (const DbError &e) {
-        dbFailure(e);
+        showDbFailure(e, this);
     }
 }
 
@@ -437,7 +424,7 @@ void ItemWindow::CmdSair_Click()
         try {
             deleteEmptyWorksheet(state().db(), m_body, m_worksheet);
         } catch (const DbError &e) {
-            dbFailure(e);
+            showDbFailure(e, this);
             return;
         }
         m_tagCancelar = true;
@@ -492,7 +479,7 @@ void ItemWindow::include()
         inserted = insertItem(db, m_body, m_worksheet, m_kind.insertOrder(*this), values,
                               m_kind.amendments.present ? amendmentTexts() : QStringList());
     } catch (const DbError &e) {
-        dbFailure(e);
+        showDbFailure(e, this);
         return;
     }
     state().CodigoItemAtual = inserted.code;
@@ -534,7 +521,7 @@ void ItemWindow::change()
         updateItem(db, item, values,
                    m_kind.amendments.present ? std::optional<QStringList>(amendmentTexts()) : std::nullopt);
     } catch (const DbError &e) {
-        dbFailure(e);
+        showDbFailure(e, this);
         return;
     }
     for (int i = 0; i < int(m_kind.columns.size()); ++i) {
@@ -562,7 +549,7 @@ void ItemWindow::CmdExcluir_Click()
     try {
         deleteItems(state().db(), m_body, m_worksheet, codes, m_kind.renumberOnDelete);
     } catch (const DbError &e) {
-        dbFailure(e);
+        showDbFailure(e, this);
         return;
     }
     loadItems();
@@ -771,12 +758,6 @@ void ItemWindow::focusControl(const QString &name)
         w = findChild<QWidget *>(name);
     if (w)
         w->setFocus();
-}
-
-void ItemWindow::dbFailure(const DbError &e)
-{
-    showMessage(QString::number(e.code()) + QStringLiteral(" - ") + e.description(), QStringLiteral("RUR - ERRO"),
-                Icon::Critical, Buttons::Ok, 0, this);
 }
 
 }  // namespace velkor

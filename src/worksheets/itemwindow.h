@@ -86,7 +86,6 @@ private:
     bool leaveField(QWidget *field);
     void enterField(QWidget *field);
     bool commitFocusedField();
-    void dbFailure(const DbError &e);
 
     const ItemKind &m_kind;
     QGroupBox *m_frame = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace velkor {
 
@@ -75,6 +76,16 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+void setReportView(QTreeWidget *list)
+{
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

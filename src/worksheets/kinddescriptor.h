@@ -15,6 +15,7 @@
 class QAbstractButton;
 class QFont;
 class QIcon;
+class QTreeWidget;
 class QWidget;
 
 namespace velkor {
@@ -117,6 +118,8 @@ void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow);
 QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
+// A list in report view: whole rows, several selectable at once, nothing edited in place.
+void setReportView(QTreeWidget *list);
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

@@ -55,12 +55,7 @@ void WorksheetList::buildLayout()
     m_list = new QTreeWidget(m_frame);
     m_list->setObjectName(QStringLiteral("LvwPlanilhas"));
     setTwipsGeometry(m_list, 60, 360, 11835, 6015);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setReportView(m_list);
     QStringList captions;
     for (const ListColumn &c : m_kind.columns)
         captions << c.caption;

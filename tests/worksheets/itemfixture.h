@@ -3,24 +3,14 @@
 #include "common/database.h"
 #include "common/dates.h"
 #include "common/state.h"
+#include "worksheetfixture.h"
 
 #include <QString>
 #include <QStringList>
 
-// Bodies, worksheets and items written straight into the working database.
+// Items with their amendment dates written straight into the working database; bodies and
+// worksheets come from wsfix.
 namespace velkor::test {
-
-inline void addBody(const QString &code, const QString &name)
-{
-    state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {code, name});
-}
-
-inline void addWorksheet(const QString &body, qint32 code, const QString &kind, const QString &exercise = QStringLiteral("2015"))
-{
-    state().db().execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Elaborador, "
-                         u"Responsavel) VALUES (?, ?, ?, ?, 'ANA', 'RUI')",
-                         {body, code, kind, exercise});
-}
 
 inline void addItem(const QString &body, qint32 worksheet, qint32 code, qint64 order, const QString &name,
                     const QString &pis, const QString &act = {}, const QStringList &amendments = {})

@@ -42,11 +42,11 @@ private slots:
     {
         m_folder = std::make_unique<test::TempProgramFolder>(false, true);
         m_folder->openState();
-        test::addBody(Body, QStringLiteral("PREFEITURA"));
-        test::addBody(Other, QStringLiteral("CAMARA"));
-        test::addWorksheet(Body, 1, QStringLiteral("1"));
-        test::addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2016"));
-        test::addWorksheet(Other, 1, QStringLiteral("1"));
+        wsfix::addBody(Body);
+        wsfix::addBody(Other);
+        wsfix::addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2015"));
+        wsfix::addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2016"));
+        wsfix::addWorksheet(Other, 1, QStringLiteral("1"), QStringLiteral("2015"));
     }
     void cleanup() { m_folder.reset(); }
 

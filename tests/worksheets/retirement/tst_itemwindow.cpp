@@ -144,13 +144,13 @@ private slots:
     {
         m_folder = std::make_unique<test::TempProgramFolder>(false, true);
         m_folder->openState();
-        test::addBody(Body, QStringLiteral("PREFEITURA"));
-        test::addBody(Other, QStringLiteral("CAMARA"));
+        wsfix::addBody(Body);
+        wsfix::addBody(Other);
         // One worksheet per kind: 1 of kind "1", 2 of kind "0", 3 of kind "4".
-        test::addWorksheet(Body, 1, QStringLiteral("1"));
-        test::addWorksheet(Body, 2, QStringLiteral("0"));
-        test::addWorksheet(Body, 3, QStringLiteral("4"));
-        test::addWorksheet(Other, 1, QStringLiteral("1"));
+        wsfix::addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2015"));
+        wsfix::addWorksheet(Body, 2, QStringLiteral("0"), QStringLiteral("2015"));
+        wsfix::addWorksheet(Body, 3, QStringLiteral("4"), QStringLiteral("2015"));
+        wsfix::addWorksheet(Other, 1, QStringLiteral("1"), QStringLiteral("2015"));
         state().CodigoOrgaoAtual = Body;
     }
     void cleanup()

@@ -1,5 +1,7 @@
 #include "retirementkinds.h"
 
+#include "itemwindows.h"
+
 namespace velkor {
 
 namespace {
@@ -31,6 +33,7 @@ const WorksheetKind &aposentadoriaKind()
         d.headerWindow = QStringLiteral("FrmPlaApo");
         d.headerFrameCaption = QStringLiteral("Aposentadoria");
         d.itemWindow = QStringLiteral("FrmAposentadoria");
+        d.openItems = [](QWidget *parent) { return runItemWindow(u'1', parent); };
         return d;
     }();
     return k;
@@ -48,6 +51,7 @@ const WorksheetKind &emenda70Kind()
         d.headerWindow = QStringLiteral("FrmPlaEme");
         d.headerFrameCaption = QStringLiteral("Aposentadoria Emenda 70");
         d.itemWindow = QStringLiteral("FrmEmenda70");
+        d.openItems = [](QWidget *parent) { return runItemWindow(u'0', parent); };
         return d;
     }();
     return k;
@@ -78,6 +82,7 @@ const WorksheetKind &aposComprevKind()
                 f.label = QStringLiteral("Processo Interno:");
         }
         d.itemWindow = QStringLiteral("frmAposComprev");
+        d.openItems = [](QWidget *parent) { return runItemWindow(u'4', parent); };
         return d;
     }();
     return k;

@@ -18,7 +18,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "shell/windowregistry.h"
+#include "worksheets/kinddescriptor.h"
+#include "worksheets/retirement/retirementkinds.h"
+
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace trio {
@@ -26,6 +31,29 @@ namespace trio {
 using namespace velkor;
 
 using namespace wsfix;
+
+// The kind with its item window left out, so that a new worksheet ends at its insert: these
+// tests are about the list and the header; the item window has tests of its own.
+inline const WorksheetKind &withoutItems(const WorksheetKind &kind)
+{
+    static std::map<QString, WorksheetKind> copies;
+    auto it = copies.find(kind.code);
+    if (it == copies.end()) {
+        WorksheetKind copy = kind;
+        copy.openItems = {};
+        it = copies.emplace(kind.code, std::move(copy)).first;
+    }
+    return it->second;
+}
+
+// The three retirement lists registered with the main window, without their item windows.
+inline void registerListsWithoutItems()
+{
+    for (const WorksheetKind *k : {&aposentadoriaKind(), &emenda70Kind(), &aposComprevKind()}) {
+        const WorksheetKind *copy = &withoutItems(*k);
+        registerWindow(k->listWindow, [copy](QWidget *mainWindow) { openWorksheetList(*copy, mainWindow); });
+    }
+}
 
 struct Fixture {
     test::TempProgramFolder folder;

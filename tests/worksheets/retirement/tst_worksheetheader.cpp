@@ -62,7 +62,7 @@ private slots:
         addWorksheet(Body, 7, QStringLiteral("7"), QStringLiteral("2015"));
         addWorksheet(OtherBody, 30, QStringLiteral("1"), QStringLiteral("2014"));
 
-        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+        newWorksheet(withoutItems(aposentadoriaKind()), [](QWidget *h) {
             QCOMPARE(h->windowTitle(), QStringLiteral("Incluir Nova Planilha"));
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
             find<QAbstractButton>(h, "CmdIncluir")->click();
@@ -72,7 +72,7 @@ private slots:
 
         // A second kind "1" worksheet of 2015 is refused, with the focus on the exercise.
         m_services.messages.expect(Duplicate);
-        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+        newWorksheet(withoutItems(aposentadoriaKind()), [](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
             find<QLineEdit>(h, "TxtResponsavel")->setFocus();
             find<QAbstractButton>(h, "CmdIncluir")->click();
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Atenção"));
         QCOMPARE(worksheetCount(), 3);
 
-        newWorksheet(emenda70Kind(), [](QWidget *h) {
+        newWorksheet(withoutItems(emenda70Kind()), [](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"));
             find<QAbstractButton>(h, "CmdIncluir")->click();
         });
@@ -129,7 +129,7 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QString, focus);
         m_services.messages.expect(message);
-        newWorksheet(aposentadoriaKind(), [&](QWidget *h) {
+        newWorksheet(withoutItems(aposentadoriaKind()), [&](QWidget *h) {
             fillHeader(h, exercise, elaborado, responsavel);
             find<QAbstractButton>(h, "CmdIncluir")->click();
             QVERIFY(h->isVisible());
@@ -148,7 +148,7 @@ private slots:
 
     void enterMovesOnAndNeverConfirms()
     {
-        newWorksheet(aposentadoriaKind(), [](QWidget *h) {
+        newWorksheet(withoutItems(aposentadoriaKind()), [](QWidget *h) {
             auto *exercise = find<QLineEdit>(h, "TxtExercicio");
             auto *elaborado = find<QLineEdit>(h, "TxtElaborado");
             auto *responsavel = find<QLineEdit>(h, "TxtResponsavel");
@@ -181,7 +181,7 @@ private slots:
     {
         const QString department = QStringLiteral("Sec. d'Água \"Norte\"; |A|");
         const QString process = QStringLiteral("P'12/2015 \"x\"");
-        newWorksheet(aposComprevKind(), [&](QWidget *h) {
+        newWorksheet(withoutItems(aposComprevKind()), [&](QWidget *h) {
             fillHeader(h, QStringLiteral("2015"), QStringLiteral("ANA"), QStringLiteral("BIA"), department, process);
             find<QAbstractButton>(h, "CmdIncluir")->click();
         });
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(r.first().text(u"ModeloPlanilha"), QStringLiteral("4"));
 
         // And so through a change of the header.
-        WorksheetList list(aposComprevKind());
+        WorksheetList list(withoutItems(aposComprevKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QCOMPARE(list.list()->topLevelItem(0)->text(3), department);
@@ -212,7 +212,7 @@ private slots:
         addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("CAIO"), QStringLiteral("DINA"),
                      QStringLiteral("RH"), QStringLiteral("P-2"));
         addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2012"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QTreeWidget *rows = list.list();
@@ -267,7 +267,7 @@ private slots:
     {
         QFETCH(QString, how);
         addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
@@ -308,7 +308,7 @@ private slots:
         QFETCH(QString, frame);
         QFETCH(QString, departmentLabel);
         QFETCH(QString, preparerTip);
-        const WorksheetKind &k = kind == u"1" ? aposentadoriaKind() : kind == u"0" ? emenda70Kind() : aposComprevKind();
+        const WorksheetKind &k = kind == u"1" ? withoutItems(aposentadoriaKind()) : kind == u"0" ? withoutItems(emenda70Kind()) : withoutItems(aposComprevKind());
         newWorksheet(k, [&](QWidget *h) {
             QCOMPARE(find<QGroupBox>(h, "Frame1")->title(), frame);
             QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->toolTip(), preparerTip);

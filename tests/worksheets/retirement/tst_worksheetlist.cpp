@@ -21,7 +21,7 @@ const QString DeleteQuestion = QStringLiteral("Essa planilha será excluída. Co
 
 const WorksheetKind &kindByCode(const QString &code)
 {
-    return code == u"1" ? aposentadoriaKind() : code == u"0" ? emenda70Kind() : aposComprevKind();
+    return code == u"1" ? withoutItems(aposentadoriaKind()) : code == u"0" ? withoutItems(emenda70Kind()) : withoutItems(aposComprevKind());
 }
 
 QStringList texts(const char *csv)
@@ -112,7 +112,7 @@ private slots:
     void emptyListOffersOnlyNewAndBack()
     {
         addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2012"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
@@ -135,7 +135,7 @@ private slots:
     {
         addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2010"));
         addWorksheet(Body, 6, QStringLiteral("1"), QStringLiteral("199"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QTreeWidget *rows = list.list();
@@ -159,7 +159,7 @@ private slots:
             bool listVisible;
         };
         QList<Call> calls;
-        WorksheetKind kind = aposentadoriaKind();
+        WorksheetKind kind = withoutItems(aposentadoriaKind());
         WorksheetList *listPtr = nullptr;
         bool deleteIt = true;
         kind.openItems = [&](QWidget *parent) {
@@ -206,7 +206,7 @@ private slots:
         addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("X"), QStringLiteral("CARLA"));
         addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2012"), QStringLiteral("Y"), QStringLiteral("ANA"));
         addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("Z"), QStringLiteral("BETO"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QHeaderView *header = list.list()->header();
@@ -227,7 +227,7 @@ private slots:
     void hintLine()
     {
         addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         auto *hint = find<QLabel>(&list, "Pnl1");
@@ -261,7 +261,7 @@ private slots:
         }
         addWorksheet(OtherBody, 1, QStringLiteral("1"), QStringLiteral("2011"));
         addItemWithAmendment(OtherBody, 1, 1);
-        WorksheetList list(aposentadoriaKind());
+        WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QTreeWidget *rows = list.list();
@@ -305,7 +305,7 @@ private slots:
         }
         state().db().executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
                                    u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-        WorksheetList list(aposComprevKind());
+        WorksheetList list(withoutItems(aposComprevKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         list.list()->selectAll();
@@ -380,7 +380,7 @@ private slots:
     {
         addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2011"));
         QVERIFY(QFile::remove(ProgramFolder::path(QStringLiteral("Vkremenda70.rpt"))));
-        WorksheetList list(emenda70Kind());
+        WorksheetList list(withoutItems(emenda70Kind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         m_services.messages.expect(QStringLiteral(
@@ -416,7 +416,7 @@ private slots:
 
     void listStaysModalWhileHiddenForTheHeader()
     {
-        registerRetirementWindows();
+        registerListsWithoutItems();
         for (const char *name : {"FrmConsAposentadoria", "FrmConsEmenda70", "frmConsAposComprev"})
             QVERIFY(hasWindow(QLatin1String(name)));
         QPointer<WorksheetList> list;
@@ -446,7 +446,7 @@ private slots:
 
     void openedFromTheMainWindow()
     {
-        registerRetirementWindows();
+        registerListsWithoutItems();
         state().MDIAtivado = true;
         MDIPrincipal main;
         main.show();
@@ -473,7 +473,7 @@ private slots:
     // A new user with the keyboard alone: two worksheets, a change, a preview and the deletion.
     void keyboardOnlyRoundTrip()
     {
-        registerRetirementWindows();
+        registerListsWithoutItems();
         // The focused field; the dialog itself should the focus be lost, so that a check fails.
         auto focusedIn = [](QWidget *h) {
             QWidget *w = QApplication::focusWidget();

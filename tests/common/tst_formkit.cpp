@@ -45,10 +45,7 @@ class TestFormKit : public QObject {
 private slots:
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->hide();
-        const QString problems = m_services.messages.verify();
-        m_services.messages.reset();
+        const QString problems = test::finish(m_services);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 

@@ -209,8 +209,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = m_services.messages.verify();
-        m_services.messages.reset();
+        const QString problems = test::finish(m_services);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 

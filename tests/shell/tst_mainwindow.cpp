@@ -54,11 +54,8 @@ private slots:
     void cleanup()
     {
         m_main.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->hide();
+        const QString problems = test::finish(m_services);
         m_folder.reset();
-        const QString problems = m_services.messages.verify();
-        m_services.messages.reset();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 

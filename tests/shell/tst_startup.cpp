@@ -58,12 +58,9 @@ class TestStartup : public QObject {
 private slots:
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->hide();
+        const QString problems = test::finish(m_services);
         m_folder.reset();
         m_services.exits.clear();
-        const QString problems = m_services.messages.verify();
-        m_services.messages.reset();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 

@@ -74,6 +74,15 @@ ScriptedServices::~ScriptedServices()
     services() = Services{};
 }
 
+QString finish(ScriptedServices &services)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    const QString problems = services.messages.verify();
+    services.messages.reset();
+    return problems;
+}
+
 void inModal(std::function<void(QWidget *)> fn)
 {
     QTimer::singleShot(0, [fn = std::move(fn)] {

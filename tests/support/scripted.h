@@ -73,6 +73,10 @@ struct ScriptedServices {
     ~ScriptedServices();
 };
 
+// Ends a test: hides every window left open, and gives what went wrong with the messages
+// (empty when every expected message came and nothing else did), ready for the next test.
+QString finish(ScriptedServices &services);
+
 // Runs fn on the next modal window once it is shown; when fn fails the test, the window is
 // closed so the test ends instead of waiting forever.
 void inModal(std::function<void(QWidget *)> fn);

@@ -21,7 +21,7 @@ qint32 itemCodeFromKey(QStringView key)
 
 QString formatOrderNumber(const QString &text, int width)
 {
-    return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
+    return text.rightJustified(width, u' ');
 }
 
 bool valueIsZero(QStringView text)

@@ -7,16 +7,15 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "columnvalue.h"
+
 #include <optional>
 
 namespace velkor::items {
 
-// A value for one column of Itens. A null QVariant is written as NULL.
-struct ItemValue {
-    QString column;
-    QVariant value;
-};
-using ItemValues = QList<ItemValue>;
+// A value for one column of Itens.
+using ItemValue = velkor::ColumnValue;
+using ItemValues = velkor::ColumnValues;
 
 // One item of one worksheet of one body.
 struct ItemRef {

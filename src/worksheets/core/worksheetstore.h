@@ -7,15 +7,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "columnvalue.h"
+
 #include <optional>
 
 namespace velkor::worksheets {
 
-// A value for one column of Planilhas. A null QVariant is written as NULL.
-struct ColumnValue {
-    QString column;
-    QVariant value;
-};
+using velkor::ColumnValue;
 
 // Row key of the worksheet lists: "X", the ten-character body code, the kind and the code.
 QString worksheetKey(const QString &body, const QString &kind, qint32 code);

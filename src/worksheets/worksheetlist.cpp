@@ -1,5 +1,6 @@
 #include "worksheetlist.h"
 
+#include "common/collation.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "shell/mainaccess.h"
@@ -23,6 +24,17 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 
 const QString ListHint = QStringLiteral("Para selecionar mais de uma Planilha, use a tecla 'CONTROL' ou 'SHIFT'.");
+
+// A row sorts by the text of the sort column as a Portuguese reader orders it: case ignored,
+// accented letters beside their base letter.
+class Row final : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return comparePtBr(text(column), other.text(column)) < 0;
+    }
+};
 
 }  // namespace
 
@@ -124,6 +136,7 @@ void WorksheetList::buildLayout()
     bindKey(Qt::Key_F5, m_lancamentos, KeyRule::WhenEnabled);
     bindKey(Qt::Key_F6, m_imprimir, KeyRule::WhenEnabled);
     setEscapeButton(m_sair);
+    setKeysIgnoreModifiers(true);
     m_list->setFocus();
 }
 
@@ -139,7 +152,7 @@ void WorksheetList::fill(bool padExercise)
     const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
     QList<QTreeWidgetItem *> items;
     for (const Record r : rows) {
-        auto *item = new QTreeWidgetItem;
+        auto *item = new Row;
         item->setData(0, KeyRole, worksheetKey(body, r.text(u"ModeloPlanilha"), qint32(r.number(u"CodigoPlanilha"))));
         const QString exercise = r.text(m_kind.columns.front().field);
         item->setText(0, padExercise ? formatExercise(exercise, m_kind.exerciseWidth) : exercise);

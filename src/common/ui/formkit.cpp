@@ -255,7 +255,7 @@ bool VDialog::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *ke = static_cast<QKeyEvent *>(event);
     const auto mods = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (mods != Qt::NoModifier)
+    if (mods != Qt::NoModifier && !m_keysIgnoreModifiers)
         return false;
     if (ke->key() == Qt::Key_Escape) {
         if (!ke->isAutoRepeat() && m_escape && m_escape->isEnabled() && m_escape->isVisible())

@@ -101,6 +101,9 @@ public:
     void bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule);
     // A function key that runs an action; the action decides what applies.
     void bindKey(Qt::Key key, std::function<void()> action);
+    // Function keys and Esc act on the key alone, also with Control or Alt held (Shift is
+    // always ignored).
+    void setKeysIgnoreModifiers(bool on) { m_keysIgnoreModifiers = on; }
     // The button Esc clicks (none: Esc does nothing).
     void setEscapeButton(QAbstractButton *button) { m_escape = button; }
     QAbstractButton *escapeButton() const { return m_escape; }
@@ -119,6 +122,7 @@ private:
     QEventLoop *m_loop = nullptr;
     QPointer<QAbstractButton> m_escape;
     bool m_closingFromDone = false;
+    bool m_keysIgnoreModifiers = false;
 };
 
 // Finds a child by objectName; nullptr when missing.

@@ -171,7 +171,18 @@ private slots:
             QVERIFY(departamento->hasFocus());
             QVERIFY(h->isVisible());
             QCOMPARE(worksheetCount(), 0);
-            QTest::keyClick(departamento, Qt::Key_Escape);
+            // Back keys: none in the optional fields; Up, or Left at the start, elsewhere, and
+            // from the exercise round to Voltar.
+            QTest::keyClick(departamento, Qt::Key_Up);
+            QVERIFY(departamento->hasFocus());
+            responsavel->setFocus();
+            QTest::keyClick(responsavel, Qt::Key_Up);
+            QVERIFY(elaborado->hasFocus());
+            exercise->setFocus();
+            QTest::keyClick(exercise, Qt::Key_Home);
+            QTest::keyClick(exercise, Qt::Key_Left);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("CmdSair"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         QCOMPARE(worksheetCount(), 0);
         QCOMPARE(state().Operacao, QString());

@@ -131,8 +131,17 @@ private slots:
         QVERIFY(list.isVisible());
     }
 
-    void shiftF5OpensTheCurrentWorksheetAndRefills()
+    void f5WithAnyModifierOpensTheCurrentWorksheetAndRefills_data()
     {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("F5") << int(Qt::NoModifier);
+        QTest::newRow("Shift+F5") << int(Qt::ShiftModifier);
+        QTest::newRow("Control+F5") << int(Qt::ControlModifier);
+        QTest::newRow("Alt+F5") << int(Qt::AltModifier);
+    }
+    void f5WithAnyModifierOpensTheCurrentWorksheetAndRefills()
+    {
+        QFETCH(int, modifier);
         addWorksheet(Body, 4, QStringLiteral("1"), QStringLiteral("2010"));
         addWorksheet(Body, 6, QStringLiteral("1"), QStringLiteral("199"));
         WorksheetList list(withoutItems(aposentadoriaKind()));
@@ -142,7 +151,7 @@ private slots:
         QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("199"), QStringLiteral("2010")}));  // as stored
         rows->setCurrentItem(rows->topLevelItem(1));
         addWorksheet(Body, 7, QStringLiteral("1"), QStringLiteral("2011"));
-        QTest::keyClick(rows, Qt::Key_F5, Qt::ShiftModifier);
+        QTest::keyClick(rows, Qt::Key_F5, Qt::KeyboardModifiers(modifier));
         QCOMPARE(state().Operacao, QStringLiteral("L"));
         QCOMPARE(state().CodigoPlanilhaAtual, 4);
         // Refilled: the new worksheet shows, the exercise right-aligned, the first row current.
@@ -203,9 +212,12 @@ private slots:
 
     void columnClicksSort()
     {
-        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("X"), QStringLiteral("CARLA"));
-        addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2012"), QStringLiteral("Y"), QStringLiteral("ANA"));
-        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("Z"), QStringLiteral("BETO"));
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("X"), QStringLiteral("CARLA"),
+                     QStringLiteral("obras"));
+        addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2012"), QStringLiteral("Y"), QStringLiteral("ANA"),
+                     QStringLiteral("Águas"));
+        addWorksheet(Body, 3, QStringLiteral("1"), QStringLiteral("2011"), QStringLiteral("Z"), QStringLiteral("BETO"),
+                     QStringLiteral("BENS"));
         WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
@@ -222,6 +234,9 @@ private slots:
         QCOMPARE(columnTexts(list.list(), 2), texts("ANA,BETO,CARLA"));
         click(2);
         QCOMPARE(columnTexts(list.list(), 2), texts("CARLA,BETO,ANA"));
+        // Texts in Portuguese order: case ignored, accented letters beside their base letter.
+        click(3);
+        QCOMPARE(columnTexts(list.list(), 3), texts("Águas,BENS,obras"));
     }
 
     void hintLine()

@@ -566,15 +566,17 @@ void ItemWindow::CmdExcluir_Click()
 // Adds the typed date, from the button (or Enter) or when the box is left.
 bool ItemWindow::CmdIncluirApostila_Click(bool fromButton)
 {
-    QScopedValueRollback quiet(m_quiet, true);
     if (m_mskApostila->isBlank()) {
         if (fromButton) {
-            focusNextChild();
+            // A Tab as typed: the field left is trimmed, the next one entered (the box, entered
+            // again, takes the default back).
             if (m_default == m_cmdIncluirApostila)
                 setDefaultButton(nullptr);
+            focusNextChild();
         }
         return true;
     }
+    QScopedValueRollback quiet(m_quiet, true);
     const AmendmentDates &rules = m_kind.amendments;
     if (ValidacaoData(m_mskApostila, rules.formMessage) == u"1")
         return false;
@@ -686,14 +688,19 @@ bool ItemWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Switching windows (a message box, another program) is no leaving of a field.
-        if (m_quiet || !m_editing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+        if (!m_editing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
             || !m_panel->isAncestorOf(w))
             break;
-        QScopedValueRollback quiet(m_quiet, true);
-        if (event->type() == QEvent::FocusOut)
-            leaveField(w);
-        else
+        // Entering only moves the default button, so it holds however the focus came, also
+        // when a check of OK sends it to the amendment-date box.
+        if (event->type() == QEvent::FocusIn) {
             enterField(w);
+            break;
+        }
+        if (m_quiet)
+            break;
+        QScopedValueRollback quiet(m_quiet, true);
+        leaveField(w);
         break;
     }
     case QEvent::KeyPress: {

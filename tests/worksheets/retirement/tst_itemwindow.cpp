@@ -390,6 +390,9 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(focused(), focus);
             QCOMPARE(m_services.messages.shown.size(), 1);
+            // Sent to the amendment-date box, Enter there adds a date as it always does.
+            if (focus == u"MskDataApostila")
+                QVERIFY(get<QPushButton>("CmdIncluirApostila")->isDefault());
         }
     }
 
@@ -499,6 +502,27 @@ private slots:
         lst->setCurrentRow(0);
         press(Qt::Key_Return);
         QCOMPARE(listed().size(), 2);
+    }
+
+    // While "<<   Incluir" is the default, Enter in another field finds the box empty and acts
+    // as Tab: the field left is trimmed and the default ends.
+    void enterOnTheIncludeDefaultElsewhere()
+    {
+        open(u'1', QStringLiteral("I"));
+        press(Qt::Key_F2);
+        addAmendment(QStringLiteral("15/03/2010"));
+        type("TxtFundamento", QStringLiteral("  Art. 40  "));
+        QVERIFY(get<QPushButton>("CmdIncluirApostila")->isDefault());
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("TxtProcesso"));
+        QCOMPARE(get<QLineEdit>("TxtFundamento")->text(), QStringLiteral("Art. 40"));
+        QVERIFY(!get<QPushButton>("CmdIncluirApostila")->isDefault());
+        QCOMPARE(listed(), QStringList{QStringLiteral("15/03/2010")});
+        // From the act date the Tab lands in the box, which takes the default again.
+        get("MskDataAto")->setFocus();
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), QStringLiteral("MskDataApostila"));
+        QVERIFY(get<QPushButton>("CmdIncluirApostila")->isDefault());
     }
 
     void amendmentDatesAgainstTheActDate()

@@ -70,6 +70,12 @@ private slots:
         QVERIFY(f.remark->hasFocus());
         QTest::keyClick(f.remark, Qt::Key_Left);
         QVERIFY(f.date->hasFocus());
+        // Arriving in a field selects its whole text, which starts at the beginning: Left goes back.
+        QTest::keyClick(f.date, Qt::Key_Return);
+        QVERIFY(f.remark->hasFocus());
+        QCOMPARE(f.remark->selectedText(), QStringLiteral("AB"));
+        QTest::keyClick(f.remark, Qt::Key_Left);
+        QVERIFY(f.date->hasFocus());
         QCOMPARE(f.okClicks, 0);  // Enter never confirmed anything
     }
 

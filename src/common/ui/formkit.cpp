@@ -53,12 +53,11 @@ protected:
         case Qt::Key_Left: {
             if (w->property("velkorEnterOnly").toBool())
                 return false;
+            // Left goes back when the selection starts at the beginning of the text, as it does
+            // right after arriving in a field (its whole text selected).
             auto *le = qobject_cast<QLineEdit *>(w);
-            if (le && le->cursorPosition() == 0 && !le->hasSelectedText()) {
-                moveFocus(w, false);
-                return true;
-            }
-            if (le && le->cursorPosition() == 0 && le->hasSelectedText() && le->selectionStart() == 0) {
+            const int start = !le ? -1 : le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+            if (start == 0) {
                 moveFocus(w, false);
                 return true;
             }

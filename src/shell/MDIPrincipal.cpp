@@ -8,6 +8,7 @@
 #include "shell/FrmOrgaoAbrir.h"
 #include "shell/FrmOrgaoNovo.h"
 #include "shell/frmSair.h"
+#include "shell/mainload.h"
 #include "shell/toolicons.h"
 #include "shell/windowregistry.h"
 
@@ -26,9 +27,6 @@ namespace {
 
 QPointer<MDIPrincipal> g_instance;
 
-const QString FatalLocal = QStringLiteral(
-    "O Velkor pode estar sendo executado em um local indevido. Favor executá-lo a partir da pasta onde o "
-    "aplicativo foi instalado (geralmente 'C:\\arquivos de programas\\Velkor').");
 
 // The commands of the menu entries: the window each opens, and the notice some show first.
 struct Command {
@@ -377,7 +375,7 @@ void MDIPrincipal::MDIForm_Activate()
     } catch (const DbError &e) {
         m_activating = false;
         if (e.code() == err::FileNotFound) {
-            showMessage(FatalLocal, QString(), Icon::Critical, Buttons::Ok, 0, this);
+            showMessage(localIndevido(), QString(), Icon::Critical, Buttons::Ok, 0, this);
             endProgram(1);
             return;
         }
@@ -422,7 +420,7 @@ void MDIPrincipal::PreparaMDI()
         applyRegistry();
     } catch (const DbError &e) {
         if (e.code() == err::FileNotFound) {
-            showMessage(FatalLocal, QString(), Icon::Critical, Buttons::Ok, 0, this);
+            showMessage(localIndevido(), QString(), Icon::Critical, Buttons::Ok, 0, this);
             endProgram(1);
             return;
         }

@@ -22,10 +22,7 @@ LoadResult handleFailure(int code)
 {
     switch (code) {
     case err::FileNotFound:
-        showMessage(QStringLiteral("O Velkor pode estar sendo executado em um local indevido. Favor executá-lo a partir "
-                                   "da pasta onde o aplicativo foi instalado (geralmente 'C:\\arquivos de "
-                                   "programas\\Velkor')."),
-                    QString(), Icon::Critical);
+        showMessage(localIndevido(), QString(), Icon::Critical);
         return LoadResult::EndProgram;
     case err::DbFileNotFound:
         showMessage(QStringLiteral("Banco de dados não encontrado, Favor restaurar Cópia de Segurança."),
@@ -45,6 +42,12 @@ LoadResult handleFailure(int code)
 }
 
 }  // namespace
+
+QString localIndevido()
+{
+    return QStringLiteral("O Velkor pode estar sendo executado em um local indevido. Favor executá-lo a partir da "
+                          "pasta onde o aplicativo foi instalado (geralmente 'C:\\arquivos de programas\\Velkor').");
+}
 
 QString mainCaption()
 {

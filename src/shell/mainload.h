@@ -15,6 +15,10 @@ enum class LoadResult {
 // opening, the start-up check and upgrade, reopening; failures shown as the system shows them.
 LoadResult MDIForm_Load(QWidget *mainWindow);
 
+// The message of a start-up, activation or enabling failure that finds a file missing: the
+// program runs from a folder it was not installed in.
+QString localIndevido();
+
 // The caption of the main window.
 QString mainCaption();
 

@@ -27,7 +27,6 @@ namespace {
 
 QPointer<MDIPrincipal> g_instance;
 
-
 // The commands of the menu entries: the window each opens, and the notice some show first.
 struct Command {
     const char *entry;

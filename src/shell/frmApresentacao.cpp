@@ -67,15 +67,19 @@ frmApresentacao::frmApresentacao(std::function<void()> showMainWindow, QWidget *
     setTwipsGeometry(picture, 120, 120, 6960, 2100);
     picture->setPixmap(bannerPicture(picture->size()));
 
-    auto *panel3 = new QLabel(QStringLiteral("Sistema de Orvandel"), this);
-    panel3->setObjectName(QStringLiteral("SSPanel3"));
-    panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel3->setAlignment(Qt::AlignCenter);
-    QFont big(QStringLiteral("Arial"));
-    big.setPointSize(16);
-    big.setBold(true);
-    panel3->setFont(big);
-    setTwipsGeometry(panel3, 120, 2340, 6960, 660);
+    // The 3-D panels: a framed caption in bold Arial.
+    auto panel = [this](const QString &caption, const char *name, int shadow, int points, int top, int height) {
+        auto *p = new QLabel(caption, this);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setFrameStyle(QFrame::Panel | shadow);
+        p->setAlignment(Qt::AlignCenter);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(points);
+        f.setBold(true);
+        p->setFont(f);
+        setTwipsGeometry(p, 120, top, 6960, height);
+    };
+    panel(QStringLiteral("Sistema de Orvandel"), "SSPanel3", QFrame::Raised, 16, 2340, 660);
 
     auto *label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -84,15 +88,7 @@ frmApresentacao::frmApresentacao(std::function<void()> showMainWindow, QWidget *
     // The version text is set when the window loads.
     label1->setText(QStringLiteral(" versão ") + shortVersion());
 
-    auto *panel2 = new QLabel(QStringLiteral("VORDA"), this);
-    panel2->setObjectName(QStringLiteral("SSPanel2"));
-    panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel2->setAlignment(Qt::AlignCenter);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(12);
-    arial.setBold(true);
-    panel2->setFont(arial);
-    setTwipsGeometry(panel2, 120, 3480, 6960, 600);
+    panel(QStringLiteral("VORDA"), "SSPanel2", QFrame::Sunken, 12, 3480, 600);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

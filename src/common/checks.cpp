@@ -19,6 +19,21 @@ const QString &CaracteresValidos()
     return s;
 }
 
+QString formatWholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return text.isEmpty() ? text : t;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return text;
+    }
+    qsizetype zeros = 0;
+    while (zeros < t.size() - 1 && t[zeros] == u'0')
+        ++zeros;
+    return t.mid(zeros);
+}
+
 QString TrataCaracteres(const QVariant &texto)
 {
     if (texto.isNull())

@@ -13,6 +13,11 @@ const QString &CaracteresValidos();
 // The text with ' and " made acute accents and | and ; made blanks; same length. NULL gives "".
 QString TrataCaracteres(const QVariant &texto);
 
+// A number rewritten with the format "##0": a text of digits loses its leading zeros, keeping
+// at least one ("007" gives "7", "000" gives "0"); an empty text stays empty and any other
+// text is kept as it is. Done on the text, so no length of digits is ever rounded.
+QString formatWholeNumber(const QString &text);
+
 enum class PisStatus { Ok, Malformed, Mismatch };
 // Eleven digits, the first 1 or 2, and the check digit of weights 3,2,9,8,7,6,5,4,3,2.
 PisStatus checkPisPasep(QStringView text);

@@ -17,6 +17,30 @@ items::ItemValue fieldValue(const ItemWindow &w, const ItemField &f)
 
 }  // namespace
 
+ItemField itemField(const char *name, const char *column, ItemField::Type type, TwipsRect box, const QString &label,
+                    TwipsRect labelBox)
+{
+    ItemField f;
+    f.objectName = QLatin1String(name);
+    f.column = QLatin1String(column);
+    f.type = type;
+    f.box = box;
+    f.label = label;
+    f.labelBox = labelBox;
+    return f;
+}
+
+ItemField textItemField(const char *name, const char *column, TwipsRect box, const QString &label, TwipsRect labelBox,
+                        int maxLength, CharFilter filter, bool upper, bool trim)
+{
+    ItemField f = itemField(name, column, ItemField::Type::Text, box, label, labelBox);
+    f.maxLength = maxLength;
+    f.filter = filter;
+    f.upper = upper;
+    f.trimOnLeave = trim;
+    return f;
+}
+
 items::ItemValues ItemKind::insertValues(const ItemWindow &w) const
 {
     items::ItemValues values;
@@ -46,9 +70,9 @@ const ItemField *ItemKind::field(const QString &objectName) const
     return nullptr;
 }
 
-bool runItemWindow(const ItemKind &kind, QWidget *parent)
+bool runItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver &handOver)
 {
-    ItemWindow window(kind, parent);
+    ItemWindow window(kind, parent, handOver);
     window.runModal();
     return window.tagCancelar();
 }

@@ -2,6 +2,7 @@
 
 #include "common/ui/formkit.h"
 #include "worksheets/core/itemstore.h"
+#include "worksheets/itemhandover.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,15 @@ struct ItemField {
     bool keyHandling = true;     // Enter moves on, Up or Left at the start moves back
     bool updated = true;         // written by a change (else only by an insert)
     bool hidden = false;         // present but never shown
+    bool numberOnLeave = false;  // rewritten "##0" when left: leading zeros go, empty stays empty
 };
+
+// A field of the panel with its label; a text field also with its length, filter, capitals
+// and trimming on leave.
+ItemField itemField(const char *name, const char *column, ItemField::Type type, TwipsRect box, const QString &label,
+                    TwipsRect labelBox);
+ItemField textItemField(const char *name, const char *column, TwipsRect box, const QString &label, TwipsRect labelBox,
+                        int maxLength, CharFilter filter, bool upper, bool trim);
 
 // An act date that amendment dates may not precede: checked when a date is added.
 struct ActDateRule {
@@ -95,6 +104,11 @@ struct ItemKind {
     std::vector<std::pair<QString, QString>> toolTips;  // objectName, tip; set after CarregaToolTip
     items::ItemValues insertDefaults;      // columns a new item gets beyond its fields
     bool renumberOnDelete = true;          // order numbers 1..n after a deletion
+    QString leaveCaption = QStringLiteral("Esc - &Voltar");  // CmdSair
+    // A click on a column header sorts by its texts, flipping on a second click. The first
+    // column starts as the sort column, ascending but unsorted, so its first click sorts
+    // descending.
+    bool sortableColumns = false;
 
     // The ordered checks of OK (ConsisteItem): false once the first failing check has shown
     // its message and moved the focus.
@@ -127,6 +141,6 @@ struct ItemKind {
 // (Operacao "I": a new, empty worksheet; "L" or "A": the stored one), runs it modally and
 // discards it. True exactly when the window deleted its worksheet for having no item
 // (TagCancelar).
-bool runItemWindow(const ItemKind &kind, QWidget *parent);
+bool runItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver &handOver = {});
 
 }  // namespace velkor

@@ -1,5 +1,6 @@
 #include "itemwindow.h"
 
+#include "common/checks.h"
 #include "common/dates.h"
 #include "common/state.h"
 #include "common/ui/fieldchecks.h"
@@ -44,8 +45,8 @@ const QColor ButtonColor(255, 192, 128);
 
 }  // namespace
 
-ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent)
-    : VDialog(parent), m_kind(kind), m_body(state().CodigoOrgaoAtual), m_worksheet(state().CodigoPlanilhaAtual)
+ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver &handOver)
+    : VDialog(parent), m_kind(kind), m_handOver(handOver), m_body(state().CodigoOrgaoAtual), m_worksheet(state().CodigoPlanilhaAtual)
 {
     setObjectName(kind.windowName);
     setWindowTitle(kind.windowTitle);
@@ -121,7 +122,9 @@ void ItemWindow::buildLayout()
         captions << c.caption;
     m_list->setHeaderLabels(captions);
     m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsClickable(false);
+    m_list->header()->setSectionsClickable(m_kind.sortableColumns);
+    if (m_kind.sortableColumns)
+        connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int c) { m_sort.click(m_list, c); });
     for (int i = 0; i < int(m_kind.columns.size()); ++i)
         m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
     // A click or a keyboard move shows the new current row.
@@ -232,7 +235,7 @@ void ItemWindow::buildButtons()
         {&m_incluir, "CmdIncluir", QStringLiteral("F2 - &Incluir"), 60, QStyle::SP_FileIcon},
         {&m_alterar, "CmdAlterar", QStringLiteral("F3 - &Alterar"), 1890, QStyle::SP_FileDialogDetailedView},
         {&m_excluir, "CmdExcluir", QStringLiteral("F4 - E&xcluir"), 3720, QStyle::SP_TrashIcon},
-        {&m_sair, "CmdSair", QStringLiteral("Esc - &Voltar"), 5550, QStyle::SP_ArrowBack},
+        {&m_sair, "CmdSair", m_kind.leaveCaption, 5550, QStyle::SP_ArrowBack},
         {&m_ok, "CmdOK", QStringLiteral("F2 - &OK"), 60, QStyle::SP_DialogApplyButton},
         {&m_voltar, "CmdVoltar", QStringLiteral("Esc - &Voltar"), 5550, QStyle::SP_DialogCancelButton},
     };
@@ -278,16 +281,30 @@ void ItemWindow::loadItems()
     QSignalBlocker block(m_list);
     m_list->clear();
     try {
-        for (const Record r : listItems(state().db(), m_body, m_worksheet))
-            addRow(qint32(r.number(u"CodigoItem")), [&r](const QString &column) { return r.text(column); });
+        // Rows are made first and added at once: one insertion for the whole worksheet.
+        QList<QTreeWidgetItem *> rows;
+        const ResultSet items = listItems(state().db(), m_body, m_worksheet);
+        rows.reserve(items.size());
+        for (const Record r : items)
+            rows << makeRow(qint32(r.number(u"CodigoItem")), [&r](const QString &column) { return r.text(column); });
+        m_list->addTopLevelItems(rows);
     } catch (const DbError &e) {
         showDbFailure(e, this);
     }
+    m_sort.apply(m_list);
 }
 
 QTreeWidgetItem *ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
 {
-    auto *row = new QTreeWidgetItem(m_list);
+    QTreeWidgetItem *row = makeRow(code, cell);
+    m_list->addTopLevelItem(row);
+    m_sort.apply(m_list);
+    return row;
+}
+
+QTreeWidgetItem *ItemWindow::makeRow(qint32 code, const std::function<QString(const QString &)> &cell) const
+{
+    auto *row = new ListRow;
     row->setData(0, KeyRole, itemKey(code));
     for (int i = 0; i < int(m_kind.columns.size()); ++i) {
         const ItemListColumn &c = m_kind.columns[size_t(i)];
@@ -650,11 +667,13 @@ bool ItemWindow::leaveField(QWidget *field)
         return CmdIncluirApostila_Click(false);
     if (auto *e = qobject_cast<FieldEdit *>(field)) {
         const ItemField *f = m_kind.field(e->objectName());
-        if (f && f->trimOnLeave) {
-            const QString trimmed = e->text().trimmed();
-            if (trimmed != e->text())
-                e->setText(trimmed);
-        }
+        QString text = e->text();
+        if (f && f->trimOnLeave)
+            text = text.trimmed();
+        if (f && f->numberOnLeave)
+            text = formatWholeNumber(text);
+        if (text != e->text())
+            e->setText(text);
     }
     return true;
 }

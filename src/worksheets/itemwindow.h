@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "common/ui/formkit.h"
 #include "worksheets/itemkind.h"
+#include "worksheets/kinddescriptor.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,13 +24,19 @@ namespace velkor {
 class ItemWindow final : public VDialog {
     Q_OBJECT
 public:
-    explicit ItemWindow(const ItemKind &kind, QWidget *parent = nullptr);
+    explicit ItemWindow(const ItemKind &kind, QWidget *parent = nullptr, const ItemHandOver &handOver = {});
     ~ItemWindow() override;
 
     const ItemKind &kind() const { return m_kind; }
+    // What the header that created the worksheet handed over (nothing when opened from the list).
+    const ItemHandOver &handOver() const { return m_handOver; }
     // True once the window has deleted its worksheet for having no item.
     bool tagCancelar() const { return m_tagCancelar; }
     bool isEditing() const { return m_editing; }
+    // The worksheet the window edits, and the item code of its current row (0: none).
+    const QString &body() const { return m_body; }
+    qint32 worksheet() const { return m_worksheet; }
+    qint32 currentItemCode() const { return currentCode(); }
     // "I" after Incluir, "A" after Alterar; empty before either.
     const QString &modo() const { return m_modo; }
 
@@ -63,6 +70,7 @@ private:
     void buildButtons();
     void applyTabOrder();
     void loadItems();
+    QTreeWidgetItem *makeRow(qint32 code, const std::function<QString(const QString &)> &cell) const;
     QTreeWidgetItem *addRow(qint32 code, const std::function<QString(const QString &)> &cell);
     void selectOnly(QTreeWidgetItem *row);
     qint32 currentCode() const;
@@ -88,6 +96,7 @@ private:
     bool commitFocusedField();
 
     const ItemKind &m_kind;
+    const ItemHandOver m_handOver;
     QGroupBox *m_frame = nullptr;
     QTreeWidget *m_list = nullptr;
     QFrame *m_panel = nullptr;
@@ -112,6 +121,7 @@ private:
     QString m_avisoRegistro;
     bool m_editing = false;
     bool m_tagCancelar = false;
+    ColumnSort m_sort;
     // While a command runs, the focus moves it makes run no field's leaving rules.
     bool m_quiet = false;
 };

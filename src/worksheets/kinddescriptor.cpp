@@ -1,9 +1,12 @@
 #include "kinddescriptor.h"
 
+#include "common/collation.h"
+#include "shell/windowregistry.h"
 #include "worksheets/worksheetheader.h"
 #include "worksheets/worksheetlist.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -63,6 +66,12 @@ void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow)
     list->runModal();
 }
 
+void registerWorksheetLists(std::initializer_list<const WorksheetKind *> kinds)
+{
+    for (const WorksheetKind *kind : kinds)
+        registerWindow(kind->listWindow, [kind](QWidget *mainWindow) { openWorksheetList(*kind, mainWindow); });
+}
+
 QFont windowFont()
 {
     return QFont(QStringLiteral("Arial"), 8);
@@ -76,6 +85,31 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+bool ListRow::operator<(const QTreeWidgetItem &other) const
+{
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return comparePtBr(text(column), other.text(column)) < 0;
+}
+
+void ColumnSort::click(QTreeWidget *list, int clicked)
+{
+    if (clicked == column) {
+        ascending = !ascending;
+    } else {
+        column = clicked;
+        ascending = true;
+    }
+    on = true;
+    list->header()->setSortIndicatorShown(true);
+    apply(list);
+}
+
+void ColumnSort::apply(QTreeWidget *list) const
+{
+    if (on)
+        list->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void setReportView(QTreeWidget *list)

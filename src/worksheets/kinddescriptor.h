@@ -3,12 +3,15 @@
 #include "common/services.h"
 #include "common/ui/formkit.h"
 #include "worksheets/core/worksheetstore.h"
+#include "worksheets/itemhandover.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -30,8 +33,9 @@ struct ListColumn {
     QString field;   // column of Planilhas shown; NULL shows as an empty cell
 };
 
-// A text field of a header dialog.
+// A field of a header dialog: a text box, or a masked date "##/##/####".
 struct HeaderField {
+    enum class Type { Text, Date };
     QString objectName;
     QString label;              // caption of its label, "&" before the access key
     QString column;             // column of Planilhas it edits
@@ -42,6 +46,9 @@ struct HeaderField {
     bool trimOnLeave = false;
     QString toolTip;
     int width = 3600;           // twips
+    Type type = Type::Text;
+    bool numberOnLeave = false; // rewritten "##0" when left: leading zeros go, empty stays empty
+    QString suffix{};           // a caption to the right of the field, e.g. "(Em dias)"
 };
 
 // One check of the header's OK, run in the order given; the first that fails stops OK.
@@ -94,13 +101,21 @@ struct WorksheetKind {
     QList<worksheets::ColumnValue> insertDefaults;  // columns a new worksheet gets beyond its fields
     // A dialog of its own (extra field types, loading from the database); empty: the generic one.
     std::function<std::unique_ptr<WorksheetHeader>(const WorksheetKind &, WorksheetList &)> makeHeader;
+    int headerFieldLeft = 2040;         // twips: where the fields start, right of their labels
+    // Non-empty: a change loads the worksheet from the database by the row key's code, and a
+    // worksheet that is gone is refused with this text (the list is then filled again).
+    QString headerNotFound;
+    QString headerOkTip;                // tool tips of OK and Voltar
+    QString headerBackTip;
+    // A date field of the header handed to the item window opened on a new worksheet.
+    QString handOverDate;
 
     // Item window. Runs modally over parent on CodigoPlanilhaAtual with Operacao "I" or "L";
     // returns true when it deleted the worksheet for having no item (TagCancelar).
     // Empty until the kind's item window exists: the route then goes on as if it had
     // returned at once.
     QString itemWindow;
-    std::function<bool(QWidget *parent)> openItems;
+    ItemOpener openItems;
 };
 
 // The five header fields that most kinds share: exercise, preparer, responsible person,
@@ -113,11 +128,31 @@ std::vector<ListColumn> standardListColumns(int w1, int w2, int w3, int w4, int 
 
 // Creates the kind's list window over mainWindow, runs it modally and discards it.
 void openWorksheetList(const WorksheetKind &kind, QWidget *mainWindow);
+// Registers the kinds' list windows with the main window under their names.
+void registerWorksheetLists(std::initializer_list<const WorksheetKind *> kinds);
 
 // The font the windows of the trios are laid out for (Arial 8).
 QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
+// A row of the lists that sorts by the text of the sort column as a Portuguese reader orders
+// it: case ignored, accented letters beside their base letter.
+class ListRow final : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
+
+// The column sort of a list: a click on a header sorts by that column, a second click on the
+// same one flips the direction. It starts on the first column, ascending but off, so the first
+// click there sorts descending; once on, it stays on for rows added later.
+struct ColumnSort {
+    int column = 0;
+    bool ascending = true;
+    bool on = false;
+    void click(QTreeWidget *list, int clicked);
+    void apply(QTreeWidget *list) const;  // nothing while off
+};
+
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
 void setReportView(QTreeWidget *list);
 

@@ -1,9 +1,12 @@
 #include "worksheetheader.h"
 
+#include "common/checks.h"
+#include "common/dates.h"
 #include "common/state.h"
 #include "worksheets/worksheetlist.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QGroupBox>
 #include <QLabel>
 #include <QAbstractButton>
@@ -19,15 +22,15 @@ using namespace worksheets;
 namespace {
 
 constexpr int LabelLeft = 240;
-constexpr int FieldLeft = 2040;
+constexpr int SuffixWidth = 900;
 constexpr int FirstRowTop = 420;
 constexpr int RowStep = 465;
 constexpr int RowHeight = 315;
 constexpr int ButtonWidth = 1215;
 constexpr int ButtonHeight = 795;
 
-// Leading and trailing blanks go when the field is left.
-class TrimOnLeave final : public QObject {
+// What a field does to its text when it is left: blanks trimmed, or a number rewritten "##0".
+class LeaveRules final : public QObject {
 public:
     using QObject::QObject;
 
@@ -36,13 +39,22 @@ protected:
     {
         if (event->type() == QEvent::FocusOut) {
             auto *edit = static_cast<QLineEdit *>(watched);
-            const QString trimmed = edit->text().trimmed();
-            if (trimmed != edit->text())
-                edit->setText(trimmed);
+            QString text = edit->text();
+            if (edit->property("trimOnLeave").toBool())
+                text = text.trimmed();
+            if (edit->property("numberOnLeave").toBool())
+                text = formatWholeNumber(text);
+            if (text != edit->text())
+                edit->setText(text);
         }
         return false;
     }
 };
+
+bool isDateColumn(const HeaderField &f)
+{
+    return f.type == HeaderField::Type::Date;
+}
 
 }  // namespace
 
@@ -59,11 +71,12 @@ WorksheetHeader::~WorksheetHeader() = default;
 void WorksheetHeader::buildLayout()
 {
     setFont(windowFont());
+    const int fieldLeft = m_kind.headerFieldLeft;
     int widest = 0;
     for (const HeaderField &f : m_kind.headerFields)
-        widest = std::max(widest, f.width);
+        widest = std::max(widest, f.width + (f.suffix.isEmpty() ? 0 : 60 + SuffixWidth));
     const int rows = int(m_kind.headerFields.size());
-    const int frameWidth = FieldLeft + widest + 240;
+    const int frameWidth = fieldLeft + widest + 240;
     const int buttonsTop = FirstRowTop + rows * RowStep + 120;
     const int frameHeight = buttonsTop + ButtonHeight + 180;
     setFixedSize(tw(frameWidth + 240), tw(frameHeight + 240));
@@ -74,22 +87,32 @@ void WorksheetHeader::buildLayout()
 
     QPalette yellow = palette();
     yellow.setColor(QPalette::Base, QColor(255, 255, 192));
-    auto *trim = new TrimOnLeave(this);
+    auto *leaveRules = new LeaveRules(this);
 
     QWidget *previous = nullptr;
+    QList<QKeySequence> labelKeys;
     int top = FirstRowTop;
     for (const HeaderField &f : m_kind.headerFields) {
         auto *label = new QLabel(f.label, m_frame);
-        setTwipsGeometry(label, LabelLeft, top, FieldLeft - LabelLeft - 60, RowHeight);
+        setTwipsGeometry(label, LabelLeft, top, fieldLeft - LabelLeft - 60, RowHeight);
         QLineEdit *edit = createEditor(f, m_frame);
         edit->setObjectName(f.objectName);
-        edit->setMaxLength(f.maxLength);
+        if (!isDateColumn(f))
+            edit->setMaxLength(f.maxLength);
         edit->setPalette(yellow);
         edit->setToolTip(f.toolTip);
-        setTwipsGeometry(edit, FieldLeft, top, f.width, RowHeight);
-        if (f.trimOnLeave)
-            edit->installEventFilter(trim);
+        setTwipsGeometry(edit, fieldLeft, top, f.width, RowHeight);
+        if (f.trimOnLeave || f.numberOnLeave) {
+            edit->setProperty("trimOnLeave", f.trimOnLeave);
+            edit->setProperty("numberOnLeave", f.numberOnLeave);
+            edit->installEventFilter(leaveRules);
+        }
+        if (!f.suffix.isEmpty()) {
+            auto *suffix = new QLabel(f.suffix, m_frame);
+            setTwipsGeometry(suffix, fieldLeft + f.width + 60, top, SuffixWidth, RowHeight);
+        }
         label->setBuddy(edit);
+        labelKeys << QKeySequence::mnemonic(f.label);
         m_fields.insert(f.column.toLower(), edit);
         if (previous)
             setTabOrder(previous, edit);
@@ -108,6 +131,15 @@ void WorksheetHeader::buildLayout()
     if (previous)
         setTabOrder(previous, m_ok);
     setTabOrder(m_ok, m_sair);
+    m_ok->setToolTip(m_kind.headerOkTip);
+    m_sair->setToolTip(m_kind.headerBackTip);
+    // An access key shared by a label and a button goes to the label's field; the button keeps
+    // its click (and Voltar its Esc).
+    for (QAbstractButton *b : {m_ok, m_sair}) {
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        if (!key.isEmpty() && labelKeys.contains(key))
+            b->setShortcut(QKeySequence());
+    }
 
     // No default button: Enter in a field never confirms the dialog.
     clearAutoDefaults(this);
@@ -118,6 +150,11 @@ void WorksheetHeader::buildLayout()
 
 QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)
 {
+    if (isDateColumn(f)) {
+        auto *date = new DateEdit(parent);
+        date->setKeyHandling(f.keyHandling);
+        return date;
+    }
     if (!f.keyHandling && f.filter == CharFilter::Any)
         return new QLineEdit(parent);  // no handling at all: any character, as typed
     auto *edit = new FieldEdit(parent, f.filter, f.upper, f.maxLength);
@@ -133,14 +170,21 @@ QLineEdit *WorksheetHeader::field(const QString &column) const
 QString WorksheetHeader::value(const QString &column) const
 {
     const QLineEdit *edit = field(column);
+    if (const auto *date = qobject_cast<const DateEdit *>(edit))
+        return date->maskText();
     return edit ? edit->text() : QString();
 }
 
 QList<ColumnValue> WorksheetHeader::values() const
 {
     QList<ColumnValue> v;
-    for (const HeaderField &f : m_kind.headerFields)
-        v << ColumnValue{f.column, value(f.column)};
+    for (const HeaderField &f : m_kind.headerFields) {
+        // An empty or unused date is stored as NULL.
+        if (isDateColumn(f))
+            v << ColumnValue{f.column, dateParam(value(f.column))};
+        else
+            v << ColumnValue{f.column, value(f.column)};
+    }
     return v;
 }
 
@@ -158,7 +202,7 @@ int WorksheetHeader::run()
 {
     if (!load()) {
         voltar();
-        return QDialog::Rejected;
+        return NotLoaded;
     }
     if (!m_kind.headerFields.empty())
         field(m_kind.headerFields.front().column)->setFocus();
@@ -170,6 +214,8 @@ bool WorksheetHeader::load()
     if (m_operacao == u"I") {
         setWindowTitle(QStringLiteral("Incluir Nova Planilha"));
     } else if (m_operacao == u"A") {
+        if (!m_kind.headerNotFound.isEmpty())
+            return loadStored();
         const QTreeWidgetItem *row = m_list.currentRow();
         if (!row)
             return false;
@@ -181,6 +227,37 @@ bool WorksheetHeader::load()
         }
         setWindowTitle(QStringLiteral("Alterar Planilha"));
     }
+    return true;
+}
+
+bool WorksheetHeader::loadStored()
+{
+    const QTreeWidgetItem *row = m_list.currentRow();
+    if (!row)
+        return false;
+    QStringList columns;
+    for (const HeaderField &f : m_kind.headerFields)
+        columns << f.column;
+    ResultSet stored;
+    try {
+        stored = loadWorksheet(state().db(), state().CodigoOrgaoAtual, codeFromKey(m_list.rowKey(row)), columns);
+    } catch (const DbError &e) {
+        showDbFailure(e, this);
+        return false;
+    }
+    if (stored.isEmpty()) {
+        showMessage(m_kind.headerNotFound, {}, Icon::None, Buttons::Ok, 0, this);
+        return false;
+    }
+    const Record r = stored.first();
+    for (const HeaderField &f : m_kind.headerFields) {
+        // NULL shows as an empty box or an empty mask.
+        if (isDateColumn(f))
+            static_cast<DateEdit *>(field(f.column))->setMaskText(displayDate(r.value(f.column)));
+        else
+            field(f.column)->setText(r.text(f.column));
+    }
+    setWindowTitle(QStringLiteral("Alterar Planilha"));
     return true;
 }
 
@@ -229,8 +306,12 @@ bool WorksheetHeader::saveNew()
     state().CodigoPlanilhaAtual = code;
     // The item window works on the new worksheet above this dialog; the list's refill that
     // follows shows the worksheet, or leaves it out when the item window deleted it.
-    if (m_kind.openItems)
-        m_kind.openItems(this);
+    if (m_kind.openItems) {
+        ItemHandOver handOver;
+        if (!m_kind.handOverDate.isEmpty())
+            handOver.homologation = parseDate(value(m_kind.handOverDate)).value_or(QDate());
+        m_kind.openItems(this, handOver);
+    }
     return true;
 }
 

@@ -20,10 +20,15 @@ public:
     WorksheetHeader(const WorksheetKind &kind, WorksheetList &list);
     ~WorksheetHeader() override;
 
+    // What run() gives when the dialog could not open (its worksheet is gone): it has ended as
+    // Voltar does, and the list should be filled again.
+    static constexpr int NotLoaded = 2;
+
     // Loads the dialog for Operacao and runs it modally until it ends through Voltar.
     int run();
 
-    // The text of the field that edits a Planilhas column ("" when the dialog has none).
+    // The text of the field that edits a Planilhas column ("" when the dialog has none); a
+    // masked date's text with its prompts ("__/__/____" when empty).
     QString value(const QString &column) const;
     QLineEdit *field(const QString &column) const;
 
@@ -33,6 +38,8 @@ protected:
     // Fills the fields for Operacao "A", by default from the list's current row; false when
     // the dialog cannot open.
     virtual bool load();
+    // The change's load from the database (WorksheetKind::headerNotFound).
+    bool loadStored();
     // Builds the editor of one field; a kind with other field types overrides it.
     virtual QLineEdit *createEditor(const HeaderField &f, QWidget *parent);
     // The values written, by column.

@@ -1,6 +1,5 @@
 #include "worksheetlist.h"
 
-#include "common/collation.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "shell/mainaccess.h"
@@ -24,17 +23,6 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 
 const QString ListHint = QStringLiteral("Para selecionar mais de uma Planilha, use a tecla 'CONTROL' ou 'SHIFT'.");
-
-// A row sorts by the text of the sort column as a Portuguese reader orders it: case ignored,
-// accented letters beside their base letter.
-class Row final : public QTreeWidgetItem {
-public:
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return comparePtBr(text(column), other.text(column)) < 0;
-    }
-};
 
 }  // namespace
 
@@ -76,7 +64,7 @@ void WorksheetList::buildLayout()
         m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, &WorksheetList::sortByColumn);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int c) { m_sort.click(m_list, c); });
 
     m_hint = new QLabel(m_frame);
     m_hint->setObjectName(QStringLiteral("Pnl1"));
@@ -152,7 +140,7 @@ void WorksheetList::fill(bool padExercise)
     const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
     QList<QTreeWidgetItem *> items;
     for (const Record r : rows) {
-        auto *item = new Row;
+        auto *item = new ListRow;
         item->setData(0, KeyRole, worksheetKey(body, r.text(u"ModeloPlanilha"), qint32(r.number(u"CodigoPlanilha"))));
         const QString exercise = r.text(m_kind.columns.front().field);
         item->setText(0, padExercise ? formatExercise(exercise, m_kind.exerciseWidth) : exercise);
@@ -161,8 +149,7 @@ void WorksheetList::fill(bool padExercise)
         items << item;
     }
     m_list->addTopLevelItems(items);
-    if (m_sorted)
-        m_list->sortItems(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_sort.apply(m_list);
     if (QTreeWidgetItem *first = m_list->topLevelItem(0)) {
         m_list->setCurrentItem(first);
         first->setSelected(true);
@@ -226,39 +213,27 @@ QList<QTreeWidgetItem *> WorksheetList::selectedRowsInOrder() const
     return rows;
 }
 
-void WorksheetList::sortByColumn(int column)
-{
-    if (column == m_sortColumn) {
-        m_sortAscending = !m_sortAscending;
-    } else {
-        m_sortColumn = column;
-        m_sortAscending = true;
-    }
-    m_sorted = true;
-    m_list->header()->setSortIndicatorShown(true);
-    m_list->sortItems(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
-
 // ---------------------------------------------------------------- routes
 
-void WorksheetList::runHeader(const QString &operacao)
+int WorksheetList::runHeader(const QString &operacao)
 {
     state().Operacao = operacao;
     hide();
+    int result = QDialog::Rejected;
     {
         std::unique_ptr<WorksheetHeader> header = m_kind.makeHeader
                                                       ? m_kind.makeHeader(m_kind, *this)
                                                       : std::make_unique<WorksheetHeader>(m_kind, *this);
-        header->run();
+        result = header->run();
     }
     // The header shows the list again as it closes; whatever ended it, the list stays usable.
     if (!isVisible())
         show();
+    return result;
 }
 
-void WorksheetList::novaPlanilha()
+void WorksheetList::refillShowingFailure()
 {
-    runHeader(QStringLiteral("I"));
     try {
         refill();
     } catch (const DbError &e) {
@@ -266,11 +241,19 @@ void WorksheetList::novaPlanilha()
     }
 }
 
+void WorksheetList::novaPlanilha()
+{
+    runHeader(QStringLiteral("I"));
+    refillShowingFailure();
+}
+
 void WorksheetList::alterarPlanilha()
 {
     if (!currentRow())
         return;
-    runHeader(QStringLiteral("A"));
+    // A worksheet that could not be loaded (deleted meanwhile) leaves the list on refill.
+    if (runHeader(QStringLiteral("A")) == WorksheetHeader::NotLoaded)
+        refillShowingFailure();
 }
 
 void WorksheetList::abrirPlanilha()
@@ -282,11 +265,7 @@ void WorksheetList::abrirPlanilha()
     state().CodigoPlanilhaAtual = codeFromKey(rowKey(row));
     if (m_kind.openItems)
         m_kind.openItems(this);
-    try {
-        refill();
-    } catch (const DbError &e) {
-        showDbFailure(e, this);
-    }
+    refillShowingFailure();
 }
 
 void WorksheetList::excluirPlanilhas()
@@ -304,6 +283,8 @@ void WorksheetList::excluirPlanilhas()
         refill();
     } catch (const DbError &e) {
         showMessage(m_kind.deleteFailure + QString::number(e.code()), {}, Icon::None, Buttons::Ok, 0, this);
+        // What was deleted before the failure leaves the list.
+        refillShowingFailure();
     }
 }
 

@@ -55,9 +55,10 @@ protected:
 private:
     void buildLayout();
     void fill(bool padExercise);
-    void sortByColumn(int column);
     void setHint(const QString &text);
-    void runHeader(const QString &operacao);
+    int runHeader(const QString &operacao);
+    // A refill whose failure is shown, not thrown.
+    void refillShowingFailure();
     QList<QTreeWidgetItem *> selectedRowsInOrder() const;
 
     const WorksheetKind &m_kind;
@@ -72,9 +73,7 @@ private:
     QAbstractButton *m_imprimir = nullptr;
     QAbstractButton *m_sair = nullptr;
 
-    int m_sortColumn = 0;
-    bool m_sortAscending = true;
-    bool m_sorted = false;
+    ColumnSort m_sort;
 };
 
 }  // namespace velkor

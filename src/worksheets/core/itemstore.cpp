@@ -82,6 +82,14 @@ qint64 nextOrderNumber(Database &db, const QString &body, qint32 worksheet)
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
+bool orderNumberTaken(Database &db, const QString &body, qint32 worksheet, qint64 order, std::optional<qint32> except)
+{
+    return !db.query(u"SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? "
+                     u"AND CAST(OrdemClassificacao AS INTEGER) = ? AND CodigoItem <> ? LIMIT 1",
+                     {body, worksheet, order, except.value_or(0)})
+                .isEmpty();
+}
+
 bool pisHeldElsewhere(Database &db, const QString &pis, const std::optional<ItemRef> &except)
 {
     if (!except)

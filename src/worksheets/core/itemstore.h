@@ -49,6 +49,11 @@ qint32 nextItemCode(Database &db, const QString &body, qint32 worksheet);
 // One above the worksheet's highest order number taken as a number; 1 when there is none.
 qint64 nextOrderNumber(Database &db, const QString &body, qint32 worksheet);
 
+// Whether another item of the worksheet has the order number, compared as numbers (so "012"
+// stored by another writer matches 12); except leaves out the item being changed.
+bool orderNumberTaken(Database &db, const QString &body, qint32 worksheet, qint64 order,
+                      std::optional<qint32> except = std::nullopt);
+
 // Whether any item of the whole database (every body, worksheet and kind) holds the PIS/PASEP,
 // leaving out only the item given (the one being changed).
 bool pisHeldElsewhere(Database &db, const QString &pis, const std::optional<ItemRef> &except = std::nullopt);

@@ -65,6 +65,16 @@ ResultSet listWorksheets(Database &db, const QString &body, const QString &kind,
     return db.query(sql, {body, kind});
 }
 
+ResultSet loadWorksheet(Database &db, const QString &body, qint32 code, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names << checkedColumn(c);
+    return db.query(QString(QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("1") : names.join(u", "))
+                            + QStringLiteral(" FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
+                    {body, code});
+}
+
 qint32 nextWorksheetCode(Database &db, const QString &body)
 {
     const ResultSet r = db.query(u"SELECT Max(CodigoPlanilha) AS NumPlanilha FROM Planilhas WHERE CodigoOrgao = ?",

@@ -33,6 +33,9 @@ int exerciseValue(QStringView text);
 ResultSet listWorksheets(Database &db, const QString &body, const QString &kind, const QStringList &columns,
                          const QStringList &orderBy);
 
+// The given columns of one worksheet of the body; empty when it is gone.
+ResultSet loadWorksheet(Database &db, const QString &body, qint32 code, const QStringList &columns);
+
 // One above the body's highest worksheet code over every kind; 1 for its first worksheet.
 qint32 nextWorksheetCode(Database &db, const QString &body);
 

@@ -123,22 +123,6 @@ void RetirementItemKind::decorate(ItemWindow &w) const
     setTwipsGeometry(fieldMark, 9180, 45, 195, 435);
 }
 
-ItemField textField(const char *name, const char *column, TwipsRect box, const QString &label, TwipsRect labelBox,
-                    int maxLength, CharFilter filter, bool upper, bool trim)
-{
-    ItemField f;
-    f.objectName = QLatin1String(name);
-    f.column = QLatin1String(column);
-    f.box = box;
-    f.label = label;
-    f.labelBox = labelBox;
-    f.maxLength = maxLength;
-    f.filter = filter;
-    f.upper = upper;
-    f.trimOnLeave = trim;
-    return f;
-}
-
 std::vector<ItemField> retirementFields()
 {
     ItemField act;
@@ -149,21 +133,21 @@ std::vector<ItemField> retirementFields()
     act.label = QStringLiteral("Data do Ato de Aposentadoria");
     act.labelBox = {9390, 30, 1110, 420};
     return {
-        textField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
+        textItemField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
                   {15, 135, 1545, 255}, 60, CharFilter::Letters, true, true),
-        textField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
+        textItemField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
                   {7080, 135, 840, 255}, 25, CharFilter::Digits, false, true),
         act,
-        textField("TxtFundamento", "FundamentoLegal", {4890, 660, 3930, 0}, QStringLiteral("&Fundamento Legal"),
+        textItemField("TxtFundamento", "FundamentoLegal", {4890, 660, 3930, 0}, QStringLiteral("&Fundamento Legal"),
                   {2760, 675, 2100, 255}, 50, CharFilter::FreeText, false, true),
-        textField("TxtProcesso", "Processo", {9660, 630, 2040, 0}, QStringLiteral("Pr&ocesso"),
+        textItemField("TxtProcesso", "Processo", {9660, 630, 2040, 0}, QStringLiteral("Pr&ocesso"),
                   {8880, 645, 750, 255}, 30, CharFilter::FreeText, true, true),
-        textField("TxtNumeroRegistro", "NumeroRegistro", {4890, 1170, 1215, 0},
+        textItemField("TxtNumeroRegistro", "NumeroRegistro", {4890, 1170, 1215, 0},
                   QStringLiteral("&Número/Ano do registro"), {2760, 1185, 2100, 255}, 5, CharFilter::Digits, false,
                   false),
-        textField("TxtAnoRegistro", "AnoRegistro", {6210, 1170, 645, 0}, QStringLiteral("/"),
+        textItemField("TxtAnoRegistro", "AnoRegistro", {6210, 1170, 645, 0}, QStringLiteral("/"),
                   {6105, 1185, 105, 255}, 4, CharFilter::Digits, false, false),
-        textField("TxtObservacao", "Observacao", {7890, 1170, 3840, 0}, QStringLiteral("O&bservação"),
+        textItemField("TxtObservacao", "Observacao", {7890, 1170, 3840, 0}, QStringLiteral("O&bservação"),
                   {6930, 1185, 930, 255}, 50, CharFilter::FreeText, true, true),
     };
 }

@@ -184,6 +184,24 @@ private slots:
         QCOMPARE(TrataCaracteres(in).size(), in.toString().size());
     }
 
+    void wholeNumberFormat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("leading zeros") << "007" << "7";
+        QTest::newRow("all zeros") << "0000" << "0";
+        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("plain") << "180" << "180";
+        QTest::newRow("longer than a double holds") << "00012345678901234567890" << "12345678901234567890";
+        QTest::newRow("not a number is kept") << "12A" << "12A";
+    }
+    void wholeNumberFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QCOMPARE(formatWholeNumber(typed), shown);
+    }
+
     void characterSetsExactly()
     {
         const QString letters = LetrasValidas();

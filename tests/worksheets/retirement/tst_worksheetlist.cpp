@@ -334,6 +334,8 @@ private slots:
         QCOMPARE(rowsOf(u"Planilhas", Body, 2), 1);
         QCOMPARE(rowsOf(u"Itens", Body, 2), 1);
         QCOMPARE(rowsOf(u"Apostilas", Body, 2), 1);
+        // The list is filled again: the worksheet deleted before the failure leaves it.
+        QCOMPARE(columnTexts(list.list(), 0), QStringList({QStringLiteral("2012")}));
     }
 
     void printingFollowsSelectionAndNameOrder_data()

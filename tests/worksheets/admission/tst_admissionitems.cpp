@@ -1,0 +1,328 @@
+#include "../itemfixture.h"
+#include "../retirement/triofixture.h"
+#include "worksheets/admission/admissionitems.h"
+#include "worksheets/admission/admissionkinds.h"
+#include "worksheets/core/itemstore.h"
+#include "worksheets/itemkind.h"
+#include "worksheets/itemwindow.h"
+#include "worksheets/worksheetlist.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLineEdit>
+
+using namespace velkor;
+using namespace trio;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Valid PIS/PASEP numbers (check digit of weights 3,2,9,8,7,6,5,4,3,2).
+const QString PisA = QStringLiteral("10000000008");
+const QString PisB = QStringLiteral("10000000016");
+const QString PisC = QStringLiteral("10000000024");
+const QString PisD = QStringLiteral("10000000032");
+
+const QString Taken = QStringLiteral("'Número de Classificação já cadastrado.");
+const QString Homologation = QStringLiteral("'Data da Admissão' deve ser posterior da 'Data de Homologação'.");
+const QString Check9 = QStringLiteral(
+    "Data 'Vigência do Contrato (Início)' não pode ser posterior a data 'Vigência do Contrato (Término)'.");
+
+struct StoredItem {
+    qint32 code;
+    qint64 order;
+    QString name;
+    bool operator==(const StoredItem &o) const { return code == o.code && order == o.order && name == o.name; }
+};
+
+QList<StoredItem> stored(qint32 worksheet)
+{
+    QList<StoredItem> items;
+    for (const Record r : items::listItems(state().db(), Body, worksheet))
+        items << StoredItem{qint32(r.number(u"CodigoItem")), r.number(u"OrdemClassificacao"), r.text(u"Nome")};
+    return items;
+}
+
+}  // namespace
+
+namespace QTest {
+template <>
+char *toString(const StoredItem &i)
+{
+    return qstrdup(qPrintable(QStringLiteral("(%1, %2, %3)").arg(i.code).arg(i.order).arg(i.name)));
+}
+}  // namespace QTest
+
+class TestAdmissionItems : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<ItemWindow> m_w;
+
+    template <typename T = QWidget>
+    T *get(const char *name) const
+    {
+        return find<T>(m_w.get(), name);
+    }
+    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    void open(const ItemKind &kind, qint32 worksheet, const ItemHandOver &handOver = {})
+    {
+        state().Operacao = QStringLiteral("L");
+        state().CodigoPlanilhaAtual = worksheet;
+        m_w = std::make_unique<ItemWindow>(kind, nullptr, handOver);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+    void set(const char *name, const QString &text) { get<QLineEdit>(name)->setText(text); }
+    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    static QString focused()
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    }
+    const Message &lastMessage() const { return m_services.messages.shown.last(); }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<Fixture>();
+        addWorksheet(Body, 1, QStringLiteral("7"), QStringLiteral("2011"));
+        addWorksheet(Body, 2, QStringLiteral("6"), QStringLiteral("2011"));
+        addWorksheet(Body, 3, QStringLiteral("7"), QStringLiteral("2011"));
+    }
+
+    void cleanup()
+    {
+        m_w.reset();
+        const QString problems = endTest(m_services, m_fixture);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // ------------------------------------------------------------ examination items
+
+    void aClassificationTheWorksheetHasIsRefusedAsANumber()
+    {
+        test::addItem(Body, 1, 1, 12, QStringLiteral("ANA"), PisA, QStringLiteral("10/05/2011"));
+        test::addItem(Body, 1, 2, 5, QStringLiteral("BIA"), PisB, QStringLiteral("10/05/2011"));
+        test::addItem(Body, 3, 1, 7, QStringLiteral("CAIO"), PisC);
+        open(concursoItemKind(), 1);
+        QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("    12"));
+        QCOMPARE(get<QLineEdit>("TxtClassificacao")->text(), QStringLiteral("12"));
+
+        press(Qt::Key_F2);
+        QCOMPARE(focused(), QStringLiteral("TxtClassificacao"));
+        set("TxtClassificacao", QStringLiteral("012"));
+        set("TxtNome", QStringLiteral("DUDA"));
+        set("TxtDocumento", PisD);
+        set("MskAdmissao", QStringLiteral("10/05/2011"));
+        m_services.messages.expect(Taken);
+        press(Qt::Key_F2);
+        QCOMPARE(lastMessage().icon, Icon::Exclamation);
+        QCOMPARE(lastMessage().title, QStringLiteral("Atenção"));
+        QCOMPARE(focused(), QStringLiteral("TxtClassificacao"));
+        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoPlanilha = 1"), 2);
+
+        // Another worksheet's classification does not count; "007" is stored as 7.
+        set("TxtClassificacao", QStringLiteral("007"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1).last(), (StoredItem{3, 7, QStringLiteral("DUDA")}));
+        QCOMPARE(list()->topLevelItem(2)->text(0), QStringLiteral("     7"));
+        QVERIFY(m_w->isEditing());
+
+        // A change keeps its own classification but may not take another item's.
+        press(Qt::Key_Escape);
+        list()->setCurrentItem(list()->topLevelItem(1));
+        press(Qt::Key_F3);
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1)[1], (StoredItem{2, 5, QStringLiteral("BIA")}));
+        list()->setCurrentItem(list()->topLevelItem(1));
+        press(Qt::Key_F3);
+        set("TxtClassificacao", QStringLiteral("0012"));
+        m_services.messages.expect(Taken);
+        press(Qt::Key_F2);
+        set("TxtClassificacao", QStringLiteral("0013"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1)[1], (StoredItem{2, 13, QStringLiteral("BIA")}));
+        QCOMPARE(list()->topLevelItem(1)->text(0), QStringLiteral("    13"));
+
+        // Deleting keeps the others' classifications and codes.
+        list()->clearSelection();
+        list()->topLevelItem(0)->setSelected(true);
+        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(stored(1), (QList<StoredItem>{{2, 13, QStringLiteral("BIA")}, {3, 7, QStringLiteral("DUDA")}}));
+    }
+
+    void admissionMayNotPrecedeAHandedHomologation_data()
+    {
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("from the header") << true;
+        QTest::newRow("from the list") << false;
+    }
+    void admissionMayNotPrecedeAHandedHomologation()
+    {
+        QFETCH(bool, handed);
+        ItemHandOver handOver;
+        if (handed)
+            handOver.homologation = QDate(2011, 5, 10);
+        open(concursoItemKind(), 1, handOver);
+        press(Qt::Key_F2);
+        set("TxtClassificacao", QStringLiteral("1"));
+        set("TxtNome", QStringLiteral("ANA"));
+        set("TxtDocumento", PisA);
+        set("MskAdmissao", QStringLiteral("09/05/2011"));
+        if (handed) {
+            m_services.messages.expect(Homologation);
+            press(Qt::Key_F2);
+            QCOMPARE(lastMessage().icon, Icon::Critical);
+            QCOMPARE(focused(), QStringLiteral("MskAdmissao"));
+            QVERIFY(stored(1).isEmpty());
+            set("MskAdmissao", QStringLiteral("10/05/2011"));
+        }
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1).size(), 1);
+    }
+
+    void theHeaderHandsItsHomologationToTheItemsAtOnce()
+    {
+        WorksheetList list(concursoKind());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        whenModal(QStringLiteral("FrmPlaCon"), [this](QWidget *h) {
+            const QStringList values{u"2011"_s, u"1"_s, u"10/05/2011"_s, u"X"_s, u""_s, u"10/05/2011"_s, u""_s, u"ANA"_s, u"BIA"_s};
+            const char *names[] = {"TxtExercicio",    "txtSelecao",         "MskHomologacao",
+                                   "txtFuncao",       "TxtNumVagas",        "MskPrazoInicial",
+                                   "MskPrazoProrrogado", "TxtElaborado",    "TxtResponsavel"};
+            for (int i = 0; i < values.size(); ++i)
+                find<QLineEdit>(h, names[i])->setText(values[i]);
+            whenModal(QStringLiteral("FrmConcurso"), [this](QWidget *items) {
+                QTest::keyClick(items, Qt::Key_F2);
+                find<QLineEdit>(items, "TxtClassificacao")->setText(QStringLiteral("1"));
+                find<QLineEdit>(items, "TxtNome")->setText(QStringLiteral("ANA"));
+                find<QLineEdit>(items, "TxtDocumento")->setText(PisA);
+                find<QLineEdit>(items, "MskAdmissao")->setText(QStringLiteral("09/05/2011"));
+                m_services.messages.expect(Homologation);
+                QTest::keyClick(items, Qt::Key_F2);
+                find<QLineEdit>(items, "MskAdmissao")->setText(QStringLiteral("10/05/2011"));
+                QTest::keyClick(items, Qt::Key_F2);
+                QTest::keyClick(items, Qt::Key_Escape);
+                QTest::keyClick(items, Qt::Key_Escape);
+            });
+            find<QAbstractButton>(h, "CmdIncluir")->click();
+        });
+        QTest::keyClick(list.list(), Qt::Key_F2);
+        QCOMPARE(stored(4).size(), 1);
+        QCOMPARE(list.list()->topLevelItemCount(), 3);
+    }
+
+    void firstClickOnClassificationSortsDescending()
+    {
+        test::addItem(Body, 1, 1, 2, QStringLiteral("ANA"), PisA);
+        test::addItem(Body, 1, 2, 10, QStringLiteral("BIA"), PisB);
+        test::addItem(Body, 1, 3, 1, QStringLiteral("CAIO"), PisC);
+        open(concursoItemKind(), 1);
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"ANA"_s, u"BIA"_s, u"CAIO"_s}));
+        QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {},
+                          QPoint(list()->header()->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"BIA"_s, u"ANA"_s, u"CAIO"_s}));
+        QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {},
+                          QPoint(list()->header()->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"ANA"_s, u"BIA"_s}));
+        m_w.reset();
+
+        // The temporary-admission list has no sorting.
+        test::addItem(Body, 2, 1, 0, QStringLiteral("ZECA"), PisD);
+        test::addItem(Body, 2, 2, 0, QStringLiteral("ANA"), PisA);
+        open(tempoItemKind(), 2);
+        QVERIFY(!list()->header()->sectionsClickable());
+        QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(columnTexts(list(), 0), (QStringList{u"ZECA"_s, u"ANA"_s}));
+        QCOMPARE(get<QAbstractButton>("CmdSair")->text(), QStringLiteral("Esc - &Sair"));
+    }
+
+    // ------------------------------------------------------------ temporary-admission items
+
+    void deletionRenumbersAndNewItemsEnterAtZero()
+    {
+        open(tempoItemKind(), 2);
+        press(Qt::Key_F2);
+        const QString names[] = {QStringLiteral("ANA"), QStringLiteral("BIA"), QStringLiteral("CAIO")};
+        const QString pis[] = {PisA, PisB, PisC};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(focused(), QStringLiteral("TxtNome"));
+            set("TxtNome", names[i]);
+            set("TxtDocumento", pis[i]);
+            set("MskVigenciaDe", QStringLiteral("01/02/2011"));
+            press(Qt::Key_F2);
+        }
+        QCOMPARE(stored(2), (QList<StoredItem>{{1, 0, names[0]}, {2, 0, names[1]}, {3, 0, names[2]}}));
+        // An empty end is stored as NULL.
+        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoPlanilha = 2 AND DataDois IS NULL"), 3);
+        press(Qt::Key_Escape);
+
+        list()->clearSelection();
+        list()->topLevelItem(1)->setSelected(true);
+        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(stored(2), (QList<StoredItem>{{1, 1, names[0]}, {3, 2, names[2]}}));
+
+        press(Qt::Key_F2);
+        set("TxtNome", QStringLiteral("DUDA"));
+        set("TxtDocumento", PisD);
+        set("MskVigenciaDe", QStringLiteral("01/02/2011"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(2).last(), (StoredItem{4, 0, QStringLiteral("DUDA")}));
+        press(Qt::Key_Escape);
+
+        // Renumbered even with nothing selected.
+        list()->clearSelection();
+        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(stored(2).last(), (StoredItem{4, 3, QStringLiteral("DUDA")}));
+    }
+
+    void temporaryChecksRunInOrder_data()
+    {
+        QTest::addColumn<QString>("pis");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no number") << "" << "" << "" << "Pis/Pasep precisa ser preenchido." << "TxtDocumento";
+        QTest::newRow("no start") << PisA << "" << "" << "A Data Início de vigência precisa ser preenchida."
+                                  << "MskVigenciaDe";
+        QTest::newRow("no such start") << PisA << "29/02/2011" << ""
+                                       << "Data 'Vigência do Contrato (Início)' está incorreta." << "MskVigenciaDe";
+        QTest::newRow("end after 2099") << PisA << "01/01/1950" << "01/01/2100"
+                                        << "Data 'Vigência do Contrato (Término)' está incorreta." << "MskVigenciaAte";
+        QTest::newRow("end before start") << PisA << "02/02/2011" << "01/02/2011" << Check9 << "MskVigenciaDe";
+    }
+    void temporaryChecksRunInOrder()
+    {
+        QFETCH(QString, pis);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        open(tempoItemKind(), 2);
+        press(Qt::Key_F2);
+        set("TxtNome", QStringLiteral("ANA"));
+        set("TxtDocumento", pis);
+        set("MskVigenciaDe", start);
+        set("MskVigenciaAte", end);
+        m_services.messages.expect(message);
+        press(Qt::Key_F2);
+        QCOMPARE(focused(), focus);
+        QVERIFY(stored(2).isEmpty());
+        // An end equal to the start passes.
+        if (end.isEmpty() || start.isEmpty())
+            return;
+        set("MskVigenciaDe", QStringLiteral("31/12/2099"));
+        set("MskVigenciaAte", QStringLiteral("31/12/2099"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(2).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAdmissionItems)
+#include "tst_admissionitems.moc"

@@ -260,15 +260,7 @@ void ItemWindow::buildButtons()
 
 void ItemWindow::applyTabOrder()
 {
-    QWidget *previous = nullptr;
-    for (const QString &name : m_kind.tabOrder) {
-        QWidget *w = findChild<QWidget *>(name);
-        if (!w)
-            continue;
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    setTabOrderByName(this, m_kind.tabOrder);
 }
 
 // ---------------------------------------------------------------- list

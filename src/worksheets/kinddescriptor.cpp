@@ -31,6 +31,20 @@ std::vector<HeaderField> standardHeaderFields()
     };
 }
 
+std::vector<HeaderField> plainHeaderFields()
+{
+    std::vector<HeaderField> fields = standardHeaderFields();
+    for (HeaderField &f : fields) {
+        if (f.objectName == u"TxtElaborado")
+            f.toolTip = QStringLiteral("Nome do Responsável pelas informações digitadas nessa planilha");
+        else if (f.objectName == u"txtDepartamento")
+            f.label = QStringLiteral("Departamento:");
+        else if (f.objectName == u"txtProcessoInterno")
+            f.label = QStringLiteral("Processo Interno:");
+    }
+    return fields;
+}
+
 std::vector<HeaderCheck> standardHeaderChecks()
 {
     using worksheets::exerciseValue;
@@ -86,6 +100,19 @@ void setReportView(QTreeWidget *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void setTabOrderByName(QWidget *root, const QStringList &names)
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : names) {
+        QWidget *w = root->findChild<QWidget *>(name);
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

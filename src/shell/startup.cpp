@@ -8,6 +8,7 @@
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -34,6 +35,7 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerTerminationWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -78,7 +78,7 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     return b;
 }
 
-void setReportView(QTreeWidget *list)
+void setReportView(QTreeView *list)
 {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -86,6 +86,15 @@ void setReportView(QTreeWidget *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *d = qobject_cast<const DateEdit *>(field))
+        return d->maskText();
+    if (auto *e = qobject_cast<const QLineEdit *>(field))
+        return e->text();
+    return QString();
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

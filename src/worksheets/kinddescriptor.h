@@ -15,7 +15,7 @@
 class QAbstractButton;
 class QFont;
 class QIcon;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace velkor {
@@ -119,7 +119,10 @@ QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
-void setReportView(QTreeWidget *list);
+void setReportView(QTreeView *list);
+
+// A field's text as it stands: a date field's with its prompts, a box's as typed; "" for others.
+QString fieldText(const QWidget *field);
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

@@ -9,6 +9,7 @@
 #include "shell/mainload.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -36,6 +37,7 @@ void registerWindows()
 {
     registerRetirementWindows();
     registerPensionWindows();
+    registerTerminationWindows();
 }
 
 int runProgram(int argc, char **argv)

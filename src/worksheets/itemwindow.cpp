@@ -728,12 +728,7 @@ DateEdit *ItemWindow::dateField(const QString &name) const
 
 QString ItemWindow::value(const QString &name) const
 {
-    QWidget *w = m_fields.value(name);
-    if (auto *d = qobject_cast<DateEdit *>(w))
-        return d->maskText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    return QString();
+    return fieldText(m_fields.value(name));
 }
 
 bool ItemWindow::isDateBlank(const QString &name) const

@@ -92,7 +92,7 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     return b;
 }
 
-void setReportView(QTreeWidget *list)
+void setReportView(QTreeView *list)
 {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -113,6 +113,15 @@ void setTabOrderByName(QWidget *root, const QStringList &names)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *d = qobject_cast<const DateEdit *>(field))
+        return d->maskText();
+    if (auto *e = qobject_cast<const QLineEdit *>(field))
+        return e->text();
+    return QString();
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

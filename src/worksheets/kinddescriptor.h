@@ -15,7 +15,7 @@
 class QAbstractButton;
 class QFont;
 class QIcon;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace velkor {
@@ -124,7 +124,10 @@ QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
-void setReportView(QTreeWidget *list);
+void setReportView(QTreeView *list);
+
+// A field's text as it stands: a date field's with its prompts, a box's as typed; "" for others.
+QString fieldText(const QWidget *field);
 
 // Chains the named controls of root in tab order; names root lacks are passed over.
 void setTabOrderByName(QWidget *root, const QStringList &names);

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+class QLabel;
+class QWidget;
+
 namespace velkor {
 
 class ItemWindow;
@@ -42,13 +45,6 @@ struct ItemField {
     bool numberOnLeave = false;  // rewritten "##0" when left: leading zeros go, empty stays empty
 };
 
-// A field of the panel with its label; a text field also with its length, filter, capitals
-// and trimming on leave.
-ItemField itemField(const char *name, const char *column, ItemField::Type type, TwipsRect box, const QString &label,
-                    TwipsRect labelBox);
-ItemField textItemField(const char *name, const char *column, TwipsRect box, const QString &label, TwipsRect labelBox,
-                        int maxLength, CharFilter filter, bool upper, bool trim);
-
 // An act date that amendment dates may not precede: checked when a date is added.
 struct ActDateRule {
     QString field;
@@ -66,6 +62,13 @@ struct AmendmentDates {
     QString rangeMessage;        // ... or lies outside 1950..2099
     std::vector<ActDateRule> actDates;
 };
+
+// A text field of the panel, stored in column ("" for none).
+ItemField textItemField(const char *name, const char *column, TwipsRect box, const QString &label,
+                        TwipsRect labelBox, int maxLength, CharFilter filter, bool upper, bool trim);
+// A masked date field of the panel.
+ItemField dateItemField(const char *name, const char *column, TwipsRect box, const QString &label,
+                        TwipsRect labelBox);
 
 // A column of LvwItens.
 struct ItemListColumn {
@@ -142,5 +145,12 @@ struct ItemKind {
 // discards it. True exactly when the window deleted its worksheet for having no item
 // (TagCancelar).
 bool runItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver &handOver = {});
+
+// The checks every item starts with, each stopping OK with its message and focus: a name
+// (nameMissing), a PIS/PASEP other than 0, its check digit.
+bool personAccepted(ItemWindow &w, const QString &nameMissing);
+
+// A note in red Arial (bold from 11 points on) that kinds add beside their fields or buttons.
+QLabel *redNotice(const QString &text, QWidget *parent, int pointSize = 8);
 
 }  // namespace velkor

@@ -106,6 +106,7 @@ void WorksheetList::buildLayout()
         setTabOrder(previous, b);
         previous = b;
     }
+    setTabOrderByName(this, m_kind.listTabOrder);
     m_list->setProperty("hint", ListHint);
     m_list->installEventFilter(this);
     m_hint->installEventFilter(this);

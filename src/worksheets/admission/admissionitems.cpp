@@ -124,7 +124,7 @@ ConcursoItemKind makeConcurso()
     k.columns = {{QStringLiteral("Classificação"), 1300, QStringLiteral("OrdemClassificacao"), 6},
                  {QStringLiteral("Nome"), 5000, QStringLiteral("Nome"), 0},
                  {QStringLiteral("Pis/Pasep"), 1500, QStringLiteral("NumeroDocumento"), 0}};
-    ItemField admissao = itemField("MskAdmissao", "DataUm", ItemField::Type::Date, {10560, 150, 1110, 0},
+    ItemField admissao = dateItemField("MskAdmissao", "DataUm", {10560, 150, 1110, 0},
                                QStringLiteral("Data da &Admissão"), {9600, 60, 930, 420});
     k.fields = {
         textField("TxtClassificacao", "OrdemClassificacao", {1140, 150, 900, 0}, QStringLiteral("&Classificação"),
@@ -211,9 +211,9 @@ TempoItemKind makeTempo()
         textField("TxtNome", "Nome", {1440, 150, 5200, 0}, QStringLiteral("&Nome do admitido"), {60, 165, 1350, 255},
                   60, CharFilter::Letters),
         documento,
-        itemField("MskVigenciaDe", "DataUm", ItemField::Type::Date, {8070, 900, 1110, 0}, QStringLiteral("&Início"),
+        dateItemField("MskVigenciaDe", "DataUm", {8070, 900, 1110, 0}, QStringLiteral("&Início"),
               {7440, 915, 600, 255}),
-        itemField("MskVigenciaAte", "DataDois", ItemField::Type::Date, {9960, 900, 1110, 0}, QStringLiteral("&Término"),
+        dateItemField("MskVigenciaAte", "DataDois", {9960, 900, 1110, 0}, QStringLiteral("&Término"),
               {9240, 915, 690, 255}),
         textField("TxtObservacao", "Observacao", {1440, 750, 5200, 0}, QStringLiteral("O&bservação"),
                   {60, 765, 1350, 255}, 50, CharFilter::FreeText),

@@ -42,20 +42,11 @@ HeaderField dateField(const char *name, const QString &label, const QString &col
     return f;
 }
 
-// The standard fields with the admission headers' labels and tips.
+// The plain standard fields with a narrow exercise box.
 std::vector<HeaderField> admissionStandardFields()
 {
-    std::vector<HeaderField> fields = standardHeaderFields();
-    for (HeaderField &f : fields) {
-        if (f.objectName == u"TxtExercicio")
-            f.width = 900;
-        else if (f.objectName == u"TxtElaborado")
-            f.toolTip = QStringLiteral("Nome do Responsável pelas informações digitadas nessa planilha");
-        else if (f.objectName == u"txtDepartamento")
-            f.label = QStringLiteral("Departamento:");
-        else if (f.objectName == u"txtProcessoInterno")
-            f.label = QStringLiteral("Processo Interno:");
-    }
+    std::vector<HeaderField> fields = plainHeaderFields();
+    fields.front().width = 900;
     return fields;
 }
 

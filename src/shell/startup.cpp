@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
 #include "worksheets/retirement/registration.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerToolWindows();
 }
 
 int runProgram(int argc, char **argv)

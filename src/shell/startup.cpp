@@ -8,7 +8,9 @@
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
 #include "tools/registration.h"
+#include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -36,6 +38,8 @@ void registerWindows()
 {
     registerRetirementWindows();
     registerToolWindows();
+    registerPensionWindows();
+    registerTerminationWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
 #include "worksheets/admission/registration.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
@@ -38,6 +39,7 @@ void registerWindows()
 {
     registerRetirementWindows();
     registerAdmissionWindows();
+    registerToolWindows();
     registerPensionWindows();
     registerTerminationWindows();
 }

@@ -417,16 +417,12 @@ QString Database::integrityCheck()
 
 void Database::attach(const QString &path, const QString &alias)
 {
+    // ATTACH reads the file's schema at once, so the pinned cipher settings must already be the
+    // defaults by then; setting them on the attached schema afterwards would come too late.
+    executeScript(u"PRAGMA cipher_default_page_size = 1024; PRAGMA cipher_default_kdf_iter = 64000;"
+                  u"PRAGMA cipher_default_use_hmac = ON;");
     // The key goes in as a blob parameter, never as statement text; the alias is ours, not the user's.
     execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
-    try {
-        executeScript(QString(QStringLiteral("PRAGMA ") + alias + QStringLiteral(".cipher_page_size = 1024;")
-                              + QStringLiteral("PRAGMA ") + alias + QStringLiteral(".kdf_iter = 64000;")
-                              + QStringLiteral("PRAGMA ") + alias + QStringLiteral(".cipher_use_hmac = ON;")));
-    } catch (...) {
-        try { detach(alias); } catch (...) {}
-        throw;
-    }
 }
 
 void Database::detach(const QString &alias)

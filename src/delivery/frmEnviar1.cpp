@@ -1,6 +1,5 @@
 #include "frmEnviar1.h"
 
-#include "common/collation.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/services.h"
@@ -39,16 +38,6 @@ enum Column { ColPlanilha, ColExercicio, ColCargo, ColNumero, ColModelo };
 
 // From this many items on, the writing shows its progress.
 constexpr qint64 LargeDelivery = 20000;
-
-// Rows sort by the text of the sort column as a reader orders it.
-class Row final : public QTreeWidgetItem {
-public:
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return comparePtBr(text(column), other.text(column)) < 0;
-    }
-};
 
 void showFailure(const CodedError &e, QWidget *parent)
 {
@@ -158,7 +147,7 @@ QList<QTreeWidgetItem *> frmEnviar1::rows() const
 void frmEnviar1::addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
                         const QString &number, bool ticked)
 {
-    auto *row = new Row;
+    auto *row = new TextSortedRow;
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setText(ColPlanilha, listText(kind));
     row->setText(ColExercicio, exercise);

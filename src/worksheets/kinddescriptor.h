@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include <functional>
 #include <memory>
@@ -120,6 +121,12 @@ QFont windowFont();
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
 void setReportView(QTreeWidget *list);
+// A list row that sorts by the text of the list's sort column as a Portuguese reader orders it:
+// case ignored, accented letters beside their base letter.
+class TextSortedRow final : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

@@ -129,24 +129,16 @@ Rule ruleForYear(const QList<InterviewRow> &rows, int year, bool early, Intervie
         notice(t.selection);
         return Rule::End;
     }
-    if (c.all8 > 0) {
-        if (!firstQuestion(t.concFirst))
-            return declare(host, year, {u"9"});
-        if (!secondQuestion(t.concSecond)) {
-            notice(t.concRefusal);
+    // One kind missing: the question is about that kind alone.
+    if (c.all8 > 0 || c.all9 > 0) {
+        const bool conc = c.all8 > 0;
+        if (!firstQuestion(conc ? t.concFirst : t.tempoFirst))
+            return declare(host, year, {conc ? u"9" : u"8"});
+        if (!secondQuestion(conc ? t.concSecond : t.tempoSecond)) {
+            notice(conc ? t.concRefusal : t.tempoRefusal);
             return Rule::End;
         }
-        host.openTerminationWindow(ConcWindow);
-        return Rule::WindowsOpened;
-    }
-    if (c.all9 > 0) {
-        if (!firstQuestion(t.tempoFirst))
-            return declare(host, year, {u"8"});
-        if (!secondQuestion(t.tempoSecond)) {
-            notice(t.tempoRefusal);
-            return Rule::End;
-        }
-        host.openTerminationWindow(TempoWindow);
+        host.openTerminationWindow(conc ? ConcWindow : TempoWindow);
         return Rule::WindowsOpened;
     }
     if (!firstQuestion(t.jointFirst))

@@ -296,7 +296,7 @@ QTreeWidgetItem *ItemWindow::addRow(qint32 code, const std::function<QString(con
 
 QTreeWidgetItem *ItemWindow::makeRow(qint32 code, const std::function<QString(const QString &)> &cell) const
 {
-    auto *row = new ListRow;
+    auto *row = new TextSortedRow;
     row->setData(0, KeyRole, itemKey(code));
     for (int i = 0; i < int(m_kind.columns.size()); ++i) {
         const ItemListColumn &c = m_kind.columns[size_t(i)];

@@ -101,12 +101,6 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     return b;
 }
 
-bool ListRow::operator<(const QTreeWidgetItem &other) const
-{
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return comparePtBr(text(column), other.text(column)) < 0;
-}
-
 void ColumnSort::click(QTreeWidget *list, int clicked)
 {
     if (clicked == column) {
@@ -134,6 +128,12 @@ void setReportView(QTreeView *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+bool TextSortedRow::operator<(const QTreeWidgetItem &other) const
+{
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return comparePtBr(text(column), other.text(column)) < 0;
 }
 
 void setTabOrderByName(QWidget *root, const QStringList &names)

@@ -139,13 +139,6 @@ void registerWorksheetLists(std::initializer_list<const WorksheetKind *> kinds);
 QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
-// A row of the lists that sorts by the text of the sort column as a Portuguese reader orders
-// it: case ignored, accented letters beside their base letter.
-class ListRow final : public QTreeWidgetItem {
-public:
-    bool operator<(const QTreeWidgetItem &other) const override;
-};
-
 // The column sort of a list: a click on a header sorts by that column, a second click on the
 // same one flips the direction. It starts on the first column, ascending but off, so the first
 // click there sorts descending; once on, it stays on for rows added later.
@@ -165,6 +158,12 @@ QString fieldText(const QWidget *field);
 
 // Chains the named controls of root in tab order; names root lacks are passed over.
 void setTabOrderByName(QWidget *root, const QStringList &names);
+// A list row that sorts by the text of the list's sort column as a Portuguese reader orders it:
+// case ignored, accented letters beside their base letter.
+class TextSortedRow final : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

@@ -141,7 +141,7 @@ void WorksheetList::fill(bool padExercise)
     const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
     QList<QTreeWidgetItem *> items;
     for (const Record r : rows) {
-        auto *item = new ListRow;
+        auto *item = new TextSortedRow;
         item->setData(0, KeyRole, worksheetKey(body, r.text(u"ModeloPlanilha"), qint32(r.number(u"CodigoPlanilha"))));
         const QString exercise = r.text(m_kind.columns.front().field);
         item->setText(0, padExercise ? formatExercise(exercise, m_kind.exerciseWidth) : exercise);

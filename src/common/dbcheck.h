@@ -31,6 +31,10 @@ bool CompatibilizaBanco(const QString &arquivo);
 // system's message and returns false on failure (the caller ends the program).
 bool VerificaRegistroDeBaixa(Database &banco);
 
+// Empty when the file opens with the system's key, passes the integrity check and holds the
+// four tables; else what is wrong with it.
+QString checkDatabaseFile(const QString &path);
+
 // Names of the work files in the program folder.
 inline constexpr char16_t ProbeCopyName[] = u"Ver_Rur.mdb";
 inline constexpr char16_t OriginalCopyName[] = u"rur_copia_original.mdb";

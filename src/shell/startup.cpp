@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "common/codederror.h"
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
@@ -10,8 +11,13 @@
 #include "worksheets/retirement/registration.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QTimer>
+#include <QTranslator>
+
+#include <exception>
 
 namespace velkor {
 
@@ -31,6 +37,53 @@ bool SingleInstance::acquire()
     return m_lock->error() != QLockFile::LockFailedError;
 }
 
+namespace {
+
+// The last guard of the event loop: a failure no window caught is shown, and the program ends
+// cleanly instead of aborting.
+class GuardedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const CodedError &e) {
+            fail(QStringLiteral("Falha no Sistema - ") + QString::number(e.code()) + QStringLiteral(" - ")
+                 + e.description());
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("Falha no Sistema - ") + QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            fail(QStringLiteral("Falha no Sistema."));
+        }
+        return false;
+    }
+
+private:
+    void fail(const QString &text)
+    {
+        if (m_failing)
+            return;
+        m_failing = true;
+        showMessage(text, QStringLiteral("RUR - ERRO"), Icon::Critical);
+        endProgram(1);
+    }
+    bool m_failing = false;
+};
+
+}  // namespace
+
+bool installQtTranslation(QCoreApplication &app)
+{
+    auto *qt = new QTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete qt;
+        return false;
+    }
+    return QCoreApplication::installTranslator(qt);
+}
+
 void registerWindows()
 {
     registerRetirementWindows();
@@ -38,8 +91,9 @@ void registerWindows()
 
 int runProgram(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
+    installQtTranslation(app);
     installDesktopServices();
     installFontSubstitutions();
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QCoreApplication;
 class QLockFile;
 
 namespace velkor {
@@ -22,6 +23,10 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
 };
+
+// Qt's own dialogs (print, preview, context menus) in Brazilian Portuguese; false when the
+// translation is not installed.
+bool installQtTranslation(QCoreApplication &app);
 
 // Registers the windows of every feature area with the main window.
 void registerWindows();

@@ -807,10 +807,10 @@ private slots:
         type("TxtObservacao", QStringLiteral("  obs  "));
         press(Qt::Key_Tab);
         QCOMPARE(get<QLineEdit>("TxtObservacao")->text(), QStringLiteral("OBS"));
-        QCOMPARE(get<QLineEdit>("TxtNome")->maxLength(), 60);
-        QCOMPARE(get<QLineEdit>("TxtDocumento")->maxLength(), 25);
-        QCOMPARE(get<QLineEdit>("TxtNumeroRegistro")->maxLength(), 5);
-        QCOMPARE(get<QLineEdit>("TxtAnoRegistro")->maxLength(), 4);
+        QCOMPARE(get<FieldEdit>("TxtNome")->maxLength(), 60);
+        QCOMPARE(get<FieldEdit>("TxtDocumento")->maxLength(), 25);
+        QCOMPARE(get<FieldEdit>("TxtNumeroRegistro")->maxLength(), 5);
+        QCOMPARE(get<FieldEdit>("TxtAnoRegistro")->maxLength(), 4);
     }
 
     void comprevTakesAnyCharacter()

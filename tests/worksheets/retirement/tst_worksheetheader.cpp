@@ -323,9 +323,9 @@ private slots:
         newWorksheet(k, [&](QWidget *h) {
             QCOMPARE(find<QGroupBox>(h, "Frame1")->title(), frame);
             QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->toolTip(), preparerTip);
-            QCOMPARE(find<QLineEdit>(h, "TxtExercicio")->maxLength(), 4);
-            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->maxLength(), 40);
-            QCOMPARE(find<QLineEdit>(h, "txtProcessoInterno")->maxLength(), 50);
+            QCOMPARE(find<FieldEdit>(h, "TxtExercicio")->maxLength(), 4);
+            QCOMPARE(find<FieldEdit>(h, "TxtElaborado")->maxLength(), 40);
+            QCOMPARE(find<FieldEdit>(h, "txtProcessoInterno")->maxLength(), 50);
             QVERIFY(find<QLineEdit>(h, "TxtExercicio")->width() * 2 < find<QLineEdit>(h, "TxtElaborado")->width());
             bool labelFound = false;
             for (QLabel *l : h->findChildren<QLabel *>()) {

@@ -73,6 +73,14 @@ private:
 
 }  // namespace
 
+bool claimSingleInstance(SingleInstance &instance)
+{
+    if (instance.acquire())
+        return true;
+    showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"), Icon::Exclamation);
+    return false;
+}
+
 bool installQtTranslation(QCoreApplication &app)
 {
     auto *qt = new QTranslator(&app);
@@ -98,11 +106,8 @@ int runProgram(int argc, char **argv)
     installFontSubstitutions();
 
     SingleInstance instance;
-    if (!instance.acquire()) {
-        showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"),
-                    Icon::Exclamation);
+    if (!claimSingleInstance(instance))
         return 0;
-    }
     registerWindows();
 
     std::unique_ptr<MDIPrincipal> main;

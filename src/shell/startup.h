@@ -24,6 +24,9 @@ private:
     std::unique_ptr<QLockFile> m_lock;
 };
 
+// Takes the single-instance lock; when another instance holds it, says so and returns false.
+bool claimSingleInstance(SingleInstance &instance);
+
 // Qt's own dialogs (print, preview, context menus) in Brazilian Portuguese; false when the
 // translation is not installed.
 bool installQtTranslation(QCoreApplication &app);

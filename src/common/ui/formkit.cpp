@@ -393,9 +393,22 @@ void VDialog::bindKey(Qt::Key key, std::function<void()> action)
     m_keys.insert(key, std::move(action));
 }
 
+void VDialog::centreOnOwner()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    // Own geometry first: a dialog laid out in code may not have its final size yet.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    const QRect area = owner->frameGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
 int VDialog::runModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    centreOnOwner();
     show();
     raise();
     activateWindow();

@@ -113,8 +113,10 @@ public:
     explicit VDialog(QWidget *parent = nullptr);
     ~VDialog() override;
 
-    // Shows the window modally and waits until done() is called, even while it is hidden.
+    // Shows the window modally, centred on its owner, and waits until done() is called, even
+    // while it is hidden.
     int runModal();
+    void centreOnOwner();
     bool isRunning() const { return m_loop != nullptr; }
 
     // A function key (with or without Shift) that clicks the button under the rule.

@@ -296,14 +296,15 @@ std::unique_ptr<Database> Database::openPlain(const QString &path, OpenMode mode
 void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mode)
 {
     const QFileInfo info(path);
-    if (mode == OpenMode::Existing) {
+    if (mode != OpenMode::Create) {
         if (!info.exists())
             throw DbError(err::DbFileNotFound, QStringLiteral("Arquivo não encontrado: ") + path);
         if (!info.isFile() || info.size() == 0)
             throw DbError(err::NotADatabase, QStringLiteral("Formato de banco de dados não reconhecido: ") + path);
     }
     // CREATE is always given: attached copies inherit the flags. Existence was checked above.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags =
+        mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const QByteArray native = QFile::encodeName(path);
     int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -334,7 +335,8 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
         rc = sqlite3_create_collation_v2(m_db, PtBrCollation, SQLITE_UTF8, nullptr, collatePtBr, nullptr);
         if (rc != SQLITE_OK)
             raise(rc);
-        executeScript(u"PRAGMA synchronous = FULL;");
+        // A page cache fit for a large body (32 MB); the file format is untouched by it.
+        executeScript(u"PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
     } catch (...) {
         close();
         throw;
@@ -416,22 +418,33 @@ QString Database::integrityCheck()
     return lines.join(QLatin1Char('\n'));
 }
 
+void Database::attach(const QString &path, const QString &alias)
+{
+    // ATTACH reads the file's schema at once, so the pinned cipher settings must already be the
+    // defaults by then; setting them on the attached schema afterwards would come too late.
+    executeScript(u"PRAGMA cipher_default_page_size = 1024; PRAGMA cipher_default_kdf_iter = 64000;"
+                  u"PRAGMA cipher_default_use_hmac = ON;");
+    // The key goes in as a blob parameter, never as statement text; the alias is ours, not the user's.
+    execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
+}
+
+void Database::detach(const QString &alias)
+{
+    executeScript(QString(QStringLiteral("DETACH DATABASE ") + alias));
+}
+
 void Database::exportTo(const QString &path)
 {
     const QString temp = path + QStringLiteral(".tmp");
     QFile::remove(temp);
     {
-        const QByteArray key = databaseKey();
-        // The key goes in as a blob parameter, never as statement text.
-        execute(u"ATTACH DATABASE ? AS velkor_export KEY ?", {temp, key});
+        const QString alias = QStringLiteral("velkor_export");
+        attach(temp, alias);
         try {
-            executeScript(u"PRAGMA velkor_export.cipher_page_size = 1024;"
-                          u"PRAGMA velkor_export.kdf_iter = 64000;"
-                          u"PRAGMA velkor_export.cipher_use_hmac = ON;");
             query(u"SELECT sqlcipher_export('velkor_export')");
-            executeScript(u"DETACH DATABASE velkor_export;");
+            detach(alias);
         } catch (...) {
-            try { executeScript(u"DETACH DATABASE velkor_export;"); } catch (...) {}
+            try { detach(alias); } catch (...) {}
             QFile::remove(temp);
             throw;
         }

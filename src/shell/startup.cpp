@@ -5,10 +5,14 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "delivery/frmEnviar1.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
+#include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -95,6 +99,10 @@ bool installQtTranslation(QCoreApplication &app)
 void registerWindows()
 {
     registerRetirementWindows();
+    registerToolWindows();
+    registerPensionWindows();
+    registerTerminationWindows();
+    registerDeliveryWindow();
 }
 
 int runProgram(int argc, char **argv)

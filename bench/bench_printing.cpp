@@ -41,14 +41,25 @@ int main(int argc, char **argv)
                           .arg(large.body)
                           .arg(sheet);
         const double query = bench::bestSeconds([&] {
-            db.query(u"SELECT * FROM Planilhas P JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND "
-                     u"I.CodigoPlanilha = P.CodigoPlanilha WHERE P.CodigoOrgao = ? AND P.CodigoPlanilha = ? "
-                     u"ORDER BY I.Nome",
+            // The statement the report runs for this template and sort.
+            db.query(u"SELECT P.CodigoOrgao, P.CodigoPlanilha, P.ModeloPlanilha, P.Exercicio, P.Departamento, "
+                     u"P.ProcessoInterno, P.Elaborador, P.Responsavel, I.CodigoItem, I.OrdemClassificacao, I.Nome, "
+                     u"I.NumeroDocumento, I.DataUm, I.FundamentoLegal, I.Processo, I.NumeroRegistro, I.AnoRegistro, "
+                     u"I.Observacao, O.NomeOrgao, (SELECT group_concat(A.DataApostilamento) FROM Apostilas A "
+                     u"WHERE A.CodigoOrgao = I.CodigoOrgao AND A.CodigoPlanilha = I.CodigoPlanilha "
+                     u"AND A.CodigoItem = I.CodigoItem) AS Datas "
+                     u"FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao "
+                     u"LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha "
+                     u"WHERE P.CodigoOrgao = ? AND P.CodigoPlanilha = ? "
+                     u"ORDER BY P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha, I.Nome, I.CodigoItem",
                      {large.body, sheet});
         });
         const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
         const double print = bench::bestSeconds([&] { renderPdf(job, pdf); }, items > 5000 ? 1 : 3);
         bench::printRatio(QStringLiteral("print %1 items to PDF").arg(items), print, query);
+        std::unique_ptr<ReportDocument> doc;
+        const double layout = bench::bestSeconds([&] { doc = std::make_unique<ReportDocument>(job); }, 1);
+        bench::printRatio(QStringLiteral("  of which layout of %1 pages").arg(doc->pageCount()), layout, query);
     }
     return 0;
 }

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#include <malloc.h>
 
 namespace velkor {
 namespace {
@@ -239,7 +242,13 @@ enum Shade : quint8 { NoShade, Caption, Heading };
 // One cell's text broken into the lines it prints on.
 struct Cell {
     QString text;
-    std::vector<std::pair<int, int>> lines;  // start and length of each line; none: the whole text is one line
+    struct Line {
+        int start;
+        int length;
+        float width;  // in points, for the alignment when painted
+    };
+    std::vector<Line> lines;  // none: the whole text is one line of width `width`
+    float width = 0;
     qint16 span = 1;
     FontRole font = Plain;
     Shade shade = NoShade;
@@ -248,11 +257,12 @@ struct Cell {
     int lineCount() const { return lines.empty() ? 1 : int(lines.size()); }
     QString line(int i) const
     {
-        QString l = lines.empty() ? text : text.mid(lines[size_t(i)].first, lines[size_t(i)].second);
+        QString l = lines.empty() ? text : text.mid(lines[size_t(i)].start, lines[size_t(i)].length);
         while (!l.isEmpty() && (l.back().isSpace() || l.back() == QChar::LineSeparator))
             l.chop(1);
         return l;
     }
+    qreal lineWidth(int i) const { return lines.empty() ? width : lines[size_t(i)].width; }
     QString plain() const
     {
         QString t = text;
@@ -305,10 +315,16 @@ public:
     void wrap(Cell &c, qreal width) const
     {
         c.lines.clear();
+        c.width = 0;
         const qreal w = std::max<qreal>(1, width) * MeasureScale;
-        if (c.text.isEmpty()
-            || (!c.text.contains(QChar::LineSeparator) && m_metrics[c.font].horizontalAdvance(c.text) <= w))
+        if (c.text.isEmpty())
             return;
+        if (!c.text.contains(QChar::LineSeparator)) {
+            const qreal natural = m_metrics[c.font].horizontalAdvance(c.text);
+            c.width = float(natural / MeasureScale);
+            if (natural <= w)
+                return;
+        }
         QTextLayout layout(c.text, m_fonts[c.font], &m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -316,7 +332,7 @@ public:
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
             l.setLineWidth(w);
-            c.lines.emplace_back(l.textStart(), l.textLength());
+            c.lines.push_back({l.textStart(), l.textLength(), float(l.naturalTextWidth() / MeasureScale)});
         }
         layout.endLayout();
     }
@@ -498,12 +514,20 @@ struct ReportDocument::Layout {
     void paintBand(QPainter &p, const Placed &at, qreal deviceScale) const
     {
         const Band &b = bands[size_t(at.band)];
-        const int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        // Each line goes at its measured place: no layout is run again while painting.
         auto lines = [&](const Cell &c, const QRectF &box) {
+            if (c.text.isEmpty())
+                return;
             p.setFont(measure.paintFont(c.font, deviceScale));
             const qreal lh = measure.lineHeight(c.font);
-            for (int i = 0; i < c.lineCount(); ++i)
-                p.drawText(QRectF(box.left(), box.top() + i * lh, box.width(), lh), int(c.align) | flags, c.line(i));
+            for (int i = 0; i < c.lineCount(); ++i) {
+                qreal x = box.left();
+                if (c.align & Qt::AlignHCenter)
+                    x += (box.width() - c.lineWidth(i)) / 2;
+                else if (c.align & Qt::AlignRight)
+                    x += box.width() - c.lineWidth(i);
+                p.drawText(QPointF(x, box.top() + i * lh + measure.ascent(c.font)), c.line(i));
+            }
         };
         switch (b.kind) {
         case Band::Title:
@@ -846,6 +870,15 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
 
 void ReportDocument::render(QPagedPaintDevice *device) const
 {
+    // The print and PDF engines compress each page with a fresh compressor of a few hundred
+    // kilobytes; the C library would hand that memory back to the system after every page and
+    // take it again for the next, a page fault storm that costs more than the drawing. Freed
+    // memory is kept for reuse from the first printing on.
+    static std::once_flag heap;
+    std::call_once(heap, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    });
     device->setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(device)) {

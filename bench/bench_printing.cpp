@@ -84,15 +84,6 @@ int memoryRun(const QString &folder, const QString &body, int sheet)
     if (reset.open(QIODevice::WriteOnly))
         reset.write("5");  // the peak starts again from here
     reset.close();
-    if (qEnvironmentVariableIsSet("VELKOR_MEM_STEPS")) {
-        reportQuery(state().db(), body, sheet);
-        std::printf("after query %f peak %f\n", statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
-        {
-            ReportDocument d(sheetJob(folder, body, sheet));
-            std::printf("after doc %f peak %f\n", statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
-        }
-        std::printf("after doc gone %f peak %f\n", statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
-    }
     renderPdf(sheetJob(folder, body, sheet), QDir(folder).filePath(QStringLiteral("memoria.pdf")));
     const double peak = statusKb("VmHWM:");
     std::printf("%-60s %8.0f MB  open program %8.0f MB  ratio %7.2f\n", "peak memory printing 10000 items",
@@ -129,6 +120,9 @@ int main(int argc, char **argv)
         const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
         const double print = bench::bestSeconds([&] { renderPdf(job, pdf); }, items > 5000 ? 2 : 3);
         bench::printRatio(QStringLiteral("print %1 items to PDF").arg(items), print, query);
+        // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
+        if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
+            QFile::copy(pdf, QString::fromLocal8Bit(keep) + QStringLiteral("/planilha-%1.pdf").arg(items));
         std::unique_ptr<ReportDocument> doc;
         const double layout = bench::bestSeconds([&] { doc = std::make_unique<ReportDocument>(job); }, 1);
         bench::printRatio(QStringLiteral("  of which the layout of %1 pages").arg(doc->pageCount()), layout, query);

@@ -956,8 +956,8 @@ void ReportDocument::render(QPagedPaintDevice *device) const
     // memory is kept for reuse from the first printing on.
     static std::once_flag heap;
     std::call_once(heap, [] {
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
     });
     device->setPageLayout(pageLayout());
     QPainter painter;

@@ -8,6 +8,7 @@
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
 #include "worksheets/pension/pensionkinds.h"
+#include "worksheets/reform/reformkinds.h"
 #include "worksheets/retirement/registration.h"
 #include "worksheets/termination/registration.h"
 
@@ -37,6 +38,7 @@ void registerWindows()
 {
     registerRetirementWindows();
     registerPensionWindows();
+    registerReformWindows();
     registerTerminationWindows();
 }
 

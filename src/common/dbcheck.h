@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace velkor {
 
 class Database;
 
-// Probes a copy of a database file: how many of Itens and Planilhas hold rows, and whether
-// Planilhas has the termination and department columns. Results go into the process-wide
-// state; BancoDados is closed on return. Modo "Rest" is the restore's, anything else the
-// start-up's. Throws DbError when the work copy cannot be made.
+// Probes a database file through a read-only connection: how many of Itens and Planilhas hold
+// rows, and whether Planilhas has the termination and department columns. Results go into the
+// process-wide state; BancoDados is closed on return. Modo "Rest" is the restore's, anything
+// else the start-up's. Throws DbError when the file is not there.
 void VerificaBanco(const QString &modo, const QString &arquivo);
 
 // Start-up check of the working database (opened in BancoDados on entry, closed on return).
@@ -30,6 +31,12 @@ bool CompatibilizaBanco(const QString &arquivo);
 // Gives every empty-termination declaration without items its placeholder item. Shows the
 // system's message and returns false on failure (the caller ends the program).
 bool VerificaRegistroDeBaixa(Database &banco);
+
+// Ten-digit body code from a code as older files store it ("1" gives "0000000001"); throws
+// DbError 13 for a code that is not a number.
+QString padCode(const QVariant &code);
+// A date column's value in the stored ISO form; older files' "dd/mm/yyyy" text is converted.
+QVariant dateValue(const QVariant &v);
 
 // Names of the work files in the program folder.
 inline constexpr char16_t ProbeCopyName[] = u"Ver_Rur.mdb";

@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/reform/reformkinds.h"
 #include "worksheets/retirement/registration.h"
@@ -37,6 +38,7 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerToolWindows();
     registerPensionWindows();
     registerReformWindows();
     registerTerminationWindows();

@@ -7,7 +7,9 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -34,6 +36,8 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerPensionWindows();
+    registerTerminationWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
 #include "worksheets/termination/registration.h"
@@ -36,6 +37,7 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerToolWindows();
     registerPensionWindows();
     registerTerminationWindows();
 }

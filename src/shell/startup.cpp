@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "delivery/frmEnviar1.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
@@ -40,6 +41,7 @@ void registerWindows()
     registerToolWindows();
     registerPensionWindows();
     registerTerminationWindows();
+    registerDeliveryWindow();
 }
 
 int runProgram(int argc, char **argv)

@@ -10,6 +10,7 @@
 #include "shell/mainload.h"
 #include "tools/registration.h"
 #include "worksheets/pension/pensionkinds.h"
+#include "worksheets/reform/reformkinds.h"
 #include "worksheets/retirement/registration.h"
 #include "worksheets/termination/registration.h"
 
@@ -40,6 +41,7 @@ void registerWindows()
     registerRetirementWindows();
     registerToolWindows();
     registerPensionWindows();
+    registerReformWindows();
     registerTerminationWindows();
     registerDeliveryWindow();
 }

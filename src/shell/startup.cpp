@@ -11,6 +11,7 @@
 #include "shell/mainload.h"
 #include "tools/registration.h"
 #include "worksheets/pension/pensionkinds.h"
+#include "worksheets/reform/reformkinds.h"
 #include "worksheets/retirement/registration.h"
 #include "worksheets/termination/registration.h"
 
@@ -101,6 +102,7 @@ void registerWindows()
     registerRetirementWindows();
     registerToolWindows();
     registerPensionWindows();
+    registerReformWindows();
     registerTerminationWindows();
     registerDeliveryWindow();
 }

@@ -97,8 +97,8 @@ void WorksheetHeader::buildLayout()
         setTwipsGeometry(label, LabelLeft, top, fieldLeft - LabelLeft - 60, RowHeight);
         QLineEdit *edit = createEditor(f, m_frame);
         edit->setObjectName(f.objectName);
-        if (!isDateColumn(f))
-            edit->setMaxLength(f.maxLength);
+        if (auto *limited = qobject_cast<FieldEdit *>(edit))
+            limited->setMaxLength(f.maxLength);
         edit->setPalette(yellow);
         edit->setToolTip(f.toolTip);
         setTwipsGeometry(edit, fieldLeft, top, f.width, RowHeight);
@@ -155,10 +155,11 @@ QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)
         date->setKeyHandling(f.keyHandling);
         return date;
     }
-    if (!f.keyHandling && f.filter == CharFilter::Any)
-        return new QLineEdit(parent);  // no handling at all: any character, as typed
     auto *edit = new FieldEdit(parent, f.filter, f.upper, f.maxLength);
     edit->setKeyHandling(f.keyHandling);
+    // No handling at all: any character, as typed, and the caret where the user puts it.
+    if (!f.keyHandling && f.filter == CharFilter::Any)
+        edit->setSelectOnFocus(false);
     return edit;
 }
 

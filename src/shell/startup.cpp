@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
@@ -34,6 +35,7 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerSearchWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -27,7 +27,7 @@ QFont fixedFont(const QString &family, int pointSize)
     return f;
 }
 
-constexpr qreal MarginMm = 6.0;
+constexpr qreal MarginMm = 4.0;
 
 }  // namespace
 

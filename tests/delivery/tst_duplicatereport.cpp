@@ -1,4 +1,5 @@
 #include "delivery/FrmPendencias.h"
+#include "delivery/lineprinter.h"
 #include "delivery/searchregistration.h"
 #include "scripted.h"
 #include "searchfixture.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -162,6 +164,23 @@ private slots:
         QTest::mouseClick(control<QPushButton>(&w, "CmdImprimir"), Qt::LeftButton);
         QCOMPARE(prints.documents->size(), 2);
         QCOMPARE(PrintedDocument::columnOf(prints.documents->last().pages[0][2], QStringLiteral("Página: 01")), 120);
+    }
+
+    void fortyRowsFitAPaperPage()
+    {
+        // VELKOR_PDF_DIR keeps the file, to look at the pages by eye.
+        QTemporaryDir temp;
+        const QString pdf = QDir(qEnvironmentVariable("VELKOR_PDF_DIR", temp.path())).filePath(u"pendencias.pdf"_s);
+        for (int i = 0; i < 80; ++i)
+            item(BodyB, 1, i + 2, u"PESSOA %1"_s.arg(i), u"2%1"_s.arg(i / 2, 10, 10, QLatin1Char('0')));
+        PrinterPageSink sink(pdf);
+        std::vector<duplicates::Row> rows = duplicates::find(state().db());
+        QCOMPARE(rows.size(), size_t(82));
+        duplicates::print(sink, rows, QDate(2026, 6, 15));
+        QVERIFY2(sink.linesPerPage() >= 9 + 40 + 1, qPrintable(QString::number(sink.linesPerPage())));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == "%PDF");
     }
 
     void aFailingPrinterSaysSo()

@@ -1,4 +1,5 @@
 #include "delivery/FrmPesquisa.h"
+#include "delivery/lineprinter.h"
 #include "delivery/searchregistration.h"
 #include "scripted.h"
 #include "searchfixture.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -317,6 +319,27 @@ private slots:
             QCOMPARE(PrintedDocument::columnOf(p1[8], QStringLiteral("PROFESSOR")), 50);
             QCOMPARE(PrintedDocument::columnOf(p1[8], QStringLiteral("CONCURSO 001/2024")), 95);
         }
+    }
+
+    void printsOnPaperAsAPdf()
+    {
+        // VELKOR_PDF_DIR keeps the file, to look at the pages by eye.
+        QTemporaryDir temp;
+        const QString pdf = QDir(qEnvironmentVariable("VELKOR_PDF_DIR", temp.path())).filePath(u"pesquisa.pdf"_s);
+        for (int i = 3; i < 90; ++i)
+            item(BodyA, 1, i, i == 5 ? QString(50, u'N') : u"PESSOA %1"_s.arg(i), u"2%1"_s.arg(i, 10, 10, QLatin1Char('0')));
+        setPageSinkFactory([pdf] { return std::make_unique<PrinterPageSink>(pdf); });
+        FrmPesquisa *w = openWindow();
+        choose(control<QComboBox>(w, "cboPesquisa"), u"EXERCÍCIO"_s);
+        choose(control<QComboBox>(w, "cboExercicio"), u"2024"_s);
+        search(w);
+        m_services.messages.expect(u"Impressão OK"_s);
+        QTest::mouseClick(control<QPushButton>(w, "CmdImprimir"), Qt::LeftButton);
+        setPageSinkFactory({});
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == "%PDF");
+        QVERIFY(f.size() > 1000);
     }
 
     void aFailingPrinterSaysSoAndAbortsTheJob()

@@ -295,14 +295,15 @@ std::unique_ptr<Database> Database::openPlain(const QString &path, OpenMode mode
 void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mode)
 {
     const QFileInfo info(path);
-    if (mode == OpenMode::Existing) {
+    if (mode != OpenMode::Create) {
         if (!info.exists())
             throw DbError(err::DbFileNotFound, QStringLiteral("Arquivo não encontrado: ") + path);
         if (!info.isFile() || info.size() == 0)
             throw DbError(err::NotADatabase, QStringLiteral("Formato de banco de dados não reconhecido: ") + path);
     }
     // CREATE is always given: attached copies inherit the flags. Existence was checked above.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags =
+        mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const QByteArray native = QFile::encodeName(path);
     int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -333,7 +334,8 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
         rc = sqlite3_create_collation_v2(m_db, PtBrCollation, SQLITE_UTF8, nullptr, collatePtBr, nullptr);
         if (rc != SQLITE_OK)
             raise(rc);
-        executeScript(u"PRAGMA synchronous = FULL;");
+        // A page cache fit for a large body (32 MB); the file format is untouched by it.
+        executeScript(u"PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;");
     } catch (...) {
         close();
         throw;

@@ -125,7 +125,8 @@ private:
 
 class Database {
 public:
-    enum class OpenMode { Existing, Create };
+    // ReadOnly: an existing file that this connection can never change.
+    enum class OpenMode { Existing, Create, ReadOnly };
 
     // Opens an encrypted database file with the system's password.
     static std::unique_ptr<Database> open(const QString &path, OpenMode mode = OpenMode::Existing);

@@ -64,14 +64,17 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     s.PlanilhasComDados = false;
     s.TemDemissao = false;
     s.TemDepartamento = false;
-    const QString copy = work(ProbeCopyName);
-    bool copied = false;
-    std::optional<DbError> copyFailure;
+    // The file is probed in place through a read-only connection, which cannot change it, so no
+    // work copy is needed; one left behind by an older version is removed.
+    QFile::remove(work(ProbeCopyName));
+    bool reached = false;
+    std::optional<DbError> missingFile;
     try {
-        copyOrThrow(arquivo, copy);
-        copied = true;
+        if (!QFileInfo(arquivo).isFile())
+            throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
+        reached = true;
         s.BancoDados.reset();
-        s.BancoDados = Database::open(copy);
+        s.BancoDados = Database::open(arquivo, Database::OpenMode::ReadOnly);
         Database &db = *s.BancoDados;
         if (!db.query(u"SELECT 1 FROM Itens LIMIT 1").isEmpty()) {
             ++s.TabelasComDados;
@@ -97,16 +100,15 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
             } else {
                 showMessage(MessageA, QString(), Icon::Information);
             }
-        } else if (!copied) {
-            copyFailure = e;
+        } else if (!reached) {
+            missingFile = e;
         }
     }
     if (s.BancoDados)
         s.BancoDados->close();
-    QFile::remove(copy);
-    // A copy that could not be made is the caller's failure, as the missing work copy would be.
-    if (copyFailure)
-        throw *copyFailure;
+    // A file that is not there is the caller's failure.
+    if (missingFile)
+        throw *missingFile;
 }
 
 CheckOutcome checkWorkingDatabase()

@@ -6,10 +6,10 @@ namespace velkor {
 
 class Database;
 
-// Probes a copy of a database file: how many of Itens and Planilhas hold rows, and whether
-// Planilhas has the termination and department columns. Results go into the process-wide
-// state; BancoDados is closed on return. Modo "Rest" is the restore's, anything else the
-// start-up's. Throws DbError when the work copy cannot be made.
+// Probes a database file through a read-only connection: how many of Itens and Planilhas hold
+// rows, and whether Planilhas has the termination and department columns. Results go into the
+// process-wide state; BancoDados is closed on return. Modo "Rest" is the restore's, anything
+// else the start-up's. Throws DbError when the file is not there.
 void VerificaBanco(const QString &modo, const QString &arquivo);
 
 // Start-up check of the working database (opened in BancoDados on entry, closed on return).

@@ -141,6 +141,7 @@ CREATE INDEX IxPlanilhasCargo ON Planilhas (CargoFuncao);
 CREATE INDEX IxItensDocumento ON Itens (NumeroDocumento);
 CREATE INDEX IxItensNome ON Itens (Nome);
 CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);
+CREATE INDEX IxItensOrdem ON Itens (CodigoOrgao, CodigoPlanilha, OrdemClassificacao);
 )");
     createMissingIndexes(db);
 }

@@ -8,7 +8,9 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
+#include "worksheets/termination/registration.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -35,6 +37,8 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerPensionWindows();
+    registerTerminationWindows();
     registerSearchWindows();
 }
 

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+class QLabel;
+class QWidget;
+
 namespace velkor {
 
 class ItemWindow;
@@ -57,6 +60,13 @@ struct AmendmentDates {
     QString rangeMessage;        // ... or lies outside 1950..2099
     std::vector<ActDateRule> actDates;
 };
+
+// A text field of the panel, stored in column ("" for none).
+ItemField textItemField(const char *name, const char *column, TwipsRect box, const QString &label,
+                        TwipsRect labelBox, int maxLength, CharFilter filter, bool upper, bool trim);
+// A masked date field of the panel.
+ItemField dateItemField(const char *name, const char *column, TwipsRect box, const QString &label,
+                        TwipsRect labelBox);
 
 // A column of LvwItens.
 struct ItemListColumn {
@@ -128,5 +138,12 @@ struct ItemKind {
 // discards it. True exactly when the window deleted its worksheet for having no item
 // (TagCancelar).
 bool runItemWindow(const ItemKind &kind, QWidget *parent);
+
+// The checks every item starts with, each stopping OK with its message and focus: a name
+// (nameMissing), a PIS/PASEP other than 0, its check digit.
+bool personAccepted(ItemWindow &w, const QString &nameMissing);
+
+// A note in red Arial (bold from 11 points on) that kinds add beside their fields or buttons.
+QLabel *redNotice(const QString &text, QWidget *parent, int pointSize = 8);
 
 }  // namespace velkor

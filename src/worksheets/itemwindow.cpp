@@ -260,15 +260,7 @@ void ItemWindow::buildButtons()
 
 void ItemWindow::applyTabOrder()
 {
-    QWidget *previous = nullptr;
-    for (const QString &name : m_kind.tabOrder) {
-        QWidget *w = findChild<QWidget *>(name);
-        if (!w)
-            continue;
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
-    }
+    setTabOrderByName(this, m_kind.tabOrder);
 }
 
 // ---------------------------------------------------------------- list
@@ -736,12 +728,7 @@ DateEdit *ItemWindow::dateField(const QString &name) const
 
 QString ItemWindow::value(const QString &name) const
 {
-    QWidget *w = m_fields.value(name);
-    if (auto *d = qobject_cast<DateEdit *>(w))
-        return d->maskText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    return QString();
+    return fieldText(m_fields.value(name));
 }
 
 bool ItemWindow::isDateBlank(const QString &name) const

@@ -31,6 +31,20 @@ std::vector<HeaderField> standardHeaderFields()
     };
 }
 
+std::vector<HeaderField> plainHeaderFields()
+{
+    std::vector<HeaderField> fields = standardHeaderFields();
+    for (HeaderField &f : fields) {
+        if (f.objectName == u"TxtElaborado")
+            f.toolTip = QStringLiteral("Nome do Responsável pelas informações digitadas nessa planilha");
+        else if (f.objectName == u"txtDepartamento")
+            f.label = QStringLiteral("Departamento:");
+        else if (f.objectName == u"txtProcessoInterno")
+            f.label = QStringLiteral("Processo Interno:");
+    }
+    return fields;
+}
+
 std::vector<HeaderCheck> standardHeaderChecks()
 {
     using worksheets::exerciseValue;
@@ -78,7 +92,7 @@ QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption,
     return b;
 }
 
-void setReportView(QTreeWidget *list)
+void setReportView(QTreeView *list)
 {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -86,6 +100,28 @@ void setReportView(QTreeWidget *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void setTabOrderByName(QWidget *root, const QStringList &names)
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : names) {
+        QWidget *w = root->findChild<QWidget *>(name);
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QString fieldText(const QWidget *field)
+{
+    if (auto *d = qobject_cast<const DateEdit *>(field))
+        return d->maskText();
+    if (auto *e = qobject_cast<const QLineEdit *>(field))
+        return e->text();
+    return QString();
 }
 
 void showDbFailure(const DbError &error, QWidget *parent)

@@ -15,7 +15,7 @@
 class QAbstractButton;
 class QFont;
 class QIcon;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace velkor {
@@ -69,10 +69,12 @@ struct WorksheetKind {
     QString leaveHint;                  // hint of CmdSair
     bool hintClearedOverPanel = false;  // moving over Pnl1 empties the hint line
     bool leaveWritesStatusBar = false;  // Voltar writes the body's name into the status bar
+    QStringList listTabOrder;           // by objectName; empty: the list, then the buttons left to right
 
     // Deletion.
     bool deletesAmendmentDates = true;
     QString deleteFailure;              // followed by the error number
+    bool refillAfterDeleteFailure = false;  // the rows already deleted leave the list at once
 
     // Printing.
     QString reportTemplate;             // file name in the program folder
@@ -106,6 +108,9 @@ struct WorksheetKind {
 // The five header fields that most kinds share: exercise, preparer, responsible person,
 // department and internal process.
 std::vector<HeaderField> standardHeaderFields();
+// The same five as the later kinds show them: the preparer's tip names the person
+// responsible, and the department and internal process labels have no access key.
+std::vector<HeaderField> plainHeaderFields();
 // The four checks of those fields, in their order.
 std::vector<HeaderCheck> standardHeaderChecks();
 // Exercise, preparer, responsible person, department and internal process with these widths.
@@ -119,7 +124,13 @@ QFont windowFont();
 // A button with its caption under a small picture.
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent);
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
-void setReportView(QTreeWidget *list);
+void setReportView(QTreeView *list);
+
+// A field's text as it stands: a date field's with its prompts, a box's as typed; "" for others.
+QString fieldText(const QWidget *field);
+
+// Chains the named controls of root in tab order; names root lacks are passed over.
+void setTabOrderByName(QWidget *root, const QStringList &names);
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

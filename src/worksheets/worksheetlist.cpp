@@ -118,6 +118,7 @@ void WorksheetList::buildLayout()
         setTabOrder(previous, b);
         previous = b;
     }
+    setTabOrderByName(this, m_kind.listTabOrder);
     m_list->setProperty("hint", ListHint);
     m_list->installEventFilter(this);
     m_hint->installEventFilter(this);
@@ -304,6 +305,13 @@ void WorksheetList::excluirPlanilhas()
         refill();
     } catch (const DbError &e) {
         showMessage(m_kind.deleteFailure + QString::number(e.code()), {}, Icon::None, Buttons::Ok, 0, this);
+        if (m_kind.refillAfterDeleteFailure) {
+            try {
+                refill();
+            } catch (const DbError &again) {
+                showDbFailure(again, this);
+            }
+        }
     }
 }
 

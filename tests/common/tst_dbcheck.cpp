@@ -268,6 +268,32 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->path(QString::fromUtf16(ProbeCopyName))));
     }
 
+    // The file is probed where it is, unchanged, with no work copy; one left by an older
+    // version is cleared away.
+    void probeReadsTheFileInPlace()
+    {
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES ('0000000001', 1, '1', '2015')");
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000001', 1, 1, 'X')");
+        }
+        const QString stale = m_folder->path(QString::fromUtf16(ProbeCopyName));
+        QFile f(stale);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("restos de uma verificação antiga");
+        f.close();
+        const QByteArray before = test::fileHash(rur());
+        VerificaBanco(QStringLiteral("MDI"), rur());
+        QCOMPARE(state().TabelasComDados, 2);
+        QVERIFY(state().TemDemissao && state().TemDepartamento);
+        QCOMPARE(test::fileHash(rur()), before);
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(!state().BancoDados->isOpen());
+        // A file that is not there is still the caller's failure.
+        QVERIFY_THROWS_EXCEPTION(DbError, VerificaBanco(QStringLiteral("MDI"), m_folder->path(QStringLiteral("nada.mdb"))));
+        QVERIFY(!QFile::exists(stale));
+    }
+
     void probeOfFreshTemplate()
     {
         VerificaBanco(QStringLiteral("MDI"), rur());

@@ -2,64 +2,52 @@
 
 #include "common/database.h"
 #include "common/dates.h"
+#include "common/kinds.h"
 #include "common/report/selectionformula.h"
 #include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QGuiApplication>
 #include <QPdfWriter>
-#include <QScreen>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velkor {
 namespace {
 
-// Page geometry in points. The header and footer bands lie in the top and bottom margins.
+// Page geometry in points. The header and footer bands lie in the top and bottom margins,
+// well inside the area any printer can reach.
 constexpr qreal SideMargin = 42;     // about 15 mm
 constexpr qreal TopMargin = 64;
 constexpr qreal BottomMargin = 58;
 constexpr qreal HeaderRule = 44;     // distance of the header's rule from the top edge
 constexpr qreal FooterRule = 40;     // distance of the footer's rule from the bottom edge
 constexpr qreal FurnitureSize = 7.5;
-constexpr qreal RuleWidth = 0.5;
-
-// The layout scales the lengths of text formats (margins, borders, padding, line heights) from
-// the default resolution to its device; this gives a length in points in those units.
-// That default resolution is the primary screen's logical one, 96 when the application asks for
-// it, and 100 without a screen.
-int textDpiY()
-{
-    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
-        return 96;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        return qRound(screen->logicalDotsPerInchY());
-    return 100;
-}
-
-qreal pt(qreal points)
-{
-    return points * textDpiY() / 72.0;
-}
+constexpr qreal RuleWidth = 0.5;     // rules between cells; the table's outline is twice as wide
+constexpr qreal CellPadding = 2.5;
+constexpr qreal SignatureRoom = 71;  // about 25 mm to sign above each line
+constexpr qreal MeasureScale = 10;   // text is measured at ten times the size, then scaled back
 
 const QColor CaptionShade(0xec, 0xec, 0xec);
 const QColor HeadingShade(0xd4, 0xd4, 0xd4);
 
-QFont baseFont(qreal points)
+QFont baseFont(qreal points, bool bold = false)
 {
     QFont f;
     f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     f.setStyleHint(QFont::SansSerif);
+    // Unhinted, text scales linearly: what is measured once fits on every device.
+    f.setHintingPreference(QFont::PreferNoHinting);
     f.setPointSizeF(points);
+    f.setBold(bold);
     return f;
 }
 
@@ -136,10 +124,27 @@ QString sqlField(const FieldRef &f)
 // with a null item); amendment dates come along as one text per item.
 ResultSet selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
 {
+    // Only what the layout shows: a large worksheet's rows are all held at once.
+    QStringList planilhas{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"),
+                          QStringLiteral("ModeloPlanilha"), QStringLiteral("Exercicio")};
+    for (const QList<TemplateField> *fields : {&t.header, &t.signatures}) {
+        for (const TemplateField &f : *fields)
+            planilhas << f.column;
+    }
+    QStringList itens{QStringLiteral("CodigoItem")};
+    for (const TemplateColumn &c : t.columns) {
+        if (!c.isAmendments())
+            itens << c.columns;
+    }
+    planilhas.removeDuplicates();
+    itens.removeDuplicates();
     QStringList cols;
-    for (const TableDef *table : {&tablePlanilhas(), &tableItens()}) {
-        for (int i = 0; i < table->columnCount(); ++i)
-            cols << QString(alias(table) + u'.' + table->columnName(i) + u" AS " + alias(table) + u'_' + table->columnName(i));
+    for (const auto &[table, names] : {std::pair{&tablePlanilhas(), planilhas}, std::pair{&tableItens(), itens}}) {
+        for (const QString &name : names) {
+            // Names come from a checked template; still only the schema's spelling reaches SQL.
+            const QString column = table->columnName(table->indexOf(name));
+            cols << QString(alias(table) + u'.' + column + u" AS " + alias(table) + u'_' + column);
+        }
     }
     cols << QStringLiteral("O.NomeOrgao AS O_NomeOrgao");
     if (t.hasAmendments()) {
@@ -227,55 +232,340 @@ Qt::Alignment alignment(CellAlign a)
     return Qt::AlignLeft;
 }
 
-QTextTableFormat ruledTable(const QList<qreal> &percentages, qreal spaceAbove)
+
+enum FontRole : quint8 { Plain, Bold, TitleFont, SubtitleFont, FontRoles };
+enum Shade : quint8 { NoShade, Caption, Heading };
+
+// One cell's text broken into the lines it prints on.
+struct Cell {
+    QString text;
+    std::vector<std::pair<int, int>> lines;  // start and length of each line; none: the whole text is one line
+    qint16 span = 1;
+    FontRole font = Plain;
+    Shade shade = NoShade;
+    Qt::Alignment align = Qt::AlignLeft;
+
+    int lineCount() const { return lines.empty() ? 1 : int(lines.size()); }
+    QString line(int i) const
+    {
+        QString l = lines.empty() ? text : text.mid(lines[size_t(i)].first, lines[size_t(i)].second);
+        while (!l.isEmpty() && (l.back().isSpace() || l.back() == QChar::LineSeparator))
+            l.chop(1);
+        return l;
+    }
+    QString plain() const
+    {
+        QString t = text;
+        t.replace(QChar::LineSeparator, u'\n');
+        return t;
+    }
+};
+
+Cell cell(const QString &text, FontRole font, Qt::Alignment align, Shade shade = NoShade, int span = 1)
 {
-    QTextTableFormat tf;
-    tf.setTopMargin(pt(spaceAbove));
-    // The cells draw the rules (fillCell); the table's own border would double the outer ones.
-    tf.setBorder(0);
-    tf.setBorderCollapse(true);
-    tf.setCellSpacing(0);
-    tf.setCellPadding(pt(2.5));
-    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QList<QTextLength> widths;
-    for (qreal p : percentages)
-        widths << QTextLength(QTextLength::PercentageLength, p);
-    tf.setColumnWidthConstraints(widths);
-    return tf;
+    Cell c;
+    c.text = text;
+    c.font = font;
+    c.align = align;
+    c.shade = shade;
+    c.span = qint16(span);
+    return c;
 }
 
-// Writes text into a table cell with its alignment, font and shade.
-void fillCell(QTextTable *table, int row, int column, const QString &text, Qt::Alignment align,
-              const QTextCharFormat &chars, const QColor &shade = QColor())
-{
-    QTextTableCell cell = table->cellAt(row, column);
-    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-    // Each rule drawn by one cell: its right and lower edges, and the outer left and top.
-    // A rule lies centred on its edge and the outer half of an outer one is lost, so the
-    // outer ones are twice as wide.
-    const qreal rule = pt(RuleWidth);
-    const bool lastColumn = cell.column() + cell.columnSpan() == table->columns();
-    const bool lastRow = cell.row() + cell.rowSpan() == table->rows();
-    cf.setLeftBorder(column == 0 ? 2 * rule : 0);
-    cf.setTopBorder(row == 0 ? 2 * rule : 0);
-    cf.setRightBorder(lastColumn ? 2 * rule : rule);
-    cf.setBottomBorder(lastRow ? 2 * rule : rule);
-    cf.setBorderBrush(Qt::black);
-    cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    if (shade.isValid())
-        cf.setBackground(shade);
-    cell.setFormat(cf);
-    QTextCursor c = cell.firstCursorPosition();
-    QTextBlockFormat bf;
-    bf.setAlignment(align);
-    c.setBlockFormat(bf);
-    c.insertText(text, chars);
-}
+// Fonts in points and text measured on an unhinted, finely resolved device.
+class Measure {
+public:
+    explicit Measure(int fontSize) : m_device(8, 8, QImage::Format_RGB32)
+    {
+        const int dotsPerMeter = qRound(72 * MeasureScale / 0.0254);
+        m_device.setDotsPerMeterX(dotsPerMeter);
+        m_device.setDotsPerMeterY(dotsPerMeter);
+        m_points[Plain] = fontSize;
+        m_points[Bold] = fontSize;
+        m_points[TitleFont] = fontSize + 4;
+        m_points[SubtitleFont] = fontSize + 1;
+        for (int f = 0; f < FontRoles; ++f) {
+            m_fonts[f] = baseFont(m_points[f], f == Bold || f == TitleFont);
+            const QFontMetricsF m(m_fonts[f], &m_device);
+            m_lineHeight[f] = m.lineSpacing() / MeasureScale;
+            m_ascent[f] = m.ascent() / MeasureScale;
+            m_metrics.push_back(m);
+        }
+    }
+
+    qreal lineHeight(FontRole f) const { return m_lineHeight[f]; }
+    qreal ascent(FontRole f) const { return m_ascent[f]; }
+    // The font for a painter that works in points on a device of the given scale.
+    QFont paintFont(FontRole f, qreal deviceScale) const
+    {
+        return baseFont(m_points[f] / deviceScale, f == Bold || f == TitleFont);
+    }
+
+    // Breaks the text into lines no wider than width; a word longer than a line breaks anywhere.
+    void wrap(Cell &c, qreal width) const
+    {
+        c.lines.clear();
+        const qreal w = std::max<qreal>(1, width) * MeasureScale;
+        if (c.text.isEmpty()
+            || (!c.text.contains(QChar::LineSeparator) && m_metrics[c.font].horizontalAdvance(c.text) <= w))
+            return;
+        QTextLayout layout(c.text, m_fonts[c.font], &m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(w);
+            c.lines.emplace_back(l.textStart(), l.textLength());
+        }
+        layout.endLayout();
+    }
+
+private:
+    QImage m_device;
+    qreal m_points[FontRoles] = {};
+    QFont m_fonts[FontRoles];
+    std::vector<QFontMetricsF> m_metrics;
+    qreal m_lineHeight[FontRoles] = {};
+    qreal m_ascent[FontRoles] = {};
+};
 
 }  // namespace
 
-ReportDocument::ReportDocument(const ReportJob &job)
-    : m_printDate(today()), m_layoutDevice(8, 8, QImage::Format_RGB32)
+// What stands on the pages: bands of the body in document order (title, table rows, signature
+// lines), each measured once, and for each page the bands placed on it.
+struct ReportDocument::Layout {
+    struct Band {
+        enum Kind : quint8 { Title, Row, Signatures, Message, SheetLine };
+        Kind kind = Row;
+        qreal height = 0;
+        qreal spaceAbove = 0;  // kept from the band before it, dropped at the top of a page
+        int table = -1;        // Row: its table
+        std::vector<Cell> cells;
+    };
+    struct Placed {
+        int band;
+        qreal y;
+        bool topRule = false;     // a row that opens its table on the page
+        bool bottomRule = false;  // a row that closes its table on the page
+        bool repeated = false;    // a head or worksheet line repeated at the top of a page
+    };
+    using Page = std::vector<Placed>;
+
+    explicit Layout(int fontSize) : measure(fontSize) {}
+
+    Measure measure;
+    QSizeF pageSize;
+    QRectF body;
+    std::vector<std::vector<qreal>> tables;  // x of each column edge
+    std::vector<Band> bands;
+    std::vector<int> flow;                    // the bands of the body, in order
+    std::vector<Page> pages;
+
+    int addTable(const QList<qreal> &weights)
+    {
+        qreal total = 0;
+        for (qreal w : weights)
+            total += w;
+        std::vector<qreal> edges{body.left()};
+        qreal sum = 0;
+        for (qreal w : weights) {
+            sum += w;
+            edges.push_back(body.left() + body.width() * sum / total);
+        }
+        tables.push_back(std::move(edges));
+        return int(tables.size()) - 1;
+    }
+
+    // Measures a band's cells and height; returns its index (not yet in the flow).
+    int addBand(Band band)
+    {
+        const qreal width = body.width();
+        switch (band.kind) {
+        case Band::Row: {
+            const std::vector<qreal> &edges = tables[size_t(band.table)];
+            int column = 0;
+            qreal tallest = 0;
+            for (Cell &c : band.cells) {
+                const int end = std::min<int>(column + c.span, int(edges.size()) - 1);
+                measure.wrap(c, edges[size_t(end)] - edges[size_t(column)] - 2 * CellPadding);
+                tallest = std::max(tallest, c.lineCount() * measure.lineHeight(c.font));
+                column = end;
+            }
+            band.height = tallest + 2 * CellPadding;
+            break;
+        }
+        case Band::Title:
+        case Band::Message:
+        case Band::SheetLine:
+            for (Cell &c : band.cells) {
+                measure.wrap(c, width);
+                band.height += c.lineCount() * measure.lineHeight(c.font) + 2;
+            }
+            if (band.kind == Band::SheetLine)
+                band.height += 2 * CellPadding;
+            break;
+        case Band::Signatures: {
+            const int signers = int(band.cells.size() / 2);
+            qreal tallest = 0;
+            for (int s = 0; s < signers; ++s) {
+                qreal h = 0;
+                for (int k = 0; k < 2; ++k) {
+                    Cell &c = band.cells[size_t(2 * s + k)];
+                    measure.wrap(c, width / signers - 4 * CellPadding);
+                    h += c.lineCount() * measure.lineHeight(c.font);
+                }
+                tallest = std::max(tallest, h);
+            }
+            band.height = SignatureRoom + 2 * CellPadding + tallest;
+            break;
+        }
+        }
+        bands.push_back(std::move(band));
+        return int(bands.size()) - 1;
+    }
+
+    // --- placing bands on pages
+
+    qreal y = 0;
+
+    void newPage()
+    {
+        if (!pages.empty() && !pages.back().empty()) {
+            Placed &last = pages.back().back();
+            if (bands[size_t(last.band)].kind == Band::Row)
+                last.bottomRule = true;
+        }
+        pages.emplace_back();
+        y = body.top();
+    }
+    bool atTop() const { return pages.back().empty(); }
+    bool fits(qreal height) const { return y + height <= body.bottom() + 0.01; }
+    qreal spaceFor(int band) const { return atTop() ? 0 : bands[size_t(band)].spaceAbove; }
+
+    void place(int band, bool repeated = false)
+    {
+        const Band &b = bands[size_t(band)];
+        y += spaceFor(band);
+        Placed p{band, y};
+        p.repeated = repeated;
+        if (b.kind == Band::Row) {
+            const Page &page = pages.back();
+            p.topRule = page.empty() || bands[size_t(page.back().band)].table != b.table
+                        || bands[size_t(page.back().band)].kind != Band::Row;
+        }
+        pages.back().push_back(p);
+        y += b.height;
+    }
+
+    // The rows of one table; at a page break the table is closed, and the next page opens with
+    // the worksheet line and the table's head again. A row is never cut.
+    void placeRows(int first, int last, int head, int sheetLine)
+    {
+        for (int i = first; i <= last; ++i) {
+            if (!fits(spaceFor(i) + bands[size_t(i)].height) && !atTop()) {
+                newPage();
+                if (sheetLine >= 0)
+                    place(sheetLine, true);
+                if (head >= 0 && i != head)
+                    place(head, true);
+            }
+            place(i);
+        }
+        if (!pages.back().empty() && bands[size_t(pages.back().back().band)].kind == Band::Row)
+            pages.back().back().bottomRule = true;
+    }
+
+    // A block that must stand whole on one page starts a new one unless it fits or the page is
+    // still empty.
+    void keep(qreal height)
+    {
+        if (!fits(height) && !atTop())
+            newPage();
+    }
+
+    QString bandText(int band) const
+    {
+        const Band &b = bands[size_t(band)];
+        QStringList parts;
+        for (const Cell &c : b.cells)
+            parts << c.plain();
+        return parts.join(u'\n');
+    }
+
+    // --- painting
+
+    void paintBand(QPainter &p, const Placed &at, qreal deviceScale) const
+    {
+        const Band &b = bands[size_t(at.band)];
+        const int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        auto lines = [&](const Cell &c, const QRectF &box) {
+            p.setFont(measure.paintFont(c.font, deviceScale));
+            const qreal lh = measure.lineHeight(c.font);
+            for (int i = 0; i < c.lineCount(); ++i)
+                p.drawText(QRectF(box.left(), box.top() + i * lh, box.width(), lh), int(c.align) | flags, c.line(i));
+        };
+        switch (b.kind) {
+        case Band::Title:
+        case Band::Message:
+        case Band::SheetLine: {
+            qreal top = at.y + (b.kind == Band::SheetLine ? CellPadding : 0);
+            for (const Cell &c : b.cells) {
+                lines(c, QRectF(body.left(), top, body.width(), b.height));
+                top += c.lineCount() * measure.lineHeight(c.font) + 2;
+            }
+            break;
+        }
+        case Band::Signatures: {
+            const int signers = int(b.cells.size() / 2);
+            const qreal width = body.width() / signers;
+            for (int s = 0; s < signers; ++s) {
+                const qreal left = body.left() + s * width;
+                const qreal lineY = at.y + SignatureRoom;
+                p.setPen(QPen(Qt::black, RuleWidth));
+                p.drawLine(QPointF(left + width * 0.12, lineY), QPointF(left + width * 0.88, lineY));
+                qreal top = lineY + CellPadding;
+                for (int k = 0; k < 2; ++k) {
+                    const Cell &c = b.cells[size_t(2 * s + k)];
+                    lines(c, QRectF(left + 2 * CellPadding, top, width - 4 * CellPadding, b.height));
+                    top += c.lineCount() * measure.lineHeight(c.font);
+                }
+            }
+            break;
+        }
+        case Band::Row: {
+            const std::vector<qreal> &edges = tables[size_t(b.table)];
+            const qreal bottom = at.y + b.height;
+            QVarLengthArray<QLineF, 16> thin;
+            QVarLengthArray<QLineF, 16> thick;
+            int column = 0;
+            for (const Cell &c : b.cells) {
+                const int end = std::min<int>(column + c.span, int(edges.size()) - 1);
+                const QRectF box(edges[size_t(column)], at.y, edges[size_t(end)] - edges[size_t(column)], b.height);
+                if (c.shade != NoShade)
+                    p.fillRect(box, c.shade == Caption ? CaptionShade : HeadingShade);
+                p.setPen(Qt::black);
+                lines(c, box.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding));
+                if (end + 1 < int(edges.size()))
+                    thin.append(QLineF(box.right(), at.y, box.right(), bottom));
+                column = end;
+            }
+            thick.append(QLineF(edges.front(), at.y, edges.front(), bottom));
+            thick.append(QLineF(edges.back(), at.y, edges.back(), bottom));
+            (at.bottomRule ? thick : thin).append(QLineF(edges.front(), bottom, edges.back(), bottom));
+            if (at.topRule)
+                thick.append(QLineF(edges.front(), at.y, edges.back(), at.y));
+            p.setPen(QPen(Qt::black, RuleWidth, Qt::SolidLine, Qt::FlatCap));
+            p.drawLines(thin.constData(), int(thin.size()));
+            p.setPen(QPen(Qt::black, 2 * RuleWidth, Qt::SolidLine, Qt::SquareCap));
+            p.drawLines(thick.constData(), int(thick.size()));
+            break;
+        }
+        }
+    }
+};
+
+ReportDocument::ReportDocument(const ReportJob &job) : m_printDate(today())
 {
     const QString templatePath = resolveFile(job.templateFile);
     if (templatePath.isEmpty()) {
@@ -286,146 +576,74 @@ ReportDocument::ReportDocument(const ReportJob &job)
     const SelectionFormula selection = SelectionFormula::parse(job.formula);
     const SortField sort = SortField::parse(job.sortField);
     Source source = openSource(job.dataFile);
-    const ResultSet rows = selectRows(*source.db, m_template, selection, sort);
-
-    const int dotsPerMeter = qRound(72 / 0.0254);
-    m_layoutDevice.setDotsPerMeterX(dotsPerMeter);
-    m_layoutDevice.setDotsPerMeterY(dotsPerMeter);
-    m_doc = std::make_unique<QTextDocument>();
-    m_doc->documentLayout()->setPaintDevice(&m_layoutDevice);
-    m_doc->setUseDesignMetrics(true);
-    m_doc->setDefaultFont(baseFont(m_template.fontSize));
-    m_doc->setPageSize(pageLayout().fullRect(QPageLayout::Point).size());
-    QTextFrameFormat root = m_doc->rootFrame()->frameFormat();
-    root.setLeftMargin(pt(SideMargin));
-    root.setRightMargin(pt(SideMargin));
-    root.setTopMargin(pt(TopMargin));
-    root.setBottomMargin(pt(BottomMargin));
-    m_doc->rootFrame()->setFrameFormat(root);
-    {
-        // One edit for the whole content: the layout runs once, not after every insertion.
-        QTextCursor edit(m_doc.get());
-        edit.beginEditBlock();
-        build(rows);
-        edit.endEditBlock();
-    }
-    keepBlocksTogether();
+    m_layout = std::make_unique<Layout>(m_template.fontSize);
+    Layout &L = *m_layout;
+    L.pageSize = pageLayout().fullRect(QPageLayout::Point).size();
+    L.body = QRectF(SideMargin, TopMargin, L.pageSize.width() - 2 * SideMargin,
+                    L.pageSize.height() - TopMargin - BottomMargin);
+    build(selectRows(*source.db, m_template, selection, sort));
 }
 
 ReportDocument::~ReportDocument() = default;
 
 void ReportDocument::build(const ResultSet &rows)
 {
+    using Band = Layout::Band;
     const ReportTemplate &t = m_template;
-    QTextCursor cur(m_doc.get());
-    QTextCharFormat plain;
-    plain.setFont(baseFont(t.fontSize));
-    QTextCharFormat bold = plain;
-    bold.setFontWeight(QFont::Bold);
-    QTextCharFormat titleChars = bold;
-    titleChars.setFontPointSize(t.fontSize + 4);
-    QTextCharFormat subtitleChars = plain;
-    subtitleChars.setFontPointSize(t.fontSize + 1);
+    Layout &L = *m_layout;
+    L.newPage();
 
-    // A paragraph: the cursor's block when it is still empty (the document's first block, the
-    // block after a table), else a new one.
-    auto paragraph = [&](QTextBlockFormat bf, const QTextCharFormat &cf, const QString &text) {
-        if (cur.block().length() <= 1) {
-            cur.setBlockFormat(bf);
-            cur.setBlockCharFormat(cf);
-        } else {
-            cur.insertBlock(bf, cf);
-        }
-        cur.insertText(text, cf);
+    auto titleBand = [&] {
+        Band b;
+        b.kind = Band::Title;
+        b.cells.push_back(cell(t.title, TitleFont, Qt::AlignHCenter));
+        if (!t.subtitle.isEmpty())
+            b.cells.push_back(cell(t.subtitle, SubtitleFont, Qt::AlignHCenter));
+        return L.addBand(std::move(b));
     };
-    auto title = [&](bool newPage) {
-        QTextBlockFormat bf;
-        bf.setAlignment(Qt::AlignHCenter);
-        if (newPage)
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        paragraph(bf, titleChars, t.title);
-        if (!t.subtitle.isEmpty()) {
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            bf.setTopMargin(pt(2));
-            paragraph(bf, subtitleChars, t.subtitle);
-        }
-    };
-    // Puts the cursor into a flat empty block, the place where a table goes next (the block
-    // that follows a table keeps this format until reused); tables keep their distance by
-    // their own margins.
-    auto tableSlot = [&] {
-        QTextBlockFormat bf;
-        bf.setLineHeight(pt(1), QTextBlockFormat::FixedHeight);
-        QTextCharFormat tiny = plain;
-        tiny.setFontPointSize(1);
-        if (cur.block().length() <= 1) {
-            cur.setBlockFormat(bf);
-            cur.setBlockCharFormat(tiny);
-        } else {
-            cur.insertBlock(bf, tiny);
-        }
-    };
-
-    // Items of one worksheet whose shown columns hold anything: a declaration's placeholder
-    // item, empty in every column, prints no row.
-    auto printableItems = [&](int first, int end) {
-        QList<QStringList> cells;
-        for (int r = first; r < end; ++r) {
-            const Record rec = rows[r];
-            if (rec.isNull(u"I_CodigoItem"))
-                continue;
-            QStringList line;
-            bool any = false;
-            for (const TemplateColumn &c : t.columns) {
-                line << cellValue(rec, c);
-                any = any || !line.last().isEmpty();
-            }
-            if (any)
-                cells << line;
-        }
-        return cells;
+    auto inFlow = [&](int band) {
+        L.flow.push_back(band);
+        return band;
     };
 
     if (rows.isEmpty()) {
-        title(false);
-        QTextBlockFormat bf;
-        bf.setAlignment(Qt::AlignHCenter);
-        bf.setTopMargin(pt(14));
-        paragraph(bf, plain, QStringLiteral("Nenhum registro atende à seleção."));
+        L.place(inFlow(titleBand()));
+        Band b;
+        b.kind = Band::Message;
+        b.spaceAbove = 14;
+        b.cells.push_back(cell(QStringLiteral("Nenhum registro atende à seleção."), Plain, Qt::AlignHCenter));
+        L.place(inFlow(L.addBand(std::move(b))));
         return;
     }
 
-    // Signature lines: the line, the name, the role, side by side.
-    auto signatures = [&](const QStringList &names) {
+    const int boxTable = L.addTable({20, 30, 20, 30});
+    QList<qreal> weights;
+    for (const TemplateColumn &c : t.columns)
+        weights << c.width;
+    const int itemTable = L.addTable(weights);
+
+    // Signature lines: the line, the name, the role, side by side, with room to sign.
+    auto signatures = [&](const QStringList &names, int sheetLine) {
         if (t.signatures.isEmpty())
             return;
-        tableSlot();
-        QTextTableFormat sf;
-        sf.setTopMargin(pt(4));
-        sf.setBorder(0);
-        sf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-        sf.setCellSpacing(0);
-        sf.setCellPadding(pt(4));
-        sf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        QTextTable *signs = cur.insertTable(1, int(t.signatures.size()), sf);
+        Band b;
+        b.kind = Band::Signatures;
+        b.spaceAbove = 4;
         for (int c = 0; c < t.signatures.size(); ++c) {
-            QTextCursor sc = signs->cellAt(0, c).firstCursorPosition();
-            QTextBlockFormat bf;
-            bf.setAlignment(Qt::AlignHCenter);
-            bf.setTopMargin(pt(30));
-            sc.setBlockFormat(bf);
-            sc.insertText(QString(42, u'_'), plain);
-            bf.setTopMargin(pt(1));
-            sc.insertBlock(bf, bold);
-            sc.insertText(names.value(c), bold);
-            sc.insertBlock(bf, plain);
-            sc.insertText(t.signatures[c].caption, plain);
+            b.cells.push_back(cell(names.value(c), Bold, Qt::AlignHCenter));
+            b.cells.push_back(cell(t.signatures[c].caption, Plain, Qt::AlignHCenter));
         }
-        cur.movePosition(QTextCursor::End);
-        m_keeps.push_back({signs, signs->lastPosition()});
+        const int band = inFlow(L.addBand(std::move(b)));
+        // Moved whole to a new page, under the worksheet line, rather than squeezed.
+        if (!L.fits(L.spaceFor(band) + L.bands[size_t(band)].height) && !L.atTop()) {
+            L.newPage();
+            L.place(sheetLine, true);
+        }
+        L.place(band);
     };
 
     QList<QStringList> grouped;
+    int lastSheetLine = -1;
     int groupIndex = 0;
     for (int first = 0; first < rows.size(); ++groupIndex) {
         const Record head = rows[first];
@@ -436,99 +654,140 @@ void ReportDocument::build(const ResultSet &rows)
                rows[end].number(u"P_CodigoPlanilha") == planilha)
             ++end;
 
+        // The short worksheet line that opens a page where the worksheet goes on.
+        Band line;
+        line.kind = Band::SheetLine;
+        const QString kind = ConverteModelo(head.text(u"P_ModeloPlanilha").trimmed());
+        QStringList what{head.text(u"O_NomeOrgao").trimmed()};
+        if (!kind.isEmpty())
+            what << kind;
+        what << QStringLiteral("Exercício: ") + worksheetValue(head, QStringLiteral("Exercicio"));
+        line.cells.push_back(cell(what.join(QStringLiteral("  -  ")) + QStringLiteral("  (continuação)"), Bold,
+                                  Qt::AlignLeft));
+        const int sheetLine = L.addBand(std::move(line));
+        lastSheetLine = sheetLine;
+
         const bool titled = !t.groupByWorksheet || groupIndex == 0;
-        if (titled)
-            title(groupIndex > 0);
-        tableSlot();
+        if (titled) {
+            if (groupIndex > 0)
+                L.newPage();
+            L.place(inFlow(titleBand()));
+        }
 
         // The worksheet's box: the body, then the header fields two to a row.
-        QList<std::pair<QString, QString>> fields;
-        for (const TemplateField &f : t.header)
-            fields.append({f.caption, worksheetValue(head, f.column)});
-        const int boxRows = 1 + int((fields.size() + 1) / 2);
-        QTextTable *box = cur.insertTable(boxRows, 4, ruledTable({20, 30, 20, 30}, titled ? 8 : 18));
-        box->mergeCells(0, 1, 1, 3);
-        fillCell(box, 0, 0, QStringLiteral("Órgão/Entidade:"), Qt::AlignLeft, bold, CaptionShade);
-        fillCell(box, 0, 1, head.text(u"O_NomeOrgao"), Qt::AlignLeft, plain);
-        for (int i = 0; i < fields.size(); ++i) {
-            const int row = 1 + i / 2;
-            const int col = (i % 2) * 2;
-            fillCell(box, row, col, fields[i].first + u':', Qt::AlignLeft, bold, CaptionShade);
-            fillCell(box, row, col + 1, fields[i].second, Qt::AlignLeft, plain);
+        const int boxFirst = int(L.bands.size());
+        {
+            Band b;
+            b.table = boxTable;
+            b.spaceAbove = titled ? 8 : 18;
+            b.cells.push_back(cell(QStringLiteral("Órgão/Entidade:"), Bold, Qt::AlignLeft, Caption));
+            b.cells.push_back(cell(head.text(u"O_NomeOrgao"), Plain, Qt::AlignLeft, NoShade, 3));
+            inFlow(L.addBand(std::move(b)));
         }
-        if (fields.size() % 2)
-            box->mergeCells(boxRows - 1, 1, 1, 3);
-        cur.movePosition(QTextCursor::End);
-
-        const QList<QStringList> items = printableItems(first, end);
-        Keep boxKeep{box, box->lastPosition()};
-        if (!items.isEmpty()) {
-            tableSlot();
-            int total = 0;
-            for (const TemplateColumn &c : t.columns)
-                total += c.width;
-            QList<qreal> widths;
-            for (const TemplateColumn &c : t.columns)
-                widths << 100.0 * c.width / total;
-            QTextTableFormat tf = ruledTable(widths, 6);
-            tf.setHeaderRowCount(1);
-            QTextTable *table = cur.insertTable(int(items.size()) + 1, int(t.columns.size()), tf);
-            for (int c = 0; c < t.columns.size(); ++c)
-                fillCell(table, 0, c, t.columns[c].caption, Qt::AlignHCenter, bold, HeadingShade);
-            for (int r = 0; r < items.size(); ++r) {
-                for (int c = 0; c < t.columns.size(); ++c)
-                    fillCell(table, r + 1, c, items[r][c], alignment(t.columns[c].align), plain);
+        for (int i = 0; i < t.header.size(); i += 2) {
+            Band b;
+            b.table = boxTable;
+            for (int k = i; k < std::min<int>(i + 2, int(t.header.size())); ++k) {
+                const TemplateField &f = t.header[k];
+                b.cells.push_back(cell(f.caption + u':', Bold, Qt::AlignLeft, Caption));
+                b.cells.push_back(cell(worksheetValue(head, f.column), Plain, Qt::AlignLeft, NoShade,
+                                       k + 1 == t.header.size() && k == i ? 3 : 1));
             }
-            boxKeep.lastPosition = table->cellAt(1, 0).firstPosition();  // with the first row
-            cur.movePosition(QTextCursor::End);
+            inFlow(L.addBand(std::move(b)));
         }
-        m_keeps.push_back(boxKeep);
+        const int boxLast = int(L.bands.size()) - 1;
+
+        // Items whose shown columns hold anything: a declaration's placeholder item, empty in
+        // every column, prints no row.
+        const int tableFirst = int(L.bands.size());
+        for (int r = first; r < end; ++r) {
+            const Record rec = rows[r];
+            if (rec.isNull(u"I_CodigoItem"))
+                continue;
+            Band b;
+            b.table = itemTable;
+            bool any = false;
+            for (const TemplateColumn &c : t.columns) {
+                b.cells.push_back(cell(cellValue(rec, c), Plain, alignment(c.align)));
+                any = any || !b.cells.back().text.isEmpty();
+            }
+            if (!any)
+                continue;
+            if (int(L.bands.size()) == tableFirst) {
+                Band h;
+                h.table = itemTable;
+                h.spaceAbove = 6;
+                for (const TemplateColumn &c : t.columns)
+                    h.cells.push_back(cell(c.caption, Bold, Qt::AlignHCenter, Heading));
+                inFlow(L.addBand(std::move(h)));
+            }
+            inFlow(L.addBand(std::move(b)));
+        }
+        const int tableLast = int(L.bands.size()) - 1;
+        const bool hasItems = tableLast > tableFirst;
+
+        // The box stands whole on its page with the item table's head and first row.
+        qreal keep = L.spaceFor(boxFirst);
+        for (int i = boxFirst; i <= (hasItems ? tableFirst + 1 : boxLast); ++i)
+            keep += L.bands[size_t(i)].height + (i > boxFirst ? L.bands[size_t(i)].spaceAbove : 0);
+        L.keep(keep);
+        L.placeRows(boxFirst, boxLast, -1, -1);
+        if (hasItems)
+            L.placeRows(tableFirst, tableLast, tableFirst, sheetLine);
 
         QStringList signers;
         for (const TemplateField &f : t.signatures)
             signers << worksheetValue(head, f.column);
         if (!t.groupByWorksheet)
-            signatures(signers);
+            signatures(signers, sheetLine);
         else if (!grouped.contains(signers))
             grouped << signers;
         first = end;
     }
     // Worksheets that follow one another are signed once at the end, by each distinct pair.
     for (const QStringList &signers : grouped)
-        signatures(signers);
-    tableSlot();
-}
-
-// A box or signature block that a page break would cut moves to the next page whole, with
-// what must stand on its page (a box keeps its item table's heading and first row); a block
-// taller than a page stays where it is.
-void ReportDocument::keepBlocksTogether()
-{
-    const qreal pageHeight = m_doc->pageSize().height();
-    const qreal usable = pageHeight - TopMargin - BottomMargin;
-    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    for (const Keep &k : m_keeps) {
-        m_doc->pageCount();  // lays out what the previous moves changed
-        const QRectF r = layout->frameBoundingRect(k.frame);
-        const qreal bottom = std::max(r.bottom(), layout->blockBoundingRect(m_doc->findBlock(k.lastPosition)).bottom());
-        const int top = int(r.top() / pageHeight);
-        const bool atPageStart = r.top() - top * pageHeight <= TopMargin + 1;
-        if (top == int(bottom / pageHeight) || atPageStart || bottom - r.top() > usable)
-            continue;
-        QTextFrameFormat f = k.frame->frameFormat();
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        k.frame->setFrameFormat(f);
-    }
+        signatures(signers, lastSheetLine);
 }
 
 int ReportDocument::pageCount() const
 {
-    return m_doc->pageCount();
+    return int(m_layout->pages.size());
 }
 
 QString ReportDocument::plainText() const
 {
-    return m_doc->toPlainText();
+    QStringList parts;
+    for (int band : m_layout->flow)
+        parts << m_layout->bandText(band);
+    return parts.join(u'\n');
+}
+
+QString ReportDocument::pageText(int page) const
+{
+    QStringList parts;
+    if (page >= 0 && page < pageCount()) {
+        for (const Layout::Placed &p : m_layout->pages[size_t(page)])
+            parts << m_layout->bandText(p.band);
+    }
+    return parts.join(u'\n');
+}
+
+QList<ReportDocument::PagePart> ReportDocument::pageParts(int page) const
+{
+    QList<PagePart> parts;
+    if (page < 0 || page >= pageCount())
+        return parts;
+    for (const Layout::Placed &p : m_layout->pages[size_t(page)]) {
+        const Layout::Band &b = m_layout->bands[size_t(p.band)];
+        PagePart part;
+        part.kind = PagePart::Kind(b.kind);
+        part.rect = QRectF(m_layout->body.left(), p.y, m_layout->body.width(), b.height);
+        part.text = m_layout->bandText(p.band);
+        part.repeated = p.repeated;
+        part.closesTable = p.bottomRule;
+        parts << part;
+    }
+    return parts;
 }
 
 QString ReportDocument::pageHeaderText(int) const
@@ -548,25 +807,30 @@ QPageLayout ReportDocument::pageLayout() const
     return layout;
 }
 
+QRectF ReportDocument::bodyRect() const
+{
+    return m_layout->body;
+}
+
 void ReportDocument::paintPage(QPainter &painter, int page) const
 {
-    const QSizeF size = m_doc->pageSize();
+    const Layout &L = *m_layout;
+    // The painter gives a font the device's resolution; the scale to points comes on top.
+    const qreal deviceScale = painter.device()->logicalDpiY() / 72.0;
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
-    painter.translate(0, -page * size.height());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, page * size.height(), size.width(), size.height());
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    m_doc->documentLayout()->draw(&painter, ctx);
+    // Nothing of the body past its area (the outline's outer half may just touch the margin).
+    painter.setClipRect(L.body.adjusted(-RuleWidth, -RuleWidth, RuleWidth, RuleWidth));
+    if (page >= 0 && page < pageCount()) {
+        for (const Layout::Placed &p : L.pages[size_t(page)])
+            L.paintBand(painter, p, deviceScale);
+    }
     painter.restore();
 
     // Page header and footer: two texts each, left and right, beside a thin rule.
     painter.save();
-    // The painter gives a font the device's resolution; the scale to points comes on top.
-    const qreal deviceScale = painter.device()->logicalDpiY() / 72.0;
     painter.setFont(baseFont(FurnitureSize / deviceScale));
     painter.setPen(QPen(Qt::black, 0.5));
-    const qreal width = size.width() - 2 * SideMargin;
+    const qreal width = L.pageSize.width() - 2 * SideMargin;
     const qreal line = FurnitureSize * 1.6;
     auto band = [&](const QString &text, qreal ruleY, bool textAbove) {
         const QStringList parts = text.split(u'\t');
@@ -576,7 +840,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
         painter.drawLine(QPointF(SideMargin, ruleY), QPointF(SideMargin + width, ruleY));
     };
     band(pageHeaderText(page), HeaderRule, true);
-    band(pageFooterText(page), size.height() - FooterRule, false);
+    band(pageFooterText(page), L.pageSize.height() - FooterRule, false);
     painter.restore();
 }
 

@@ -4,7 +4,8 @@
 #include "common/report/reporttemplate.h"
 
 #include <QDate>
-#include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QPageLayout>
 #include <QString>
 
@@ -13,8 +14,6 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QTextDocument;
-class QTextFrame;
 
 namespace velkor {
 
@@ -24,6 +23,8 @@ class ResultSet;
 // one query, from the job's data file or, when it names none, from the working database.
 // Pages are A4 in the template's orientation; the layout works in points (1/72 inch) and is
 // scaled onto whatever device it is painted on, so preview, printer and PDF show the same pages.
+// Each row is measured once and placed on its page; a page paints only its own rows, so the
+// work grows with the rows, not with rows times pages.
 class ReportDocument {
 public:
     explicit ReportDocument(const ReportJob &job);  // throws ReportError
@@ -32,10 +33,23 @@ public:
     ReportDocument &operator=(const ReportDocument &) = delete;
 
     int pageCount() const;
-    QString plainText() const;                // the pages' body, without page header and footer
+    QString plainText() const;                // the body once, without page furniture or repeated heads
+    QString pageText(int page) const;         // one page's body as printed, repeated heads included
+    // What stands on one page's body, top to bottom, where, and whether a table row closes its
+    // table there with the outline's bottom rule.
+    struct PagePart {
+        enum Kind { Title, Row, Signatures, Message, WorksheetLine };
+        Kind kind;
+        QRectF rect;
+        QString text;
+        bool repeated = false;   // a table head or worksheet line repeated on a following page
+        bool closesTable = false;
+    };
+    QList<PagePart> pageParts(int page) const;
     QString pageHeaderText(int page) const;   // page counted from 0
     QString pageFooterText(int page) const;
     QPageLayout pageLayout() const;           // A4, the template's orientation, full page
+    QRectF bodyRect() const;                  // where the body may draw, in points
     const ReportTemplate &reportTemplate() const { return m_template; }
 
     // Paints one page; the painter works in points with its origin at the page's corner.
@@ -43,21 +57,14 @@ public:
     // Gives the device the page layout and paints every page; throws ReportError (PrintFailed).
     void render(QPagedPaintDevice *device) const;
 
+    struct Layout;
+
 private:
     void build(const ResultSet &rows);
-    void keepBlocksTogether();
 
     ReportTemplate m_template;
     QDate m_printDate;
-    QImage m_layoutDevice;  // 72 dpi: one layout unit is one point
-    std::unique_ptr<QTextDocument> m_doc;
-    // Tables that a page break must not cut, with the position of the last block that has to
-    // stand on the same page (a worksheet's box keeps the first row of its item table).
-    struct Keep {
-        QTextFrame *frame;
-        int lastPosition;
-    };
-    std::vector<Keep> m_keeps;
+    std::unique_ptr<Layout> m_layout;
 };
 
 // The document's body text and page count.

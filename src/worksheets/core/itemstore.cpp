@@ -75,11 +75,20 @@ qint32 nextItemCode(Database &db, const QString &body, qint32 worksheet)
 
 qint64 nextOrderNumber(Database &db, const QString &body, qint32 worksheet)
 {
-    const ResultSet r = db.query(u"SELECT MAX(CAST(OrdemClassificacao AS INTEGER)) AS ProxOrdem FROM Itens "
-                                 u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
-                                 {body, worksheet});
-    const QVariant v = r.first().value(u"ProxOrdem");
-    return v.isNull() ? 1 : v.toLongLong() + 1;
+    // Numbers sort before texts, so the highest number is the last one below '' on the index;
+    // texts (rare: older files) are read as numbers apart.
+    const ResultSet number = db.query(u"SELECT CAST(OrdemClassificacao AS INTEGER) FROM Itens "
+                                      u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND OrdemClassificacao < '' "
+                                      u"ORDER BY OrdemClassificacao DESC LIMIT 1",
+                                      {body, worksheet});
+    const ResultSet text = db.query(u"SELECT MAX(CAST(OrdemClassificacao AS INTEGER)) FROM Itens "
+                                    u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND OrdemClassificacao >= ''",
+                                    {body, worksheet});
+    QVariant highest = number.isEmpty() ? QVariant() : number.first().at(0);
+    const QVariant fromText = text.first().at(0);
+    if (!fromText.isNull() && (highest.isNull() || fromText.toLongLong() > highest.toLongLong()))
+        highest = fromText;
+    return highest.isNull() ? 1 : highest.toLongLong() + 1;
 }
 
 bool pisHeldElsewhere(Database &db, const QString &pis, const std::optional<ItemRef> &except)
@@ -197,14 +206,20 @@ void deleteItems(Database &db, const QString &body, qint32 worksheet, const QLis
         deleteItem.execute({body, worksheet, code});
     }
     if (renumber) {
-        const ResultSet rest = db.query(
-            u"SELECT CodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem",
-            {body, worksheet});
+        const ResultSet rest = db.query(u"SELECT CodigoItem, OrdemClassificacao FROM Itens "
+                                        u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem",
+                                        {body, worksheet});
         Statement number = db.prepare(u"UPDATE Itens SET OrdemClassificacao = ? "
                                       u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
         qint64 counter = 0;
-        for (const Record r : rest)
-            number.execute({++counter, body, worksheet, r.number(u"CodigoItem")});
+        for (int i = 0; i < rest.size(); ++i) {
+            // Only rows whose number changes are written (those after the first deleted one).
+            const QVariantList &row = rest.rowValues(i);
+            ++counter;
+            if (row.at(1).typeId() == QMetaType::LongLong && row.at(1).toLongLong() == counter)
+                continue;
+            number.execute({counter, body, worksheet, row.at(0)});
+        }
     }
     tx.commit();
 }

@@ -29,16 +29,8 @@ struct RetirementItemKind final : ItemKind {
 bool RetirementItemKind::consisteItem(ItemWindow &w) const
 {
     using items::valueIsZero;
-    if (w.value(QStringLiteral("TxtNome")).trimmed().isEmpty())
-        return w.refuse(QStringLiteral("Servidor/Funcionário é de preenchimento obrigatório."), Attention,
-                        Icon::Exclamation, QStringLiteral("TxtNome"));
-    if (valueIsZero(w.value(QStringLiteral("TxtDocumento"))))
-        return w.refuse(QStringLiteral("Pis/Pasep é de preenchimento obrigatório."), Attention, Icon::Exclamation,
-                        QStringLiteral("TxtDocumento"));
-    if (!ConsistePisPasep(w.textField(QStringLiteral("TxtDocumento")))) {
-        w.focusControl(QStringLiteral("TxtDocumento"));
+    if (!personAccepted(w, QStringLiteral("Servidor/Funcionário é de preenchimento obrigatório.")))
         return false;
-    }
     const bool actGiven = !w.isDateBlank(ActDate);
     if (actGiven) {
         if (ValidacaoData(w.dateField(ActDate), ActDateWrong) == u"1"
@@ -93,77 +85,43 @@ bool RetirementItemKind::consisteItem(ItemWindow &w) const
     return true;
 }
 
-QLabel *redLabel(const QString &text, QWidget *parent, int pointSize)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f(QStringLiteral("Arial"), pointSize);
-    f.setBold(pointSize > 10);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(p);
-    return label;
-}
-
 void RetirementItemKind::decorate(ItemWindow &w) const
 {
     if (!emenda70)
         return;
-    auto *notice = redLabel(QStringLiteral("Para Emenda 70, somente preencher o campo 'Data do Ato de Aposentadoria' se "
+    auto *notice = redNotice(QStringLiteral("Para Emenda 70, somente preencher o campo 'Data do Ato de Aposentadoria' se "
                                            "o mesmo ainda não foi informado a este Tribunal anteriormente."),
                             w.frame(), 8);
     notice->setObjectName(QStringLiteral("Label4"));
     notice->setWordWrap(true);
     setTwipsGeometry(notice, 7620, 7020, 4155, 645);
-    auto *mark = redLabel(QStringLiteral("*"), w.frame(), 18);
+    auto *mark = redNotice(QStringLiteral("*"), w.frame(), 18);
     mark->setObjectName(QStringLiteral("Label5"));
     setTwipsGeometry(mark, 7410, 6990, 195, 435);
-    auto *fieldMark = redLabel(QStringLiteral("*"), w.panel(), 18);
+    auto *fieldMark = redNotice(QStringLiteral("*"), w.panel(), 18);
     fieldMark->setObjectName(QStringLiteral("Label5"));
     setTwipsGeometry(fieldMark, 9180, 45, 195, 435);
 }
 
-ItemField textField(const char *name, const char *column, TwipsRect box, const QString &label, TwipsRect labelBox,
-                    int maxLength, CharFilter filter, bool upper, bool trim)
-{
-    ItemField f;
-    f.objectName = QLatin1String(name);
-    f.column = QLatin1String(column);
-    f.box = box;
-    f.label = label;
-    f.labelBox = labelBox;
-    f.maxLength = maxLength;
-    f.filter = filter;
-    f.upper = upper;
-    f.trimOnLeave = trim;
-    return f;
-}
-
 std::vector<ItemField> retirementFields()
 {
-    ItemField act;
-    act.objectName = ActDate;
-    act.column = QStringLiteral("DataUm");
-    act.type = ItemField::Type::Date;
-    act.box = {10530, 90, 1185, 0};
-    act.label = QStringLiteral("Data do Ato de Aposentadoria");
-    act.labelBox = {9390, 30, 1110, 420};
     return {
-        textField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
+        textItemField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
                   {15, 135, 1545, 255}, 60, CharFilter::Letters, true, true),
-        textField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
+        textItemField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
                   {7080, 135, 840, 255}, 25, CharFilter::Digits, false, true),
-        act,
-        textField("TxtFundamento", "FundamentoLegal", {4890, 660, 3930, 0}, QStringLiteral("&Fundamento Legal"),
+        dateItemField("MskDataAto", "DataUm", {10530, 90, 1185, 0}, QStringLiteral("Data do Ato de Aposentadoria"),
+                      {9390, 30, 1110, 420}),
+        textItemField("TxtFundamento", "FundamentoLegal", {4890, 660, 3930, 0}, QStringLiteral("&Fundamento Legal"),
                   {2760, 675, 2100, 255}, 50, CharFilter::FreeText, false, true),
-        textField("TxtProcesso", "Processo", {9660, 630, 2040, 0}, QStringLiteral("Pr&ocesso"),
+        textItemField("TxtProcesso", "Processo", {9660, 630, 2040, 0}, QStringLiteral("Pr&ocesso"),
                   {8880, 645, 750, 255}, 30, CharFilter::FreeText, true, true),
-        textField("TxtNumeroRegistro", "NumeroRegistro", {4890, 1170, 1215, 0},
+        textItemField("TxtNumeroRegistro", "NumeroRegistro", {4890, 1170, 1215, 0},
                   QStringLiteral("&Número/Ano do registro"), {2760, 1185, 2100, 255}, 5, CharFilter::Digits, false,
                   false),
-        textField("TxtAnoRegistro", "AnoRegistro", {6210, 1170, 645, 0}, QStringLiteral("/"),
+        textItemField("TxtAnoRegistro", "AnoRegistro", {6210, 1170, 645, 0}, QStringLiteral("/"),
                   {6105, 1185, 105, 255}, 4, CharFilter::Digits, false, false),
-        textField("TxtObservacao", "Observacao", {7890, 1170, 3840, 0}, QStringLiteral("O&bservação"),
+        textItemField("TxtObservacao", "Observacao", {7890, 1170, 3840, 0}, QStringLiteral("O&bservação"),
                   {6930, 1185, 930, 255}, 50, CharFilter::FreeText, true, true),
     };
 }

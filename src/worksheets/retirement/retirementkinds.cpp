@@ -71,16 +71,8 @@ const WorksheetKind &aposComprevKind()
         d.printFailure = QStringLiteral("Problema(s) com a impressora.");
         d.headerWindow = QStringLiteral("frmPlaAposComprev");
         d.headerFrameCaption = QStringLiteral("Aposentadoria/Comprev Estadual");
-        for (HeaderField &f : d.headerFields) {
-            if (f.objectName == u"TxtExercicio")
-                f.width = 900;
-            else if (f.objectName == u"TxtElaborado")
-                f.toolTip = QStringLiteral("Nome do Responsável pelas informações digitadas nessa planilha");
-            else if (f.objectName == u"txtDepartamento")
-                f.label = QStringLiteral("Departamento:");
-            else if (f.objectName == u"txtProcessoInterno")
-                f.label = QStringLiteral("Processo Interno:");
-        }
+        d.headerFields = plainHeaderFields();
+        d.headerFields.front().width = 900;
         d.itemWindow = QStringLiteral("frmAposComprev");
         d.openItems = [](QWidget *parent) { return runItemWindow(u'4', parent); };
         return d;

@@ -208,6 +208,46 @@ private slots:
         QCOMPARE(itemsOf(Body, 1), (QList<Item>{{1, 1}, {4, 2}}));
     }
 
+    // The next order number is one above the highest value read as a number, whatever the
+    // stored values' types (older files hold texts and blanks).
+    void nextOrderNumberReadsEveryStoredType_data()
+    {
+        QTest::addColumn<QVariantList>("orders");
+        QTest::addColumn<qint64>("next");
+        QTest::newRow("numbers") << QVariantList{3, 11, 2} << qint64(12);
+        QTest::newRow("a text above the numbers") << QVariantList{3, QStringLiteral("40abc"), 2} << qint64(41);
+        QTest::newRow("a text below the numbers") << QVariantList{30, QStringLiteral("4x")} << qint64(31);
+        QTest::newRow("texts only") << QVariantList{QStringLiteral("abc"), QString()} << qint64(1);
+        QTest::newRow("nulls") << QVariantList{QVariant(), QVariant()} << qint64(1);
+        QTest::newRow("a fraction") << QVariantList{QVariant(7.5), 2} << qint64(8);
+        QTest::newRow("negative") << QVariantList{-5} << qint64(-4);
+    }
+
+    void nextOrderNumberReadsEveryStoredType()
+    {
+        QFETCH(QVariantList, orders);
+        QFETCH(qint64, next);
+        for (int i = 0; i < orders.size(); ++i) {
+            db().execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao) VALUES (?, 1, ?, ?)",
+                         {Body, i + 1, orders[i]});
+        }
+        test::addItem(Body, 2, 1, 900, QStringLiteral("OUTRA"), QStringLiteral("10000000008"));
+        QCOMPARE(nextOrderNumber(db(), Body, 1), next);
+    }
+
+    // After a deletion only the rows whose number changes are written.
+    void renumberingWritesOnlyChangedRows()
+    {
+        for (int i = 1; i <= 6; ++i)
+            test::addItem(Body, 1, i, i, QStringLiteral("P%1").arg(i), QStringLiteral("1000000000%1").arg(i));
+        db().executeScript(u"CREATE TEMP TABLE Escritas (CodigoItem INTEGER);"
+                           u"CREATE TEMP TRIGGER ContaEscritas AFTER UPDATE ON main.Itens BEGIN "
+                           u"INSERT INTO Escritas VALUES (NEW.CodigoItem); END;");
+        deleteItems(db(), Body, 1, {4}, true);
+        QCOMPARE(itemsOf(Body, 1), (QList<Item>{{1, 1}, {2, 2}, {3, 3}, {5, 4}, {6, 5}}));
+        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Escritas"), 2);
+    }
+
     void eachOperationIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("operation");

@@ -1,5 +1,6 @@
 // The three windows of a retirement kind together, as the main window registers them.
 #include "triofixture.h"
+#include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ private slots:
     {
         m_fixture = std::make_unique<Fixture>();
         registerRetirementWindows();
+        registerPensionWindows();
     }
     void cleanup()
     {
@@ -39,6 +41,8 @@ private slots:
         QTest::newRow("kind 1") << "FrmConsAposentadoria" << "FrmPlaApo" << "FrmAposentadoria";
         QTest::newRow("kind 0") << "FrmConsEmenda70" << "FrmPlaEme" << "FrmEmenda70";
         QTest::newRow("kind 4") << "frmConsAposComprev" << "frmPlaAposComprev" << "frmAposComprev";
+        QTest::newRow("kind 3") << "FrmConsPensao" << "FrmPlaPen" << "FrmPensao";
+        QTest::newRow("kind .") << "FrmConsEmenda70Pensao" << "FrmPlaEmePen" << "FrmEmenda70Pensao";
     }
 
     void newWorksheetLeftEmptyDisappears()
@@ -58,8 +62,15 @@ private slots:
                     itemWindowSeen = true;
                     QCOMPARE(state().Operacao, QStringLiteral("I"));
                     QCOMPARE(rowsOf(u"Planilhas", Body, state().CodigoPlanilhaAtual), 1);
-                    m_services.messages.expect(LeaveQuestion, Answer::Ok);
                     QTRY_VERIFY(QApplication::activeWindow() == w);
+                    // No row to change or delete; Cancel keeps the window and the worksheet.
+                    QTest::keyClick(w, Qt::Key_F3);
+                    QTest::keyClick(w, Qt::Key_F4);
+                    m_services.messages.expect(LeaveQuestion, Answer::Cancel);
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    QVERIFY(w->isVisible());
+                    QCOMPARE(rowsOf(u"Planilhas", Body, state().CodigoPlanilhaAtual), 1);
+                    m_services.messages.expect(LeaveQuestion, Answer::Ok);
                     QTest::keyClick(w, Qt::Key_Escape);
                 });
                 find<QAbstractButton>(h, "CmdIncluir")->click();

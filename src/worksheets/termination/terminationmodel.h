@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/database.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace velkor {
+
+// The rows of a termination list: fourteen text columns per termination, with the codes of
+// its worksheet and item kept beside them.
+class TerminationModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        Nome,
+        Documento,
+        Inicio,          // DataUm
+        Exercicio,
+        Numero,          // NumeroConcursoSelecao
+        Cargo,           // CargoFuncao
+        Baixa,           // DataDemissao
+        Observacao,
+        Elaborador,
+        Responsavel,
+        CP,
+        CI,
+        Departamento,
+        ProcessoInterno,
+        ColumnCount
+    };
+    static constexpr int KeyRole = Qt::UserRole;  // ChaveBaixa
+
+    using Cells = std::array<QString, ColumnCount>;
+    struct Row {
+        Cells cells;
+        qint32 worksheet = 0;
+        qint32 item = 0;
+    };
+
+    explicit TerminationModel(QStringList captions, QObject *parent = nullptr);
+
+    // Replaces every row by the rows of the termination query.
+    void fill(const ResultSet &rows);
+    // Adds a row at the end; returns its position.
+    int append(const Cells &cells, qint32 worksheet, qint32 item);
+    // Rewrites a row's texts; its codes (and the CP and CI texts) stay.
+    void setCells(int row, const Cells &cells);
+    const Row &rowAt(int row) const { return m_rows[size_t(row)]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // By the column's text as a Portuguese reader orders it; equal texts keep their order.
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    QStringList m_captions;
+    std::vector<Row> m_rows;
+};
+
+}  // namespace velkor

@@ -1,0 +1,600 @@
+#include "../terminationfixture.h"
+#include "fixtures.h"
+#include "scripted.h"
+#include "shell/windowregistry.h"
+#include "worksheets/termination/registration.h"
+#include "worksheets/termination/terminationwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace velkor;
+using namespace tfix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Blank = u"__/__/____"_s;
+const QString Confirma = u"Confirma a exclusão?"_s;
+
+const TerminationKind &kindOf(const QString &code)
+{
+    return *terminationKind(code);
+}
+
+// Runs fn once the named window is the active modal one.
+void whenModal(const QString &name, std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [name, fn = std::move(fn)] {
+        QElapsedTimer t;
+        t.start();
+        QWidget *w = nullptr;
+        while (t.elapsed() < 5000) {
+            w = QApplication::activeModalWidget();
+            if (w && w->objectName() == name && w->isVisible())
+                break;
+            w = nullptr;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        if (!w) {
+            QTest::qFail("the window did not appear", __FILE__, __LINE__);
+            return;
+        }
+        fn(w);
+    });
+}
+
+}  // namespace
+
+class TestTerminationWindow : public QObject {
+    Q_OBJECT
+    test::ScriptedServices m_services;
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<TerminationWindow> m_w;
+
+    template <typename T = QWidget>
+    T *get(const QString &name) const
+    {
+        T *c = m_w->findChild<T *>(name);
+        if (!c)
+            qFatal("missing control %s", qPrintable(name));
+        return c;
+    }
+    QTreeView *list() const { return get<QTreeView>(u"LvwItens"_s); }
+    QString field(const QString &name) const
+    {
+        if (auto *d = qobject_cast<DateEdit *>(get(name)))
+            return d->maskText();
+        return get<QLineEdit>(name)->text();
+    }
+    bool enabled(const QString &name) const { return get(name)->isEnabled(); }
+    bool visible(const QString &name) const { return get(name)->isVisible(); }
+    static QString focused()
+    {
+        const QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    }
+    void press(Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : m_w.get(), key);
+    }
+    void open(const QString &kind)
+    {
+        m_w = std::make_unique<TerminationWindow>(kindOf(kind));
+        m_w->show();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+    void set(const QString &name, const QString &text)
+    {
+        if (auto *d = qobject_cast<DateEdit *>(get(name)))
+            d->setMaskText(text);
+        else
+            get<QLineEdit>(name)->setText(text);
+    }
+    // A complete, valid termination of 2011 typed into the panel.
+    void fillValid(const QString &name = u"ANA"_s, const QString &pis = PisA)
+    {
+        const TerminationKind &k = m_w->kind();
+        set(u"TxtExercicio"_s, u"2011"_s);
+        set(u"TxtNome"_s, name);
+        set(u"TxtDocumento"_s, pis);
+        set(k.endField, u"15/03/2011"_s);
+        set(u"txtSelecao"_s, u"01/2010"_s);
+        set(k.postField, u"PROFESSOR"_s);
+        set(k.startField, QString());
+        set(u"txtElaborador"_s, u"ANA"_s);
+        set(u"TxtResponsavel"_s, u"BIA"_s);
+    }
+    QStringList column(int c) const
+    {
+        QStringList t;
+        for (int r = 0; r < m_w->model()->rowCount(); ++r)
+            t << m_w->model()->index(r, c).data().toString();
+        return t;
+    }
+    int current() const { return list()->currentIndex().row(); }
+    void clickHeader(int section)
+    {
+        QHeaderView *h = list()->header();
+        const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    }
+    const Message &last() const { return m_services.messages.shown.last(); }
+
+private slots:
+    void initTestCase() { registerTerminationWindows(); }
+    void init()
+    {
+        m_folder = std::make_unique<test::TempProgramFolder>(true, true);
+        m_folder->openState();
+        addBody(Body);
+        addBody(OtherBody);
+        state().CodigoOrgaoAtual = Body;
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        const QString problems = test::finish(m_services);
+        m_services.reports.jobs.clear();
+        m_folder.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Rows by worksheet and item code; the panel shows the current row from the list alone.
+    void openingListsAndShowsRows()
+    {
+        addSheet(Body, 3, u"9"_s, u"2012"_s, Declaration, QString());
+        state().db().execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES (?, 3, 1)", {Body});
+        addSheet(Body, 2, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 2, 2, u"BRUNO"_s, PisB, u"20/05/2011"_s);
+        addTermination(Body, 2, 1, u"ANA"_s, PisA, u"15/03/2011"_s, u"01/02/2005"_s);
+        addSheet(Body, 4, u"9"_s, QVariant(), QVariant());  // no exercise, no post
+        addTermination(Body, 4, 1, u"CARLA"_s, PisC, u"01/01/2013"_s);
+        addSheet(Body, 5, u"8"_s, u"2011"_s, u"VIGIA"_s);
+        addTermination(Body, 5, 1, u"OUTRO TIPO"_s, PisC, u"01/01/2011"_s);
+        open(u"9"_s);
+
+        QCOMPARE(column(0), (QStringList{u"ANA"_s, u"BRUNO"_s, QString(), u"CARLA"_s}));
+        QCOMPARE(column(TerminationModel::CP), (QStringList{u"2"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(m_w->model()->index(0, 0).data(TerminationModel::KeyRole).toString(), u"X00010002"_s);
+        QVERIFY(list()->isColumnHidden(TerminationModel::CP) && list()->isColumnHidden(TerminationModel::CI));
+        QCOMPARE(current(), 0);
+        QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+        QCOMPARE(field(u"MskAdmissao"_s), u"01/02/2005"_s);
+        QCOMPARE(field(u"MskDemissao"_s), u"15/03/2011"_s);
+        QCOMPARE(field(u"txtDepartamento"_s), u"RH"_s);
+        QVERIFY(!enabled(u"PnlItens"_s));
+        QVERIFY(enabled(u"CmdAlterar"_s) && enabled(u"CmdExcluir"_s) && enabled(u"CmdImprimir"_s));
+        QVERIFY(!visible(u"CmdOK"_s) && !visible(u"CmdVoltar"_s));
+        QCOMPARE(focused(), u"CmdIncluir"_s);
+
+        list()->setFocus();
+        press(Qt::Key_Down);
+        QCOMPARE(field(u"TxtNome"_s), u"BRUNO"_s);
+        QCOMPARE(field(u"MskAdmissao"_s), Blank);
+        press(Qt::Key_Down);  // the declaration: shown, but not to be changed
+        QCOMPARE(field(u"txtCargo"_s), Declaration);
+        QVERIFY(!enabled(u"CmdAlterar"_s));
+        QVERIFY(enabled(u"CmdExcluir"_s) && enabled(u"CmdImprimir"_s));
+        press(Qt::Key_F3);
+        QVERIFY(!m_w->isEditing());
+        press(Qt::Key_End);
+        QCOMPARE(field(u"TxtNome"_s), u"CARLA"_s);
+        QCOMPARE(field(u"TxtExercicio"_s), QString());
+        QVERIFY(enabled(u"CmdAlterar"_s));
+    }
+
+    // Without rows only Incluir works; whatever is typed, Voltar empties every field again.
+    void anEmptyListOffersOnlyIncluir_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("9") << "9" << "CmdIncluir";
+        QTest::newRow("8") << "8" << "LvwItens";
+    }
+    void anEmptyListOffersOnlyIncluir()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, focus);
+        addSheet(Body, 1, kind == u"9" ? u"8"_s : u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        open(kind);
+        QCOMPARE(m_w->model()->rowCount(), 0);
+        QCOMPARE(focused(), focus);
+        QVERIFY(!enabled(u"CmdAlterar"_s) && !enabled(u"CmdExcluir"_s) && !enabled(u"CmdImprimir"_s));
+        press(Qt::Key_F5);
+        press(Qt::Key_F4);
+        QCOMPARE(m_services.messages.shown.size(), 0);
+        press(Qt::Key_F2);
+        QVERIFY(m_w->isEditing());
+        fillValid();
+        set(u"txtDepartamento"_s, u"RH"_s);
+        set(u"txtProcessoInterno"_s, u"PI"_s);
+        press(Qt::Key_Escape);
+        QVERIFY(!m_w->isEditing());
+        QVERIFY(m_w->isVisible());
+        for (const QString &name : {u"TxtExercicio"_s, u"TxtNome"_s, u"txtSelecao"_s, m_w->kind().postField,
+                                    u"txtElaborador"_s, u"txtDepartamento"_s, u"txtProcessoInterno"_s})
+            QCOMPARE(field(name), QString());
+        QCOMPARE(field(m_w->kind().endField), Blank);
+        press(Qt::Key_Escape);
+        QVERIFY(!m_w->isVisible());
+    }
+
+    void incluirKeepsTheWorksheetFields()
+    {
+        addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s, u"01/02/2005"_s);
+        open(u"9"_s);
+        QTest::mouseClick(get<QAbstractButton>(u"CmdIncluir"_s), Qt::LeftButton);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(m_w->modo(), u"I"_s);
+        QCOMPARE(focused(), u"TxtExercicio"_s);
+        QVERIFY(visible(u"CmdOK"_s) && visible(u"CmdVoltar"_s) && !visible(u"CmdIncluir"_s) && !visible(u"CmdSair"_s));
+        QCOMPARE(field(u"txtSelecao"_s), u"01/2010"_s);
+        QCOMPARE(field(u"txtCargo"_s), u"PROFESSOR"_s);
+        QCOMPARE(field(u"txtElaborador"_s), u"ANA"_s);
+        QCOMPARE(field(u"TxtResponsavel"_s), u"BIA"_s);
+        for (const QString &name : {u"TxtExercicio"_s, u"TxtNome"_s, u"TxtDocumento"_s, u"txtDepartamento"_s})
+            QCOMPARE(field(name), QString());
+        QCOMPARE(field(u"MskAdmissao"_s), Blank);
+        QCOMPARE(field(u"MskDemissao"_s), Blank);
+    }
+
+    void checksRefuseInEachKindsOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("exercise");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("focus");
+        const int excl = int(Icon::Exclamation), crit = int(Icon::Critical);
+        const QString hint = u"\n(Informar o ano da data com quatro dígitos)"_s;
+        QTest::newRow("9 no exercise") << "9" << "" << "" << "15/03/2011" << "Favor informar o Exercício" << excl << "TxtExercicio";
+        QTest::newRow("8 no exercise") << "8" << " " << "" << "15/03/2011" << "Favor informar o Exercício." << excl << "TxtExercicio";
+        QTest::newRow("letters") << "9" << "ABCD" << "" << "15/03/2011" << "Informe um Exercício válido." << crit << "TxtExercicio";
+        QTest::newRow("2009") << "8" << "2009" << "" << "15/03/2009"
+                              << "Não há necessidade de informar baixas anteriores ao exercício de 2010." << crit << "TxtExercicio";
+        QTest::newRow("9 year differs") << "9" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissao";
+        QTest::newRow("8 year differs") << "8" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissaoTDet";
+        QTest::newRow("9 no end") << "9" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida."_s + hint << excl << "MskDemissao";
+        QTest::newRow("8 no end") << "8" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida"_s + hint << excl << "MskDemissaoTDet";
+        QTest::newRow("9 no such day") << "9" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta"_s + hint << crit << "MskDemissao";
+        QTest::newRow("8 no such day") << "8" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta."_s + hint << crit << "MskDemissaoTDet";
+        QTest::newRow("9 out of range") << "9" << "2100" << "" << "01/01/2100" << "'Data da Baixa' está incorreta" << crit << "MskDemissao";
+        QTest::newRow("9 bad start") << "9" << "2011" << "31/02/2005" << "15/03/2011" << "'Data da Admissão' está incorreta." << crit << "MskAdmissao";
+        QTest::newRow("8 start out of range") << "8" << "2011" << "01/01/1949" << "15/03/2011"
+                                              << "Data 'Vigência do Contrato (Início)' está incorreta." << crit << "MskVigenciaDe";
+        QTest::newRow("9 start after end") << "9" << "2011" << "16/03/2011" << "15/03/2011"
+                                           << "'Data da Baixa' deve ser posterior da 'Data de Admissão'." << crit << "MskAdmissao";
+        QTest::newRow("8 start after end") << "8" << "2011" << "16/03/2011" << "15/03/2011"
+                                           << "'Data da Baixa' deve ser igual ou posterior da 'Data de início da Vigência'" << crit
+                                           << "MskDemissaoTDet";
+    }
+    void checksRefuseInEachKindsOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, exercise);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(QString, focus);
+        open(kind);
+        press(Qt::Key_F2);
+        fillValid();
+        set(u"TxtExercicio"_s, exercise);
+        set(m_w->kind().startField, start);
+        set(m_w->kind().endField, end);
+        m_services.messages.expect(message);
+        press(Qt::Key_F2);
+        QCOMPARE(last().title, u"Atenção"_s);
+        QCOMPARE(int(last().icon), icon);
+        QCOMPARE(focused(), focus);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens"), 0);
+    }
+
+    // A start date on the day of the termination passes, and an empty one is stored as NULL.
+    void datesThatPass_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("9 same day") << "9" << "15/03/2011" << QVariant(u"2011-03-15"_s);
+        QTest::newRow("8 same day") << "8" << "15/03/2011" << QVariant(u"2011-03-15"_s);
+        QTest::newRow("9 none") << "9" << "" << QVariant();
+    }
+    void datesThatPass()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, start);
+        QFETCH(QVariant, stored);
+        open(kind);
+        press(Qt::Key_F2);
+        fillValid();
+        set(m_w->kind().startField, start);
+        press(Qt::Key_F2);
+        QCOMPARE(state().db().query(u"SELECT DataUm FROM Itens").first().value(u"DataUm"), stored);
+    }
+
+    // A declared exercise takes no termination of its kind; the other kind is not blocked.
+    void aDeclarationBlocksItsKindOnly()
+    {
+        addDeclaration(Body, 1, u"9"_s, u"2011"_s);
+        for (const QString &kind : {u"9"_s, u"8"_s}) {
+            open(kind);
+            press(Qt::Key_F2);
+            fillValid(QString());
+            m_services.messages.expect(kind == u"9" ? u"Já existe uma planilha de baixa vazia para o exercício informado"_s
+                                                    : u"Favor informar Nome do Funcionário."_s);
+            press(Qt::Key_F2);
+            QCOMPARE(focused(), kind == u"9" ? u"TxtExercicio"_s : u"TxtNome"_s);
+        }
+    }
+
+    // Kind "8" asks about a PIS/PASEP held anywhere before it checks the function; "9" never asks.
+    void duplicatePisQuestion_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("focus");
+        const QString question = u"Pis/Pasep já cadastrado. Confirma a inclusão mesmo assim ?"_s;
+        QTest::newRow("8 OK") << "8" << int(Answer::Ok) << QStringList{question, u"Favor informar a Funcão."_s} << "txtFuncao";
+        QTest::newRow("8 Cancel") << "8" << int(Answer::Cancel) << QStringList{question} << "TxtDocumento";
+        QTest::newRow("9") << "9" << int(Answer::Ok)
+                           << QStringList{u"'Data da Baixa' precisa ser preenchida.\n(Informar o ano da data com quatro dígitos)"_s}
+                           << "MskDemissao";
+    }
+    void duplicatePisQuestion()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, focus);
+        addSheet(OtherBody, 1, u"1"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(OtherBody, 1, 1, u"ANA"_s, PisA, QString());
+        open(kind);
+        press(Qt::Key_F2);
+        fillValid(u"ANA"_s, PisA);
+        set(m_w->kind().postField, QString());
+        set(m_w->kind().endField, QString());
+        m_services.messages.expect(messages[0], Answer(answer));
+        for (const QString &m : messages.mid(1))
+            m_services.messages.expect(m);
+        press(Qt::Key_F2);
+        if (messages.size() > 0 && messages[0].startsWith(u"Pis")) {
+            QCOMPARE(m_services.messages.shown.first().title, u"Duplicidade de PIS/PASEP"_s);
+            QCOMPARE(m_services.messages.shown.first().icon, Icon::Question);
+            QCOMPARE(m_services.messages.shown.first().defaultButton, 1);
+        }
+        QCOMPARE(focused(), focus);
+    }
+
+    // The first termination creates the worksheet above the body's highest code; the next of
+    // the same exercise, post and number joins it, the post's blanks and its own preparer aside.
+    void filingUnderTheWorksheetOfTheEntry()
+    {
+        addSheet(Body, 5, u"1"_s, u"2015"_s, QString());
+        open(u"9"_s);
+        press(Qt::Key_F2);
+        fillValid(u"ANA"_s, PisA);
+        press(Qt::Key_F2);
+        QCOMPARE(m_services.messages.shown.size(), 0);
+        Record sheet = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoPlanilha = 6").first();
+        QCOMPARE(sheet.text(u"ModeloPlanilha"), u"9"_s);
+        QCOMPARE(sheet.text(u"Demissao"), u"SIM"_s);
+        QCOMPARE(sheet.text(u"Exercicio"), u"2011"_s);
+        QVERIFY(state().db().query(u"SELECT DataUm FROM Itens WHERE CodigoPlanilha = 6 AND CodigoItem = 1").first().isNull(u"DataUm"));
+        QCOMPARE(state().CodigoPlanilhaAtual, 6);
+        QCOMPARE(state().CodigoItemAtual, 1);
+        // Ready for the next person of the same worksheet.
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(focused(), u"TxtNome"_s);
+        QCOMPARE(field(u"TxtNome"_s), QString());
+        QCOMPARE(field(u"TxtDocumento"_s), QString());
+        QCOMPARE(field(u"MskDemissao"_s), Blank);
+        QCOMPARE(field(u"txtCargo"_s), u"PROFESSOR"_s);
+        QCOMPARE(column(0), QStringList{u"ANA"_s});
+        QCOMPARE(current(), 0);
+
+        set(u"TxtNome"_s, u"BRUNO"_s);
+        set(u"TxtDocumento"_s, PisB);
+        set(u"MskDemissao"_s, u"20/05/2011"_s);
+        set(u"txtCargo"_s, u"PROFESSOR "_s);
+        set(u"txtElaborador"_s, u"OUTRO"_s);
+        press(Qt::Key_F2);
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), 2);
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens WHERE CodigoPlanilha = 6 AND CodigoItem = 2"), 1);
+        QCOMPARE(state().db().query(u"SELECT Elaborador FROM Planilhas WHERE CodigoPlanilha = 6").first().text(u"Elaborador"),
+                 u"ANA"_s);
+        QCOMPARE(current(), 1);
+
+        // A number with quotes is text like any other.
+        set(u"TxtNome"_s, u"CARLA"_s);
+        set(u"TxtDocumento"_s, PisC);
+        set(u"MskDemissao"_s, u"20/05/2011"_s);
+        set(u"txtSelecao"_s, u"01/2010' OR 'X"_s);
+        press(Qt::Key_F2);
+        QCOMPARE(state().db().query(u"SELECT NumeroConcursoSelecao FROM Planilhas WHERE CodigoPlanilha = 7").first().text(u"NumeroConcursoSelecao"),
+                 u"01/2010' OR 'X"_s);
+    }
+
+    void aFailedSaveWritesNothingAndShowsTheFailure()
+    {
+        failWrites("Itens", "INSERT");
+        open(u"8"_s);
+        press(Qt::Key_F2);
+        fillValid();
+        m_services.messages.expect(QString::number(err::DuplicateKey) + u" - falha"_s);
+        press(Qt::Key_F2);
+        QCOMPARE(last().icon, Icon::None);
+        QCOMPARE(last().title, appTitle());
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 0);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+    }
+
+    void changeRewritesTheRowOrFindsItGone()
+    {
+        addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s);
+        open(u"9"_s);
+        press(Qt::Key_F3);
+        QCOMPARE(m_w->modo(), u"A"_s);
+        set(u"TxtNome"_s, u"ANA MARIA"_s);
+        set(u"txtCargo"_s, u" MESTRE "_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(field(u"TxtNome"_s), u"ANA MARIA"_s);
+        QCOMPARE(column(TerminationModel::Cargo), (QStringList{u"MESTRE"_s, u"PROFESSOR"_s}));
+        QCOMPARE(state().db().query(u"SELECT CargoFuncao FROM Planilhas").first().text(u"CargoFuncao"), u"MESTRE"_s);
+
+        // The second row, deleted behind the window.
+        list()->setFocus();
+        press(Qt::Key_Down);
+        state().db().execute(u"DELETE FROM Itens WHERE CodigoItem = 2");
+        press(Qt::Key_F3);
+        set(u"TxtNome"_s, u"OUTRA"_s);
+        m_services.messages.expect(u"Registro não localizado."_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(column(0), QStringList{u"ANA MARIA"_s});
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens WHERE Nome = 'OUTRA'"), 0);
+    }
+
+    void deletionAsksThenRefillsOrEmpties()
+    {
+        addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s);
+        addDeclaration(Body, 2, u"9"_s, u"2012"_s);
+        open(u"9"_s);
+        list()->setFocus();
+        m_services.messages.expect(Confirma, Answer::No);
+        press(Qt::Key_F4);
+        QCOMPARE(last().icon, Icon::Question);
+        QCOMPARE(last().buttons, Buttons::YesNo);
+        QCOMPARE(m_w->model()->rowCount(), 3);
+
+        press(Qt::Key_Down);  // BRUNO alone selected
+        m_services.messages.expect(Confirma, Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(column(0), (QStringList{u"ANA"_s, QString()}));
+        QCOMPARE(current(), 0);
+        QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+
+        list()->selectAll();
+        m_services.messages.expect(Confirma, Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(m_w->model()->rowCount(), 0);
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 0);
+        QCOMPARE(field(u"MskDemissao"_s), Blank);
+        QCOMPARE(field(u"MskAdmissao"_s), Blank);
+        QCOMPARE(field(u"txtCargo"_s), QString());
+        QVERIFY(enabled(u"CmdIncluir"_s) && enabled(u"CmdImprimir"_s));
+        QVERIFY(!enabled(u"CmdAlterar"_s) && !enabled(u"CmdExcluir"_s));
+        QCOMPARE(get<QAbstractButton>(u"CmdImprimir"_s)->text(), u"F5 - I&mprimir..."_s);
+    }
+
+    void headerClicksSortAscendingFirst()
+    {
+        addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"CARLA"_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 2, u"ANA"_s, PisB, u"01/12/2011"_s);
+        addTermination(Body, 1, 3, u"BRUNO"_s, PisC, u"20/05/2011"_s);
+        open(u"9"_s);
+        clickHeader(TerminationModel::Nome);
+        QCOMPARE(column(0), (QStringList{u"ANA"_s, u"BRUNO"_s, u"CARLA"_s}));
+        QCOMPARE(field(u"TxtNome"_s), u"CARLA"_s);  // the panel stays
+        QCOMPARE(list()->currentIndex().data().toString(), u"CARLA"_s);
+        clickHeader(TerminationModel::Nome);
+        QCOMPARE(column(0), (QStringList{u"CARLA"_s, u"BRUNO"_s, u"ANA"_s}));
+        clickHeader(TerminationModel::Baixa);  // dates sort by their text
+        QCOMPARE(column(0), (QStringList{u"ANA"_s, u"CARLA"_s, u"BRUNO"_s}));
+    }
+
+    void printingTheMarkedExercises_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reportTemplate");
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("8") << "8" << "vkrtempobaixa.rpt"
+                           << "{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '8' And {Planilhas.Exercicio} In ['2010', '2011']";
+        QTest::newRow("9") << "9" << "vkrconcubaixa.rpt"
+                           << "{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '9' And  {Planilhas.Exercicio} In ['2010', '2011']";
+    }
+    void printingTheMarkedExercises()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reportTemplate);
+        QFETCH(QString, formula);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        addDeclaration(Body, 2, kind, u"2010"_s);
+        addSheet(Body, 3, kind == u"8" ? u"9"_s : u"8"_s, u"2013"_s, u"OUTRO"_s);
+        open(kind);
+        QStringList offered;
+        whenModal(u"frmSelExercicio"_s, [&](QWidget *d) {
+            auto *exercises = d->findChild<QListWidget *>(u"List1"_s);
+            for (int i = 0; i < exercises->count(); ++i)
+                offered << exercises->item(i)->text();
+            m_services.messages.expect(u"Favor selecionar pelo menos um Exercício."_s);
+            QTest::keyClick(exercises, Qt::Key_Return);  // nothing marked: stays open
+            QVERIFY(d->isVisible());
+            exercises->item(1)->setCheckState(Qt::Checked);
+            exercises->item(0)->setCheckState(Qt::Checked);
+            QTest::keyClick(exercises, Qt::Key_Return);
+        });
+        press(Qt::Key_F5);
+        QCOMPARE(offered, (QStringList{u"2010"_s, u"2011"_s}));
+        QCOMPARE(m_services.reports.jobs.size(), 1);
+        const ReportJob &job = m_services.reports.jobs.first();
+        QCOMPARE(job.destination, 0);
+        QCOMPARE(job.formula, formula);
+        QCOMPARE(QFileInfo(job.templateFile).fileName(), reportTemplate);
+        QCOMPARE(job.dataFile, QString());
+        QCOMPARE(job.sortField, QString());
+        QCOMPARE(job.title, u"Velkor-Orvandel"_s);
+        QTRY_COMPARE(focused(), kind == u"8" ? u"LvwItens"_s : u"CmdIncluir"_s);
+
+        // Leaving the selection prints nothing.
+        whenModal(u"frmSelExercicio"_s, [](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); });
+        press(Qt::Key_F5);
+        QCOMPARE(m_services.reports.jobs.size(), 1);
+    }
+
+    // The delivery interview opens the window by name from its own modal dialog.
+    void openedOverAModalDialogReturnsToIt()
+    {
+        VDialog interview;
+        interview.setObjectName(u"Interview"_s);
+        bool returned = false;
+        whenModal(u"Interview"_s, [&](QWidget *dialog) {
+            whenModal(u"FrmBaixaTempo"_s, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+            QVERIFY(openWindow(u"FrmBaixaTempo"_s, dialog));
+            QTRY_COMPARE(QApplication::activeModalWidget(), dialog);
+            QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            returned = true;
+            interview.done(QDialog::Accepted);
+        });
+        interview.runModal();
+        QVERIFY(returned);
+        QVERIFY(hasWindow(u"FrmBaixaConc"_s));
+    }
+};
+
+QTEST_MAIN(TestTerminationWindow)
+#include "tst_terminationwindow.moc"

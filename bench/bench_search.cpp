@@ -3,6 +3,7 @@
 // three items each. Each workload is timed beside its raw query in the same run.
 
 #include "benchtimer.h"
+#include "largedb.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -44,9 +45,8 @@ void generate(const QString &path)
     std::printf("generating %s ...\n", qPrintable(path));
     std::fflush(stdout);
     QFile::remove(path);
-    // The template of the build's program folder, beside this folder.
-    const QDir bin(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    QFile::copy(bin.filePath(QStringLiteral("Duv5.0.mdb")), path);
+    const QDir folder(bench::prepareProgramFolder(QFileInfo(path).absolutePath()));
+    QFile::copy(folder.filePath(QStringLiteral("Duv5.0.mdb")), path);
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     auto db = Database::open(path);
     Transaction t(*db);

@@ -1,9 +1,11 @@
-// Termination window over 10,000 terminations: opening and refilling the list, each against
-// the raw query that feeds it.
+// Termination window over 10,000 terminations of a large body: opening and refilling the list,
+// each against the raw query that feeds it.
 
 #include "benchtimer.h"
+#include "largedb.h"
+
 #include "common/database.h"
-#include "common/schema.h"
+#include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "worksheets/core/terminationstore.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -19,7 +22,6 @@ using namespace velkor;
 
 namespace {
 
-const QString Body = QStringLiteral("0000000001");
 constexpr int Terminations = 10000;
 constexpr int PerWorksheet = 50;
 
@@ -32,30 +34,29 @@ public:
     }
 };
 
-void generate(Database &db)
+// Terminations of kind "8" beside the large body's other worksheets, above their codes.
+void addTerminations(Database &db, const QString &body)
 {
     Transaction tx(db);
-    db.execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, 'PREFEITURA')", {Body});
+    const qint64 first =
+        db.query(u"SELECT max(CodigoPlanilha) FROM Planilhas WHERE CodigoOrgao = ?", {body}).first().at(0).toLongLong() + 1;
     Statement sheet = db.prepare(
         u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
         u"NumeroConcursoSelecao, Elaborador, Responsavel, Demissao, Departamento, ProcessoInterno) "
         u"VALUES (?, ?, '8', ?, ?, ?, 'ANA PAULA', 'BIA SOUZA', 'SIM', 'RECURSOS HUMANOS', ?)");
     Statement item = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome, NumeroDocumento, "
                                 u"DataUm, Observacao, DataDemissao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int s = 1; s <= Terminations / PerWorksheet; ++s) {
+    for (int s = 0; s < Terminations / PerWorksheet; ++s) {
+        const qint64 code = first + s;
         const int year = 2010 + s % 15;
-        sheet.execute({Body, s, QString::number(year), QStringLiteral("FUNCAO %1").arg(s),
+        sheet.execute({body, code, QString::number(year), QStringLiteral("FUNCAO %1").arg(s),
                        QStringLiteral("%1/%2").arg(s).arg(year), QStringLiteral("PI-%1").arg(s)});
         for (int i = 1; i <= PerWorksheet; ++i)
-            item.execute({Body, s, i, QStringLiteral("SERVIDOR NUMERO %1 DA PLANILHA %2").arg(i).arg(s),
+            item.execute({body, code, i, QStringLiteral("SERVIDOR NUMERO %1 DA PLANILHA %2").arg(i).arg(s),
                           QStringLiteral("1%1").arg(s * 100 + i, 10, 10, QLatin1Char('0')),
                           QStringLiteral("%1-02-01").arg(year - 1), QStringLiteral("CONTRATO ENCERRADO"),
                           QStringLiteral("%1-03-15").arg(year)});
     }
-    // Other kinds beside them, as a real file has.
-    for (int s = 1; s <= 200; ++s)
-        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) VALUES (?, ?, '1', '2015')",
-                   {Body, Terminations + s});
     tx.commit();
 }
 
@@ -67,13 +68,16 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     YesMessages messages;
     services().messages = &messages;
-    state().BancoDados = Database::open(dir.filePath(QStringLiteral("rur.mdb")), Database::OpenMode::Create);
-    createSchema(state().db());
-    generate(state().db());
-    state().CodigoOrgaoAtual = Body;
+    const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
+    ProgramFolder::setRoot(folder);
+    const bench::LargeDb large = bench::generateLargeDatabase(QDir(folder).filePath(QStringLiteral("rur.mdb")));
+    openWorkingDatabase();
+    const QString body = large.body;
+    addTerminations(state().db(), body);
+    state().CodigoOrgaoAtual = body;
 
-    const double query = bench::bestSeconds([] {
-        const ResultSet rows = terminations::listTerminations(state().db(), Body, QStringLiteral("8"));
+    const double query = bench::bestSeconds([&] {
+        const ResultSet rows = terminations::listTerminations(state().db(), body, QStringLiteral("8"));
         if (rows.size() != Terminations)
             qFatal("generator gave %d rows", int(rows.size()));
     });
@@ -98,6 +102,6 @@ int main(int argc, char **argv)
 
     bench::printRatio(QStringLiteral("termination window: open over 10,000 terminations"), opening, query);
     bench::printRatio(QStringLiteral("termination window: refill of 10,000 terminations"), refill, query);
-    state().BancoDados.reset();
+    Finalizar();
     return 0;
 }

@@ -417,22 +417,33 @@ QString Database::integrityCheck()
     return lines.join(QLatin1Char('\n'));
 }
 
+void Database::attach(const QString &path, const QString &alias)
+{
+    // ATTACH reads the file's schema at once, so the pinned cipher settings must already be the
+    // defaults by then; setting them on the attached schema afterwards would come too late.
+    executeScript(u"PRAGMA cipher_default_page_size = 1024; PRAGMA cipher_default_kdf_iter = 64000;"
+                  u"PRAGMA cipher_default_use_hmac = ON;");
+    // The key goes in as a blob parameter, never as statement text; the alias is ours, not the user's.
+    execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
+}
+
+void Database::detach(const QString &alias)
+{
+    executeScript(QString(QStringLiteral("DETACH DATABASE ") + alias));
+}
+
 void Database::exportTo(const QString &path)
 {
     const QString temp = path + QStringLiteral(".tmp");
     QFile::remove(temp);
     {
-        const QByteArray key = databaseKey();
-        // The key goes in as a blob parameter, never as statement text.
-        execute(u"ATTACH DATABASE ? AS velkor_export KEY ?", {temp, key});
+        const QString alias = QStringLiteral("velkor_export");
+        attach(temp, alias);
         try {
-            executeScript(u"PRAGMA velkor_export.cipher_page_size = 1024;"
-                          u"PRAGMA velkor_export.kdf_iter = 64000;"
-                          u"PRAGMA velkor_export.cipher_use_hmac = ON;");
             query(u"SELECT sqlcipher_export('velkor_export')");
-            executeScript(u"DETACH DATABASE velkor_export;");
+            detach(alias);
         } catch (...) {
-            try { executeScript(u"DETACH DATABASE velkor_export;"); } catch (...) {}
+            try { detach(alias); } catch (...) {}
             QFile::remove(temp);
             throw;
         }

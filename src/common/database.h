@@ -157,6 +157,10 @@ public:
     // Writes a compacted, encrypted copy of this database to path (replaced atomically),
     // then reopens the copy and checks its integrity.
     void exportTo(const QString &path);
+    // Attaches another database file of the system (its password and cipher settings) under
+    // alias, so that one statement can copy rows between the two; detach() lets it go.
+    void attach(const QString &path, const QString &alias);
+    void detach(const QString &alias);
     // "ok" when the file is sound, else the engine's findings.
     QString integrityCheck();
 

@@ -33,6 +33,8 @@ void copyOrThrow(const QString &src, const QString &dst)
         throw DbError(err::PathAccess, e);
 }
 
+}  // namespace
+
 // Ten-digit body code from an older, possibly shorter one.
 QString padCode(const QVariant &code)
 {
@@ -53,8 +55,6 @@ QVariant dateValue(const QVariant &v)
         return d->toString(Qt::ISODate);
     return v;
 }
-
-}  // namespace
 
 void VerificaBanco(const QString &modo, const QString &arquivo)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace velkor {
 
@@ -30,6 +31,12 @@ bool CompatibilizaBanco(const QString &arquivo);
 // Gives every empty-termination declaration without items its placeholder item. Shows the
 // system's message and returns false on failure (the caller ends the program).
 bool VerificaRegistroDeBaixa(Database &banco);
+
+// Ten-digit body code from a code as older files store it ("1" gives "0000000001"); throws
+// DbError 13 for a code that is not a number.
+QString padCode(const QVariant &code);
+// A date column's value in the stored ISO form; older files' "dd/mm/yyyy" text is converted.
+QVariant dateValue(const QVariant &v);
 
 // Names of the work files in the program folder.
 inline constexpr char16_t ProbeCopyName[] = u"Ver_Rur.mdb";

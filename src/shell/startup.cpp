@@ -4,10 +4,12 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "delivery/frmEnviar1.h"
 #include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/registration.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/retirement/registration.h"
 #include "worksheets/termination/registration.h"
@@ -37,8 +39,10 @@ bool SingleInstance::acquire()
 void registerWindows()
 {
     registerRetirementWindows();
+    registerToolWindows();
     registerPensionWindows();
     registerTerminationWindows();
+    registerDeliveryWindow();
     registerSearchWindows();
 }
 

@@ -1,5 +1,6 @@
 #include "kinddescriptor.h"
 
+#include "common/collation.h"
 #include "worksheets/worksheetheader.h"
 #include "worksheets/worksheetlist.h"
 
@@ -100,6 +101,12 @@ void setReportView(QTreeView *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+bool TextSortedRow::operator<(const QTreeWidgetItem &other) const
+{
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return comparePtBr(text(column), other.text(column)) < 0;
 }
 
 void setTabOrderByName(QWidget *root, const QStringList &names)

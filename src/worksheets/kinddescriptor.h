@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include <functional>
 #include <memory>
@@ -131,6 +132,12 @@ QString fieldText(const QWidget *field);
 
 // Chains the named controls of root in tab order; names root lacks are passed over.
 void setTabOrderByName(QWidget *root, const QStringList &names);
+// A list row that sorts by the text of the list's sort column as a Portuguese reader orders it:
+// case ignored, accented letters beside their base letter.
+class TextSortedRow final : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
 
 // A database failure the windows of a kind do not handle themselves: its number and text.
 void showDbFailure(const DbError &error, QWidget *parent);

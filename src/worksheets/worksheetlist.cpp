@@ -1,6 +1,5 @@
 #include "worksheetlist.h"
 
-#include "common/collation.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "shell/mainaccess.h"
@@ -24,17 +23,6 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 
 const QString ListHint = QStringLiteral("Para selecionar mais de uma Planilha, use a tecla 'CONTROL' ou 'SHIFT'.");
-
-// A row sorts by the text of the sort column as a Portuguese reader orders it: case ignored,
-// accented letters beside their base letter.
-class Row final : public QTreeWidgetItem {
-public:
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return comparePtBr(text(column), other.text(column)) < 0;
-    }
-};
 
 }  // namespace
 
@@ -153,7 +141,7 @@ void WorksheetList::fill(bool padExercise)
     const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
     QList<QTreeWidgetItem *> items;
     for (const Record r : rows) {
-        auto *item = new Row;
+        auto *item = new TextSortedRow;
         item->setData(0, KeyRole, worksheetKey(body, r.text(u"ModeloPlanilha"), qint32(r.number(u"CodigoPlanilha"))));
         const QString exercise = r.text(m_kind.columns.front().field);
         item->setText(0, padExercise ? formatExercise(exercise, m_kind.exerciseWidth) : exercise);

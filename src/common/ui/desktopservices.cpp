@@ -73,7 +73,9 @@ class QtFiles final : public FileChooser {
 public:
     QString openFile(QObject *parent, const QString &caption, const QString &folder, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(qobject_cast<QWidget *>(parent), caption, folder, filter);
+        // Qt's own dialog matches the patterns without regard to case, as the program finds its files.
+        return QFileDialog::getOpenFileName(qobject_cast<QWidget *>(parent), caption, folder, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     }
 };
 

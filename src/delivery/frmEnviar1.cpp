@@ -1,0 +1,329 @@
+#include "frmEnviar1.h"
+
+#include "common/programfolder.h"
+#include "common/schema.h"
+#include "common/services.h"
+#include "common/state.h"
+#include "delivery/core/deliverydeclaration.h"
+#include "delivery/core/deliveryfile.h"
+#include "delivery/core/deliverylist.h"
+#include "shell/windowregistry.h"
+#include "worksheets/kinddescriptor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace velkor {
+
+using namespace delivery;
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+constexpr int KindRole = Qt::UserRole + 1;
+constexpr int CodeRole = Qt::UserRole + 2;
+
+enum Column { ColPlanilha, ColExercicio, ColCargo, ColNumero, ColModelo };
+
+// From this many items on, the writing shows its progress.
+constexpr qint64 LargeDelivery = 20000;
+
+void showFailure(const CodedError &e, QWidget *parent)
+{
+    showMessage(QString::number(e.code()) + QStringLiteral(" - ") + e.description(), {}, Icon::None, Buttons::Ok, 0,
+                parent);
+}
+
+}  // namespace
+
+frmEnviar1::frmEnviar1(QWidget *parent) : VDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEnviar1"));
+    // The frame's text is the window's title.
+    setWindowTitle(QString());
+    buildLayout();
+    CarregaLoad();
+}
+
+frmEnviar1::~frmEnviar1() = default;
+
+void frmEnviar1::buildLayout()
+{
+    setFont(windowFont());
+    setFixedSize(tw(12285), tw(7470));
+
+    auto *frame = new QGroupBox(QStringLiteral("  Gravar arquivo para o VORDA "), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    setTwipsGeometry(frame, 30, 30, 12225, 7425);
+
+    m_list = new QTreeWidget(frame);
+    m_list->setObjectName(QStringLiteral("LvwPlanilhas"));
+    setTwipsGeometry(m_list, 60, 360, 12105, 6015);
+    setReportView(m_list);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHeaderLabels({QStringLiteral("Planilha"), QStringLiteral("Exercício"), QStringLiteral("Cargo/Função"),
+                             QStringLiteral("Nº Concurso / Seleção"), QStringLiteral("Modelo Planilha")});
+    const int widths[] = {4500, 1100, 4000, 3500};
+    for (int i = 0; i < 4; ++i)
+        m_list->setColumnWidth(i, tw(widths[i]));
+    m_list->setColumnHidden(ColModelo, true);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &frmEnviar1::sortByColumn);
+
+    auto *bar = new QGroupBox(frame);
+    bar->setObjectName(QStringLiteral("Frame2"));
+    setTwipsGeometry(bar, 60, 6330, 12075, 1035);
+
+    m_enviar = makePictureButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Gravar"), bar);
+    m_enviar->setObjectName(QStringLiteral("CmdEnviar"));
+    m_enviar->setToolTip(QStringLiteral("Gravar Planilha(s) para entrega ao VORDA"));
+    setTwipsGeometry(m_enviar, 90, 150, 1650, 825);
+
+    m_cancelar = makePictureButton(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("&Voltar"), bar);
+    m_cancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    m_cancelar->setToolTip(QStringLiteral("Sair desse módulo."));
+    setTwipsGeometry(m_cancelar, 1800, 150, 1650, 825);
+
+    auto *marcar = new QPushButton(QStringLiteral("&Marcar todos"), bar);
+    marcar->setObjectName(QStringLiteral("cmdMarcar"));
+    setTwipsGeometry(marcar, 4200, 120, 2265, 435);
+    auto *desmarcar = new QPushButton(QStringLiteral("&Desmarcar todos"), bar);
+    desmarcar->setObjectName(QStringLiteral("cmdDesmarcar"));
+    setTwipsGeometry(desmarcar, 4200, 570, 2265, 405);
+
+    m_aguarde = new QLabel(QStringLiteral("Gravando, aguarde..."), bar);
+    m_aguarde->setObjectName(QStringLiteral("PnlAguarde"));
+    m_aguarde->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    m_aguarde->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_aguarde->setAlignment(Qt::AlignCenter);
+    setTwipsGeometry(m_aguarde, 6630, 180, 5355, 735);
+    m_aguarde->hide();
+
+    clearAutoDefaults(this);
+    connect(m_enviar, &QAbstractButton::clicked, this, [this] { CmdEnviar_Click(); });
+    connect(m_cancelar, &QAbstractButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(marcar, &QAbstractButton::clicked, this, [this] { setAllTicks(true); });
+    connect(desmarcar, &QAbstractButton::clicked, this, [this] { setAllTicks(false); });
+    m_list->setFocus();
+}
+
+// ---------------------------------------------------------------- rows
+
+QString frmEnviar1::rowKey(const QTreeWidgetItem *row)
+{
+    return row->data(ColPlanilha, KeyRole).toString();
+}
+
+QString frmEnviar1::rowKind(const QTreeWidgetItem *row)
+{
+    return row->data(ColPlanilha, KindRole).toString();
+}
+
+qint32 frmEnviar1::rowCode(const QTreeWidgetItem *row)
+{
+    return row->data(ColPlanilha, CodeRole).toInt();
+}
+
+QList<QTreeWidgetItem *> frmEnviar1::rows() const
+{
+    QList<QTreeWidgetItem *> all;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        all << m_list->topLevelItem(i);
+    return all;
+}
+
+void frmEnviar1::addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
+                        const QString &number, bool ticked)
+{
+    auto *row = new TextSortedRow;
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setText(ColPlanilha, listText(kind));
+    row->setText(ColExercicio, exercise);
+    row->setText(ColCargo, post);
+    row->setText(ColNumero, number);
+    row->setText(ColModelo, kind);
+    row->setData(ColPlanilha, KeyRole, deliveryKey(kind, code));
+    row->setData(ColPlanilha, KindRole, kind);
+    row->setData(ColPlanilha, CodeRole, code);
+    row->setCheckState(ColPlanilha, ticked ? Qt::Checked : Qt::Unchecked);
+    m_list->addTopLevelItem(row);
+}
+
+void frmEnviar1::CarregaLoad()
+{
+    m_list->clear();
+    m_sortColumn = -1;
+    m_list->header()->setSortIndicatorShown(false);
+    try {
+        for (const DeliveryRow &r : loadDeliveryRows(state().db(), state().CodigoOrgaoAtual))
+            addRow(r.code, r.kind, r.exercise, r.post, r.number, false);
+    } catch (const DbError &e) {
+        showMessage(e.description(), {}, Icon::None, Buttons::Ok, 0, this);
+    }
+    if (QTreeWidgetItem *first = m_list->topLevelItem(0))
+        m_list->setCurrentItem(first);
+}
+
+void frmEnviar1::ProcessaSelecionados()
+{
+    QHash<QString, bool> before;
+    for (const QTreeWidgetItem *row : rows()) {
+        if (!before.contains(rowKey(row)))
+            before.insert(rowKey(row), row->checkState(ColPlanilha) == Qt::Checked);
+    }
+    CarregaLoad();
+    // A worksheet that was not listed before (entered in a termination window) comes in ticked.
+    for (QTreeWidgetItem *row : rows())
+        row->setCheckState(ColPlanilha, before.value(rowKey(row), true) ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmEnviar1::setAllTicks(bool on)
+{
+    for (QTreeWidgetItem *row : rows())
+        row->setCheckState(ColPlanilha, on ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmEnviar1::sortByColumn(int column)
+{
+    m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
+    m_sortColumn = column;
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->sortItems(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---------------------------------------------------------------- Gravar
+
+void frmEnviar1::CmdEnviar_Click()
+{
+    // Whichever way the command ends, the window is left usable.
+    const auto restore = qScopeGuard([this] {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        m_aguarde->hide();
+    });
+    for (;;) {
+        const int previousYear = today().year() - 1;
+        m_aguarde->show();
+        m_aguarde->repaint();
+        if (!ProgramFolder::exists(QString::fromUtf16(TemplateName))) {
+            showMessage(QStringLiteral("Arquivos necessários estão faltando, faça uma cópia de segurança e reinstale o "
+                                       "Velkor. O sistema será finalizado"),
+                        {}, Icon::Critical, Buttons::Ok, 0, this);
+            endProgram(1);
+            return;
+        }
+        QList<InterviewRow> interview;
+        bool anyTicked = false;
+        for (const QTreeWidgetItem *row : rows()) {
+            const bool ticked = row->checkState(ColPlanilha) == Qt::Checked;
+            anyTicked = anyTicked || ticked;
+            interview << InterviewRow{rowKind(row), row->text(ColExercicio), ticked};
+        }
+        if (!anyTicked) {
+            showMessage(QStringLiteral("Nenhuma Planilha foi selecionada."), {}, Icon::Information, Buttons::Ok, 0, this);
+            return;
+        }
+        switch (runTerminationInterview(interview, previousYear, *this)) {
+        case InterviewOutcome::End:
+            return;
+        case InterviewOutcome::Restart:
+            ProcessaSelecionados();
+            continue;
+        case InterviewOutcome::Deliver:
+            gravar();
+            return;
+        }
+    }
+}
+
+void frmEnviar1::gravar()
+{
+    Module1 &s = state();
+    DeliverySelection selection{s.CodigoOrgaoAtual, s.NomeOrgaoAtual, {}};
+    for (const QTreeWidgetItem *row : rows()) {
+        if (row->checkState(ColPlanilha) == Qt::Checked)
+            selection.worksheets << rowCode(row);
+    }
+    std::unique_ptr<QProgressDialog> progress;
+    try {
+        if (!duplicatesAccepted() && hasDuplicateDocuments(s.db(), selection.body, selection.worksheets)) {
+            if (showMessage(QStringLiteral("Existe duplicidade de PIS/PASEP nas Planilhas selecionadas. Deseja continuar "
+                                           "mesmo assim?"),
+                            QStringLiteral("AVISO - Duplicidade de PIS/PASEP"), Icon::Question, Buttons::YesNo, 0, this)
+                != Answer::Yes)
+                return;
+            setDuplicatesAccepted(true);
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        writeDeliveryFile(s.db(), selection, [this, &progress](qint64 done, qint64 total) {
+            if (total < LargeDelivery)
+                return;
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(m_aguarde->text(), QString(), 0, 100);
+                progress->setObjectName(QStringLiteral("ProgressoEnvio"));
+                progress->setCancelButton(nullptr);
+                progress->setWindowModality(Qt::ApplicationModal);
+                progress->setMinimumDuration(0);
+            }
+            progress->setValue(int(done * 100 / total));
+        });
+    } catch (const CodedError &e) {
+        progress.reset();
+        showFailure(e, this);
+        return;
+    }
+    progress.reset();
+    m_aguarde->hide();
+    repaint();
+    showMessage(QStringLiteral("Encaminhar o arquivo abaixo ao VORDA.\n\nNome do arquivo: ")
+                    + QString::fromUtf16(DeliveryFileName) + QStringLiteral("\nEstá gravado em: ")
+                    + QDir::toNativeSeparators(ProgramFolder::root()),
+                {}, Icon::Information, Buttons::Ok, 0, this);
+}
+
+// ---------------------------------------------------------------- the interview's requests
+
+frmEnviar1::Declared frmEnviar1::declare(const QString &exercise, const QString &kind)
+{
+    Module1 &s = state();
+    try {
+        const std::optional<qint32> code = createEmptyDeclaration(s.db(), s.CodigoOrgaoAtual, kind, exercise);
+        if (!code)
+            return Declared::AlreadyRecorded;
+        s.CodigoPlanilhaAtual = *code;
+        addRow(*code, kind, exercise, QString::fromUtf16(DeclaracaoSemBaixa), QString(), true);
+        return Declared::Written;
+    } catch (const DbError &e) {
+        showFailure(e, this);
+        return Declared::Failed;
+    }
+}
+
+void frmEnviar1::openTerminationWindow(const QString &name)
+{
+    openWindow(name, this);
+}
+
+void registerDeliveryWindow()
+{
+    registerWindow(QStringLiteral("frmEnviar1"), [](QWidget *mainWindow) {
+        frmEnviar1 window(mainWindow);
+        window.runModal();
+    });
+}
+
+}  // namespace velkor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/ui/formkit.h"
+#include "delivery/core/deliveryinterview.h"
+
+#include <QList>
+
+class QAbstractButton;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velkor {
+
+// The delivery window: every worksheet of the selected body with a tick box; "Gravar" runs the
+// termination interview and writes the delivery file for the court.
+class frmEnviar1 final : public VDialog, private delivery::InterviewHost {
+    Q_OBJECT
+public:
+    explicit frmEnviar1(QWidget *parent = nullptr);
+    ~frmEnviar1() override;
+
+    QTreeWidget *list() const { return m_list; }
+
+    // Fills the list from the database, unticked, the first row current.
+    void CarregaLoad();
+    // Reloads the list keeping the ticks by key; worksheets that appeared come in ticked.
+    void ProcessaSelecionados();
+
+    // The item data of a row.
+    static QString rowKey(const QTreeWidgetItem *row);
+    static QString rowKind(const QTreeWidgetItem *row);
+    static qint32 rowCode(const QTreeWidgetItem *row);
+
+private:
+    void buildLayout();
+    void addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post, const QString &number,
+                bool ticked);
+    void setAllTicks(bool on);
+    void sortByColumn(int column);
+    void CmdEnviar_Click();
+    // The interview has let the delivery go on: the file is written.
+    void gravar();
+    QList<QTreeWidgetItem *> rows() const;
+
+    Declared declare(const QString &exercise, const QString &kind) override;
+    void openTerminationWindow(const QString &name) override;
+
+    QTreeWidget *m_list = nullptr;
+    QLabel *m_aguarde = nullptr;
+    QAbstractButton *m_enviar = nullptr;
+    QAbstractButton *m_cancelar = nullptr;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
+};
+
+// Makes MnuGravar and the toolbar's "Gravar" open the delivery window.
+void registerDeliveryWindow();
+
+}  // namespace velkor

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/ui/formkit.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace velkor {
+
+// "Restaura Cópia de Segurança": merges a backup, a database copy or a delivery file into the
+// working database.
+class frmRestaurarCopiaSeguranca final : public VDialog {
+    Q_OBJECT
+public:
+    explicit frmRestaurarCopiaSeguranca(QWidget *parent = nullptr);
+    // The notice the window gives as it opens.
+    void Form_Load();
+    // Opens the window modally with its notice.
+    static void open(QWidget *parent);
+
+    // Patterns of the files offered, matched without regard to case.
+    static QString fileFilter();
+
+private:
+    void CmdProcurar_Click();
+    void CmdLayout_Click();
+    void CmdRestaura_Click();
+    void reopenOrReport();
+
+    QGroupBox *m_frame;
+    QGroupBox *m_fraArquivo;
+    QLineEdit *m_file1;
+    QPushButton *m_procurar, *m_restaura, *m_layout, *m_cancelar;
+    QString m_chosen;
+};
+
+}  // namespace velkor

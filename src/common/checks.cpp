@@ -51,26 +51,34 @@ PisStatus checkPisPasep(QStringView t)
     return digit == t[10].unicode() - u'0' ? PisStatus::Ok : PisStatus::Mismatch;
 }
 
+Message pisPasepMessage(PisStatus status)
+{
+    if (status == PisStatus::Mismatch)
+        return {QStringLiteral("PIS/PASEP não confere."), QStringLiteral("Atenção"), Icon::Critical};
+    return {QStringLiteral("PIS/PASEP informado incorretamente."), QStringLiteral("Atenção"), Icon::Information};
+}
+
 bool ConsistePisPasepTexto(const QString &texto)
 {
-    switch (checkPisPasep(texto)) {
-    case PisStatus::Ok:
+    const PisStatus status = checkPisPasep(texto);
+    if (status == PisStatus::Ok)
         return true;
-    case PisStatus::Malformed:
-        showMessage(QStringLiteral("PIS/PASEP informado incorretamente."), QStringLiteral("Atenção"), Icon::Information);
-        return false;
-    case PisStatus::Mismatch:
-        showMessage(QStringLiteral("PIS/PASEP não confere."), QStringLiteral("Atenção"), Icon::Critical);
-        return false;
-    }
+    const Message m = pisPasepMessage(status);
+    showMessage(m.text, m.title, m.icon);
     return false;
+}
+
+Message validaDataMessage(const QString &mensagem)
+{
+    return {mensagem, QStringLiteral("Aviso"), Icon::Information};
 }
 
 bool ValidaData(const QString &data, const QString &mensagem)
 {
     if (isImportDate(data))
         return true;
-    showMessage(mensagem, QStringLiteral("Aviso"), Icon::Information);
+    const Message m = validaDataMessage(mensagem);
+    showMessage(m.text, m.title, m.icon);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <optional>
 #include <sys/stat.h>
@@ -98,8 +99,8 @@ public:
           m_insApostila(dst.prepare(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, "
                                     u"DataApostilamento) VALUES (?, ?, ?, ?)")),
           m_selItens(src.prepare(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem")),
-          m_selApostilas(src.prepare(
-              u"SELECT * FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?"))
+          m_selApostilas(src.prepare(u"SELECT CodigoItem, DataApostilamento FROM Apostilas "
+                                     u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem, rowid"))
     {
     }
 
@@ -219,7 +220,12 @@ private:
                                 p(u"Elaborador"), p(u"Responsavel"), demissao ? p(u"Demissao") : null,
                                 departamento ? p(u"Departamento") : null,
                                 departamento ? p(u"ProcessoInterno") : null});
-            const ResultSet items = m_selItens.query({row[u"CodigoOrgao"], row[u"CodigoPlanilha"]});
+            const QVariantList source{row[u"CodigoOrgao"], row[u"CodigoPlanilha"]};
+            // The worksheet's amendment dates in one read, handed to their items below.
+            QHash<qint64, QVariantList> datesOf;
+            for (const Record a : m_selApostilas.query(source))
+                datesOf[a.number(u"CodigoItem")] << a[u"DataApostilamento"];
+            const ResultSet items = m_selItens.query(source);
             for (const Record i : items) {
                 auto v = [&i](QStringView name) { return col(i, name); };
                 m_insItem.execute({m_destino, code, i[u"CodigoItem"], v(u"OrdemClassificacao"), v(u"Nome"),
@@ -227,9 +233,8 @@ private:
                                    v(u"FundamentoLegal"), v(u"Processo"), v(u"NumeroRegistro"), v(u"AnoRegistro"),
                                    v(u"Observacao"), v(u"Beneficiario"), v(u"OutrosBeneficiarios"),
                                    demissao ? dateValue(v(u"DataDemissao")) : null});
-                const ResultSet dates = m_selApostilas.query({i[u"CodigoOrgao"], i[u"CodigoPlanilha"], i[u"CodigoItem"]});
-                for (const Record a : dates)
-                    m_insApostila.execute({m_destino, code, a[u"CodigoItem"], dateValue(a[u"DataApostilamento"])});
+                for (const QVariant &date : std::as_const(datesOf[i.number(u"CodigoItem")]))
+                    m_insApostila.execute({m_destino, code, i[u"CodigoItem"], dateValue(date)});
             }
             return true;
         } catch (const DbError &) {
@@ -297,10 +302,11 @@ MergeOutcome p1000_Restaurar(const QString &arquivo, SourceShape shape, const Me
         s.BancoDados.reset();
         s.BancoDados = Database::open(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)));
         s.BancoCopia = Database::open(copy);
-        // The work copy is ours: indexes keep the per-worksheet reads cheap on older files.
-        s.BancoCopia->executeScript(
-            u"CREATE INDEX IF NOT EXISTS velkor_rest_itens ON Itens (CodigoOrgao, CodigoPlanilha, CodigoItem);"
-            u"CREATE INDEX IF NOT EXISTS velkor_rest_apost ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);");
+        // The work copy is ours: older files get the indexes that keep the per-worksheet reads cheap.
+        if (s.BancoCopia->query(u"PRAGMA index_list(Itens)").isEmpty())
+            s.BancoCopia->executeScript(u"CREATE INDEX IxItensPlanilha ON Itens (CodigoOrgao, CodigoPlanilha, CodigoItem);");
+        if (s.BancoCopia->query(u"PRAGMA index_list(Apostilas)").isEmpty())
+            s.BancoCopia->executeScript(u"CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);");
         bool placeholders = false;
         {
             Transaction all(*s.BancoDados);

@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "scripted.h"
 #include "shell/windowregistry.h"
+#include "worksheets/core/terminationstore.h"
 #include "worksheets/termination/registration.h"
 #include "worksheets/termination/terminationwindow.h"
 
@@ -444,6 +445,44 @@ private slots:
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 0);
         QVERIFY(m_w->isEditing());
         QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+    }
+
+    // An opening that cannot read, and a print without a report output: number and description,
+    // and the window goes on.
+    void failuresShowNumberAndDescription()
+    {
+        state().db().execute(u"ALTER TABLE Itens RENAME TO ItensAntigos");
+        QString expected;
+        try {
+            terminations::listTerminations(state().db(), Body, u"9"_s);
+        } catch (const DbError &e) {
+            expected = QString::number(e.code()) + u" - "_s + e.description();
+        }
+        QVERIFY(!expected.isEmpty());
+        m_services.messages.expect(expected);
+        open(u"9"_s);
+        QCOMPARE(last().icon, Icon::None);
+        QCOMPARE(last().title, appTitle());
+        QVERIFY(!enabled(u"CmdImprimir"_s) && !enabled(u"CmdAlterar"_s));
+        QVERIFY(get(u"TxtNome"_s)->toolTip().isEmpty());
+        m_w.reset();
+
+        state().db().execute(u"ALTER TABLE ItensAntigos RENAME TO Itens");
+        addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        open(u"9"_s);
+        ReportOutput *reports = services().reports;
+        services().reports = nullptr;
+        whenModal(u"frmSelExercicio"_s, [](QWidget *d) {
+            auto *exercises = d->findChild<QListWidget *>(u"List1"_s);
+            exercises->item(0)->setCheckState(Qt::Checked);
+            QTest::keyClick(exercises, Qt::Key_Return);
+        });
+        m_services.messages.expect(u"20500 - O gerador de relatórios não está disponível."_s);
+        press(Qt::Key_F5);
+        services().reports = reports;
+        QCOMPARE(last().icon, Icon::None);
+        QVERIFY(m_w->isVisible());
     }
 
     void changeRewritesTheRowOrFindsItGone()

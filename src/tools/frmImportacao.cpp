@@ -1,0 +1,136 @@
+#include "frmImportacao.h"
+
+#include "common/programfolder.h"
+#include "common/services.h"
+#include "tools/core/layoutcheck.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace velkor {
+namespace {
+
+// The busy pointer over the whole program while a pass runs, restored however it ends.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+}  // namespace
+
+QString importNotice()
+{
+    return QStringList{
+        QStringLiteral("Atenção:"),
+        QStringLiteral("As informações já cadastradas serão substituídas pelas informações da Importação, caso sejam do mesmo:"),
+        QStringLiteral("- Exercício (para Aposentadorias); "),
+        QStringLiteral("- Exercício, Cargo/Função e Número de Concurso/Seleção (para Baixas); e"),
+        QStringLiteral("- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)")}
+        .join(u'\n');
+}
+
+frmImportacao::frmImportacao(QWidget *parent, ImportPass pass) : VDialog(parent), m_pass(std::move(pass))
+{
+    setObjectName(QStringLiteral("frmImportacao"));
+    setWindowTitle(QStringLiteral("Importação"));
+    setFixedSize(tw(6480), tw(3120));
+
+    auto *frame = new QGroupBox(QStringLiteral(" Importação de arquivo "), this);
+    frame->setObjectName(QStringLiteral("fraImportacao"));
+    setTwipsGeometry(frame, 120, 60, 6240, 2220);
+
+    auto *fileFrame = new QGroupBox(QStringLiteral(" Arquivo a ser importado "), frame);
+    fileFrame->setObjectName(QStringLiteral("fraArquivo"));
+    setTwipsGeometry(fileFrame, 120, 300, 6000, 1680);
+    m_file = new QLineEdit(fileFrame);
+    m_file->setObjectName(QStringLiteral("File1"));
+    m_file->setReadOnly(true);
+    setTwipsGeometry(m_file, 120, 360, 5760, 360);
+    auto *procurar = new QPushButton(QStringLiteral("&Procurar..."), fileFrame);
+    procurar->setObjectName(QStringLiteral("CmdProcurar"));
+    setTwipsGeometry(procurar, 4320, 900, 1560, 480);
+
+    m_verificar = new QPushButton(QStringLiteral("&Verificar Arquivo..."), this);
+    m_verificar->setObjectName(QStringLiteral("SSCverificar"));
+    setTwipsGeometry(m_verificar, 120, 2460, 2160, 480);
+    m_verificar->setEnabled(false);
+    auto *layout = new QPushButton(QStringLiteral("&Layout"), this);
+    layout->setObjectName(QStringLiteral("CmdLayout"));
+    setTwipsGeometry(layout, 2880, 2460, 1560, 480);
+    auto *voltar = new QPushButton(QStringLiteral("&Voltar"), this);
+    voltar->setObjectName(QStringLiteral("CmdCancelar"));
+    setTwipsGeometry(voltar, 4800, 2460, 1560, 480);
+
+    clearAutoDefaults(this);
+    setEscapeButton(voltar);
+    connect(procurar, &QPushButton::clicked, this, [this] { CmdProcurar_Click(); });
+    connect(m_verificar, &QPushButton::clicked, this, [this] { SSCverificar_Click(); });
+    connect(layout, &QPushButton::clicked, this, [this] {
+        if (DocumentOpener *d = services().documents)
+            d->open(ProgramFolder::path(QStringLiteral("RUR-Imp.pdf")), this);
+    });
+    connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
+    procurar->setFocus();
+}
+
+void frmImportacao::open(QWidget *parent, ImportPass pass)
+{
+    showMessage(importNotice(), QString(), Icon::None, Buttons::Ok, 0, parent);
+    frmImportacao window(parent, std::move(pass));
+    window.runModal();
+}
+
+void frmImportacao::CmdProcurar_Click()
+{
+    FileChooser *files = services().files;
+    if (!files)
+        return;
+    const QString folder = m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).absolutePath();
+    const QString chosen = files->openFile(this, QStringLiteral("Arquivo a ser importado"), folder,
+                                           QStringLiteral("Arquivos de layout (*.[tT][xX][tT])"));
+    if (chosen.isEmpty())
+        return;
+    m_path = chosen;
+    m_file->setText(QDir::toNativeSeparators(chosen));
+    m_verificar->setEnabled(true);
+}
+
+void frmImportacao::SSCverificar_Click()
+{
+    if (m_path.isEmpty())
+        return;
+    LayoutFile file;
+    VerifyOutcome outcome;
+    {
+        BusyPointer busy;
+        QProgressDialog progress(QStringLiteral("Verificando o arquivo..."), QString(), 0, 1, this);
+        progress.setObjectName(QStringLiteral("PrgVerificacao"));
+        progress.setWindowTitle(appTitle());
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        progress.setAutoClose(false);
+        LayoutVerifier verifier;
+        outcome = verifier.verifyPath(m_path, &file, [&progress](int done, int total) {
+            progress.setMaximum(std::max(total, 1));
+            progress.setValue(done);
+        });
+    }
+    for (const Message &m : std::as_const(outcome.messages))
+        showMessage(m.text, m.title, m.icon, m.buttons, 0, this);
+    if (outcome.result != VerifyOutcome::Result::Verified)
+        return;
+    const Answer a = showMessage(QStringLiteral("Verificação concluida. Deseja Importar os dados agora ?"), QString(),
+                                 Icon::Question, Buttons::YesNo, 0, this);
+    if (a == Answer::Yes && m_pass)
+        m_pass(file, this);
+}
+
+}  // namespace velkor

@@ -1,0 +1,78 @@
+#pragma once
+
+// Lines of layout files for the import tests, written by position as a user writes them from
+// the layout manual.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+namespace velkor::test {
+
+// Valid PIS/PASEP numbers.
+inline const QString Pis1 = QStringLiteral("12345678919");
+inline const QString Pis2 = QStringLiteral("10000000008");
+
+// A line starting with head (kind and record type), each text written from its 1-based
+// position, blanks between.
+inline QString layoutLine(const QString &head, std::initializer_list<std::pair<int, QString>> fields)
+{
+    QString l = head;
+    for (const auto &[pos, text] : fields) {
+        if (l.size() < pos - 1)
+            l += QString(pos - 1 - l.size(), u' ');
+        l = l.left(pos - 1) + text + l.mid(pos - 1 + text.size());
+    }
+    return l;
+}
+
+// A header of the kinds ".", "0" to "5".
+inline QString benefitHeader(QChar kind, const QString &exercise = QStringLiteral("2012"))
+{
+    return layoutLine(QString(kind) + u'1',
+                      {{3, exercise}, {7, QStringLiteral("ANA PREPARADORA")}, {47, QStringLiteral("JOSE RESPONSAVEL")}});
+}
+
+// A header of the kinds "8" and "9" (function or post, number; the positions differ by kind).
+inline QString terminationHeader(QChar kind, const QString &exercise, const QString &post = QStringLiteral("PROFESSOR"),
+                                 const QString &number = QStringLiteral("01"))
+{
+    const bool eight = kind == u'8';
+    return layoutLine(QString(kind) + u'1', {{3, exercise},
+                                             {eight ? 7 : 27, post},
+                                             {eight ? 47 : 7, number},
+                                             {67, QStringLiteral("ANA PREPARADORA")},
+                                             {107, QStringLiteral("JOSE RESPONSAVEL")},
+                                             {147, QStringLiteral("SIM")}});
+}
+
+inline QString declaration(QChar kind, const QString &exercise, const QString &type = QStringLiteral("1"))
+{
+    return layoutLine(QString(kind) + type, {{3, exercise},
+                                             {7, QStringLiteral("NÃO HOUVE BAIXA NESTE EXERCÍCIO")},
+                                             {47, QStringLiteral("ANA PREPARADORA")},
+                                             {87, QStringLiteral("JOSE RESPONSAVEL")}});
+}
+
+inline QString terminationItem(QChar kind, const QString &name, const QString &terminated,
+                               const QString &start = QString(), const QString &pis = Pis1)
+{
+    return layoutLine(QString(kind) + u'2', {{3, name}, {63, pis}, {74, start}, {84, QStringLiteral("OBS")},
+                                             {184, terminated}});
+}
+
+// The lines as a file: Windows-1252, each line ended by CR LF (or by eol).
+inline QByteArray layoutBytes(const QStringList &lines, const QString &eol = QStringLiteral("\r\n"))
+{
+    QStringEncoder encode("windows-1252");
+    QString text;
+    for (const QString &l : lines)
+        text += l + eol;
+    return encode(text);
+}
+
+}  // namespace velkor::test

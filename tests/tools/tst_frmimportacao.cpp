@@ -1,0 +1,171 @@
+#include "fixtures.h"
+#include "layoutlines.h"
+#include "scripted.h"
+#include "tools/frmImportacao.h"
+
+#include "common/programfolder.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velkor;
+using namespace velkor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Pergunta = u"Verificação concluida. Deseja Importar os dados agora ?"_s;
+
+QStringList validFile()
+{
+    return {benefitHeader(u'1'),
+            layoutLine(u"12"_s, {{3, u"MARIA DA SILVA"_s}, {63, Pis1}, {74, u"10/10/2010"_s}}),
+            layoutLine(u"13"_s, {{3, u"01/01/2011"_s}})};
+}
+
+}  // namespace
+
+class TestFrmImportacao : public QObject {
+    Q_OBJECT
+    ScriptedServices m_services;
+    std::unique_ptr<TempProgramFolder> m_folder;
+    QTemporaryDir m_files;
+    QList<QByteArray> m_imported;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the test file");
+        f.write(bytes);
+        return path;
+    }
+    frmImportacao::ImportPass recorder()
+    {
+        return [this](const LayoutFile &file, QWidget *) { m_imported << file.bytes(); };
+    }
+    static QPushButton *button(QWidget *w, const char *name)
+    {
+        auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+        if (!b)
+            qFatal("missing button %s", name);
+        return b;
+    }
+    void choose(frmImportacao &w, const QString &path)
+    {
+        m_services.files.answers << path;
+        QTest::mouseClick(button(&w, "CmdProcurar"), Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<TempProgramFolder>();
+        m_imported.clear();
+    }
+    void cleanup()
+    {
+        const QString problems = finish(m_services);
+        m_folder.reset();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void noticeAtEveryOpening()
+    {
+        for (int round = 0; round < 2; ++round) {
+            m_services.messages.expect(importNotice());
+            bool seen = false;
+            inModal([&seen](QWidget *w) {
+                seen = w->objectName() == u"frmImportacao"_s && w->windowTitle() == u"Importação"_s
+                       && !button(w, "SSCverificar")->isEnabled();
+                QTest::mouseClick(button(w, "CmdCancelar"), Qt::LeftButton);
+            });
+            frmImportacao::open(nullptr, recorder());
+            QVERIFY(seen);
+        }
+        QCOMPARE(m_services.messages.shown.at(0).icon, Icon::None);
+        QVERIFY(importNotice().startsWith(u"Atenção:\nAs informações já cadastradas serão substituídas"_s));
+    }
+
+    void choosingAFile()
+    {
+        frmImportacao w;
+        w.show();
+        auto *file1 = w.findChild<QLineEdit *>(u"File1"_s);
+        QVERIFY(file1);
+        const QString path = writeFile(u"planilha.TXT"_s, layoutBytes(validFile()));
+        choose(w, path);
+        QCOMPARE(file1->text(), QDir::toNativeSeparators(path));
+        QVERIFY(button(&w, "SSCverificar")->isEnabled());
+        choose(w, QString());  // given up: the choice stays
+        QCOMPARE(w.chosenFile(), path);
+        QVERIFY(button(&w, "SSCverificar")->isEnabled());
+    }
+
+    void faultyFileNamesTheLine()
+    {
+        frmImportacao w(nullptr, recorder());
+        w.show();
+        QStringList lines = validFile();
+        lines[1] = layoutLine(u"12"_s, {{3, u"MARIA"_s}, {63, Pis1}, {74, u"31/02/2010"_s}});
+        choose(w, writeFile(u"a.txt"_s, layoutBytes(lines)));
+        m_services.messages.expect(u"'Data' inválida."_s);
+        m_services.messages.expect(u"Data incorreta, verificar.\nLinha 2"_s);
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        QVERIFY(m_imported.isEmpty());
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_services.messages.shown.at(1).icon, Icon::Critical);
+    }
+
+    // No imports nothing; Yes hands over the bytes that were verified, whatever the file holds by then.
+    void answerDecidesTheImport()
+    {
+        frmImportacao w(nullptr, recorder());
+        w.show();
+        const QByteArray bytes = layoutBytes(validFile());
+        const QString path = writeFile(u"b.txt"_s, bytes);
+        choose(w, path);
+        m_services.messages.expect(Pergunta, Answer::No);
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        QVERIFY(m_imported.isEmpty());
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Question);
+        QCOMPARE(m_services.messages.shown.last().buttons, Buttons::YesNo);
+
+        m_services.messages.expect(Pergunta, Answer::Yes, [&] { writeFile(u"b.txt"_s, "lixo"); });
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        QCOMPARE(m_imported, QList<QByteArray>{bytes});
+        QVERIFY(w.isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void fileGoneBeforeVerifying()
+    {
+        frmImportacao w(nullptr, recorder());
+        w.show();
+        const QString path = writeFile(u"c.txt"_s, layoutBytes(validFile()));
+        choose(w, path);
+        QFile::remove(path);
+        m_services.messages.expect(
+            u"Erro inesperado na Verificação: 53. Uma informação prevista não foi consistida pelo programa. Linha 1"_s);
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void layoutManual()
+    {
+        frmImportacao w;
+        w.show();
+        QTest::mouseClick(button(&w, "CmdLayout"), Qt::LeftButton);
+        QCOMPARE(m_services.documents.opened, QStringList{ProgramFolder::path(u"RUR-Imp.pdf"_s)});
+        QFile pdf(QDir(builtProgramFolder()).filePath(u"RUR-Imp.pdf"_s));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.size() > 10000);
+        QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+    }
+};
+
+QTEST_MAIN(TestFrmImportacao)
+#include "tst_frmimportacao.moc"

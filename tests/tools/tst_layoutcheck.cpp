@@ -1,0 +1,321 @@
+#include "layoutlines.h"
+#include "scripted.h"
+#include "tools/core/layoutcheck.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velkor;
+using namespace velkor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Both = u"Favor informar um dos campos: Data da Aposentadoria  ou  Número/Ano do Registro"_s;
+
+// An item of the kinds "1" and "4" (date at 74, registration at 174).
+QString retirementItem(QChar kind, const QString &date, const QString &registration = QString(),
+                       const QString &pis = Pis1, const QString &name = u"MARIA DA SILVA"_s)
+{
+    return layoutLine(QString(kind) + u'2', {{3, name}, {63, pis}, {74, date}, {84, u"ART 40"_s}, {174, registration}});
+}
+
+// An item of the kinds "2" and "5" (letter at 84, registration at 175).
+QString reformItem(QChar kind, const QString &date, const QString &letter, const QString &registration = QString())
+{
+    return layoutLine(QString(kind) + u'2', {{3, u"JOAO SOUZA"_s}, {63, Pis1}, {74, date}, {84, letter}, {175, registration}});
+}
+
+QString amendment(QChar kind, const QString &date)
+{
+    return layoutLine(QString(kind) + u'3', {{3, date}});
+}
+
+QString admissionHeader6(const QString &exercise = u"2012"_s, const QString &term = u"0365"_s)
+{
+    return layoutLine(u"61"_s, {{3, exercise}, {7, u"AGENTE DE SAUDE"_s}, {47, u"SEL 01/2012"_s}, {67, u"LEI 100"_s},
+                                {97, term}, {101, u"ANA"_s}, {141, u"JOSE"_s}});
+}
+
+QString admissionItem6(const QString &name, const QString &start = u"01/02/2012"_s, const QString &end = QString())
+{
+    return layoutLine(u"62"_s, {{3, name}, {63, Pis1}, {74, start}, {84, end}});
+}
+
+QString examHeader7(const QString &post = u"PROFESSOR"_s)
+{
+    return layoutLine(u"71"_s, {{3, u"2012"_s}, {7, u"CONC 01"_s}, {27, u"10/01/2012"_s}, {37, post}, {77, u"00010"_s},
+                                {82, u"10/01/2014"_s}, {102, u"ANA"_s}, {142, u"JOSE"_s}});
+}
+
+QString examItem7(const QString &place, const QString &name = u"PEDRO"_s)
+{
+    return layoutLine(u"72"_s, {{3, place}, {8, name}, {68, Pis2}, {79, u"01/03/2012"_s}});
+}
+
+QStringList texts(const VerifyOutcome &o)
+{
+    QStringList t;
+    for (const Message &m : o.messages)
+        t << m.text;
+    return t;
+}
+
+}  // namespace
+
+class TestLayoutCheck : public QObject {
+    Q_OBJECT
+    ScriptedServices m_services;  // the clock says 2026
+
+    VerifyOutcome run(const QStringList &lines)
+    {
+        LayoutVerifier v;
+        return v.verify(LayoutFile::fromBytes(layoutBytes(lines)));
+    }
+
+private slots:
+    // Each file and the exact messages it ends with; no messages means it passes.
+    void lines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("messages");
+        const QString h1 = benefitHeader(u'1');
+        QTest::newRow("kind 1 registration zero-filled") << QStringList{h1, retirementItem(u'1', {}, u"000122011"_s)} << QStringList{};
+        QTest::newRow("kind 1 registration left-aligned")
+            << QStringList{h1, retirementItem(u'1', {}, u"12   2011"_s)}
+            << QStringList{u"Número/Ano do Registro incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 1 registration cut short")
+            << QStringList{h1, retirementItem(u'1', {}, {}).left(173) + u"12"_s}
+            << QStringList{u"Número/Ano do Registro incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 1 date and registration")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s, u"000122011"_s)}
+            << QStringList{u" Favor Informar apenas um dos campos: Data da Aposentadoria  ou  Número/Ano do Registro\nLinha 2"_s};
+        QTest::newRow("kind 4 neither date nor registration")
+            << QStringList{benefitHeader(u'4'), retirementItem(u'4', {}, {})} << QStringList{Both + u"\nLinha 2"_s};
+        QTest::newRow("kind 1 invalid date")
+            << QStringList{h1, retirementItem(u'1', u"31/02/2010"_s)}
+            << QStringList{u"'Data' inválida."_s, u"Data incorreta, verificar.\nLinha 2"_s};
+        QTest::newRow("date without leading zeros")
+            << QStringList{h1, retirementItem(u'1', u"1/2/2011"_s)}
+            << QStringList{u"'Data' inválida."_s, u"Data incorreta, verificar.\nLinha 2"_s};
+        QTest::newRow("date before 1970")
+            << QStringList{h1, retirementItem(u'1', u"01/02/1969"_s)}
+            << QStringList{u"'Data' inválida."_s, u"Data incorreta, verificar.\nLinha 2"_s};
+        QTest::newRow("PIS/PASEP of ten digits")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s, {}, u"1234567891"_s)}
+            << QStringList{u"PIS/PASEP informado incorretamente."_s, u"Pis/Pasep incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("PIS/PASEP check digit")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s, {}, u"12345678910"_s)}
+            << QStringList{u"PIS/PASEP não confere."_s, u"Pis/Pasep incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("PIS/PASEP with a letter")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s, {}, u"1234567891X"_s)}
+            << QStringList{u"Pis/Pasep informado incorretamente, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 5 letter X")
+            << QStringList{benefitHeader(u'5'), reformItem(u'5', u"10/10/2010"_s, u"X"_s)}
+            << QStringList{u"Informe 'A' para Aposentadoria ou 'P' para Pensão, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 2 letter X")
+            << QStringList{benefitHeader(u'2'), reformItem(u'2', u"10/10/2010"_s, u"X"_s)}
+            << QStringList{u"Informe 'R' para Reforma ou 'T' para Transferência, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 2 letter in small letters")
+            << QStringList{benefitHeader(u'2'), reformItem(u'2', u"10/10/2010"_s, u"r"_s)} << QStringList{};
+        QTest::newRow("kind 2 letter X without a date")
+            << QStringList{benefitHeader(u'2'), reformItem(u'2', {}, u"X"_s, u"000122011"_s)} << QStringList{};
+        QTest::newRow("kind 2 both, single blanks")
+            << QStringList{benefitHeader(u'2'), reformItem(u'2', u"10/10/2010"_s, u"R"_s, u"000122011"_s)}
+            << QStringList{u"Favor informar apenas um dos campos: Data da Aposentadoria ou Número/Ano do Registro\nLinha 2"_s};
+        QTest::newRow("kind 5 amendment dates")
+            << QStringList{benefitHeader(u'5'), reformItem(u'5', u"10/10/2010"_s, u"A"_s), amendment(u'5', u"01/01/2011"_s),
+                           amendment(u'5', u"01/01/2012"_s)}
+            << QStringList{};
+        QTest::newRow("invalid amendment date")
+            << QStringList{benefitHeader(u'5'), reformItem(u'5', u"10/10/2010"_s, u"A"_s), amendment(u'5', u"32/01/2011"_s)}
+            << QStringList{u"'Data da Apostila Retificatória'inválida."_s, u"Data incorreta, verifique.\nLinha 3"_s};
+        QTest::newRow("second header in a one-worksheet kind")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s), h1}
+            << QStringList{u"Tipo de registro deve ser 2 ou 3, verifique. \nLinha 3"_s};
+        QTest::newRow("kind 3 amendment line")
+            << QStringList{benefitHeader(u'3'), amendment(u'3', u"01/01/2011"_s)}
+            << QStringList{u"Tipo de registro deve ser 2, verifique. \nLinha 2"_s};
+        QTest::newRow("exercise not numeric")
+            << QStringList{benefitHeader(u'1', u"+201"_s), retirementItem(u'1', u"10/10/2010"_s)}
+            << QStringList{u"Exercício deve ser numérico, verifique.\nLinha 1"_s};
+        QTest::newRow("exercise after this year")
+            << QStringList{benefitHeader(u'1', u"2027"_s), retirementItem(u'1', u"10/10/2010"_s)}
+            << QStringList{u"Exercício informado não permitido.\nLinha 1"_s};
+        QTest::newRow("kind 0 blank amendment date")
+            << QStringList{benefitHeader(u'0'), layoutLine(u"02"_s, {{3, u"ANA"_s}, {63, Pis1}})} << QStringList{Both + u"\nLinha 2"_s};
+        QTest::newRow("kind 0 amendment date alone")
+            << QStringList{benefitHeader(u'0'), layoutLine(u"02"_s, {{3, u"ANA"_s}, {63, Pis1}, {233, u"05/05/2012"_s}})}
+            << QStringList{};
+        QTest::newRow("kind 6 header ending at 96")
+            << QStringList{admissionHeader6().left(96), admissionItem6(u"ANA"_s)} << QStringList{};
+        QTest::newRow("kind 6 maximum term blank")
+            << QStringList{admissionHeader6(u"2012"_s, u"    "_s), admissionItem6(u"ANA"_s)}
+            << QStringList{u"Prazo Máximo incorreto, verifique.\nLinha 1"_s};
+        QTest::newRow("kind 6 contract end invalid")
+            << QStringList{admissionHeader6(), admissionItem6(u"ANA"_s, u"01/02/2012"_s, u"2012-02-01"_s)}
+            << QStringList{u"'Data' inválida."_s, u"Data incorreta, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 7 classification twice in one worksheet")
+            << QStringList{examHeader7(), examItem7(u"00001"_s), examItem7(u"00001"_s)}
+            << QStringList{u" Classificação já Cadastrada.\nLinha 3"_s};
+        QTest::newRow("kind 7 classification again in the next worksheet")
+            << QStringList{examHeader7(), examItem7(u"00001"_s), examHeader7(u"MEDICO"_s), examItem7(u"00001"_s)}
+            << QStringList{};
+        QTest::newRow("kind 7 classification compared as written")
+            << QStringList{examHeader7(), examItem7(u"00001"_s), examItem7(u"    1"_s)} << QStringList{};
+        QTest::newRow("kind 8 termination after the exercise")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2012"_s)}
+            << QStringList{u"O Exercício deve ser o mesmo da Data da Baixa\nLinha 2"_s};
+        QTest::newRow("kind 8 termination in the exercise")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s, u"15/03/2011"_s)}
+            << QStringList{};
+        QTest::newRow("kind 8 start a day after the termination")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s, u"16/03/2011"_s)}
+            << QStringList{u"Data de Vigência posterior a data de Demissão, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 9 admission after the termination")
+            << QStringList{terminationHeader(u'9', u"2011"_s), terminationItem(u'9', u"ANA"_s, u"15/03/2011"_s, u"16/03/2011"_s)}
+            << QStringList{u"Data de Admissão posterior a data de Demissão, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 9 header without a preparer")
+            << QStringList{layoutLine(u"91"_s, {{3, u"2011"_s}, {27, u"PROFESSOR"_s}, {107, u"JOSE"_s}, {147, u"SIM"_s}})}
+            << QStringList{u"Favor informar o Elaborador.\nLinha 1"_s};
+        QTest::newRow("kind 8 termination header before 2010")
+            << QStringList{terminationHeader(u'8', u"2009"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2009"_s)}
+            << QStringList{};
+        QTest::newRow("kind 8 declaration for 2009")
+            << QStringList{declaration(u'8', u"2009"_s), terminationHeader(u'8', u"2011"_s)}
+            << QStringList{u"Não é necessário informar baixa anterior a 2010.\nLinha 1."_s};
+        QTest::newRow("declaration after this year")
+            << QStringList{declaration(u'9', u"2027"_s)} << QStringList{u"Exercício da baixa informado não permitido.\nLinha 1."_s};
+        QTest::newRow("declaration with record type 2")
+            << QStringList{terminationHeader(u'8', u"2011"_s), declaration(u'8', u"2010"_s, u"2"_s)}
+            << QStringList{u"Tipo de registro deve ser igual a 1. Verifique.\nLinha 2."_s};
+        QTest::newRow("declarations for 2010 and 2011")
+            << QStringList{declaration(u'8', u"2010"_s), declaration(u'9', u"2011"_s)} << QStringList{};
+    }
+    void lines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, messages);
+        const VerifyOutcome o = run(lines);
+        QCOMPARE(texts(o), messages);
+        QCOMPARE(o.result, messages.isEmpty() ? VerifyOutcome::Result::Verified : VerifyOutcome::Result::Refused);
+    }
+
+    // The line message is critical under the program's title; the checks' own messages keep theirs.
+    void messageForms()
+    {
+        VerifyOutcome o = run({benefitHeader(u'1'), retirementItem(u'1', u"10/10/2010"_s, {}, u"1234567891"_s)});
+        QCOMPARE(o.messages.size(), 2);
+        QCOMPARE(o.messages[0].title, u"Atenção"_s);
+        QCOMPARE(o.messages[0].icon, Icon::Information);
+        QCOMPARE(o.messages[1].title, QString());
+        QCOMPARE(o.messages[1].icon, Icon::Critical);
+        QCOMPARE(o.line, 2);
+        o = run({benefitHeader(u'1'), retirementItem(u'1', u"31/02/2010"_s)});
+        QCOMPARE(o.messages[0].title, u"Aviso"_s);
+        QCOMPARE(o.messages[0].icon, Icon::Information);
+        o = run({benefitHeader(u'1')});
+        QCOMPARE(o.messages[0].icon, Icon::None);
+    }
+
+    // The rules over the lines' order and the whole file.
+    void pass_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("messages");
+        const QString h1 = benefitHeader(u'1');
+        const QString i1 = retirementItem(u'1', u"10/10/2010"_s);
+        QTest::newRow("blank first line") << QStringList{QString(), h1, i1}
+                                          << QStringList{u"Tipo de registro deve ser 1 (um) para a primeira linha, verifique.\nLinha 1"_s};
+        QTest::newRow("first line an item") << QStringList{i1, h1}
+                                            << QStringList{u"Tipo de registro deve ser 1 (um) para a primeira linha, verifique.\nLinha 1"_s};
+        QTest::newRow("blank line counted") << QStringList{h1, i1, QString(), retirementItem(u'1', {}, {})}
+                                            << QStringList{Both + u"\nLinha 4"_s};
+        QTest::newRow("lines passed over") << QStringList{h1, u"-- comentário"_s, i1, u"/"_s} << QStringList{};
+        QTest::newRow("letter as kind") << QStringList{h1, u"A2"_s} << QStringList{u"Modelo de Planilha incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("one-line file") << QStringList{h1} << QStringList{u"O arquivo está incompleto. Verifique"_s};
+        QTest::newRow("empty file") << QStringList{} << QStringList{u"O arquivo está incompleto. Verifique"_s};
+        QTest::newRow("termination and declaration of one kind and exercise")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s),
+                           declaration(u'8', u"2011"_s), QString()}
+            << QStringList{u"O arquivo contém baixas e baixas vazias de Tempo Determinado para o exercício de 2011, o que é proibido. Verifique"_s};
+        QTest::newRow("the same for examinations")
+            << QStringList{declaration(u'9', u"2012"_s), terminationHeader(u'9', u"2012"_s),
+                           terminationItem(u'9', u"ANA"_s, u"15/03/2012"_s)}
+            << QStringList{u"O arquivo contém baixas e baixas vazias de Concurso para o exercício de 2012, o que é proibido. Verifique"_s};
+        QTest::newRow("termination and declaration of different kinds")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s),
+                           declaration(u'9', u"2011"_s), QString()}
+            << QStringList{};
+        QTest::newRow("exercise 11 beside a declaration for 2011")
+            << QStringList{terminationHeader(u'8', u"11  "_s), declaration(u'8', u"2011"_s)} << QStringList{};
+        QTest::newRow("amendment line before the first item")
+            << QStringList{h1, amendment(u'1', u"01/01/2011"_s), i1}
+            << QStringList{u"Tipo de registro deve ser 2, verifique. \nLinha 2"_s};
+        QTest::newRow("amendment line of a worksheet of another kind")
+            << QStringList{h1, i1, admissionHeader6(), admissionItem6(u"ANA"_s), amendment(u'1', u"01/01/2011"_s)}
+            << QStringList{u"Modelo de planilha diferente, verifique. \nLinha 5"_s};
+        QTest::newRow("item of another kind")
+            << QStringList{h1, retirementItem(u'4', u"10/10/2010"_s)}
+            << QStringList{u"Modelo de planilha diferente, verifique. \nLinha 2"_s};
+        QTest::newRow("item after a declaration")
+            << QStringList{terminationHeader(u'8', u"2011"_s), terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s),
+                           declaration(u'8', u"2012"_s), terminationItem(u'8', u"RUI"_s, u"15/03/2011"_s)}
+            << QStringList{u"Tipo de registro deve ser igual a 1. Verifique.\nLinha 4"_s};
+        QTest::newRow("item after a declaration opening the file")
+            << QStringList{declaration(u'8', u"2012"_s), terminationItem(u'8', u"RUI"_s, u"15/03/2012"_s)}
+            << QStringList{u"Tipo de registro deve ser 1 (um) para a primeira linha, verifique.\nLinha 2"_s};
+        QTest::newRow("file ending with a header")
+            << QStringList{examHeader7(), examItem7(u"00001"_s), examHeader7(u"MEDICO"_s), QString()}
+            << QStringList{u"O arquivo não pode terminar com tipo de registro 1. Verifique"_s};
+        QTest::newRow("file ending with a declaration")
+            << QStringList{terminationHeader(u'9', u"2011"_s), terminationItem(u'9', u"ANA"_s, u"15/03/2011"_s),
+                           declaration(u'9', u"2012"_s)}
+            << QStringList{};
+        QTest::newRow("kind 7 with three worksheets")
+            << QStringList{examHeader7(), examItem7(u"00001"_s), examHeader7(u"MEDICO"_s), examItem7(u"00001"_s),
+                           examHeader7(u"GARI"_s), examItem7(u"00002"_s)}
+            << QStringList{};
+    }
+    void pass()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, messages);
+        QCOMPARE(texts(run(lines)), messages);
+    }
+
+    // Unix line ends make the whole file one line, which is refused as incomplete.
+    void unixLineEnds()
+    {
+        LayoutVerifier v;
+        const auto bytes = layoutBytes({benefitHeader(u'1'), retirementItem(u'1', u"10/10/2010"_s)}, u"\n"_s);
+        QCOMPARE(texts(v.verify(LayoutFile::fromBytes(bytes))), QStringList{u"O arquivo está incompleto. Verifique"_s});
+    }
+
+    // Every pass starts afresh: no line count and no year of the pass before.
+    void passStartsAfresh()
+    {
+        LayoutVerifier v;
+        const QStringList first{terminationHeader(u'8', u"2011"_s), QString(), u"A"_s};
+        QCOMPARE(texts(v.verify(LayoutFile::fromBytes(layoutBytes(first)))),
+                 QStringList{u"Modelo de Planilha incorreto, verifique.\nLinha 3"_s});
+        const QStringList second{benefitHeader(u'3'), u"A"_s};
+        QCOMPARE(texts(v.verify(LayoutFile::fromBytes(layoutBytes(second)))),
+                 QStringList{u"Modelo de Planilha incorreto, verifique.\nLinha 2"_s});
+        QVERIFY(v.state().AnosBaixaTempo.isEmpty());
+    }
+
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        LayoutVerifier v;
+        LayoutFile file;
+        const VerifyOutcome o = v.verifyPath(dir.filePath(u"sumiu.txt"_s), &file);
+        QCOMPARE(o.result, VerifyOutcome::Result::Unexpected);
+        QCOMPARE(texts(o), QStringList{u"Erro inesperado na Verificação: 53. Uma informação prevista não foi consistida "
+                                       u"pelo programa. Linha 1"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutCheck)
+#include "tst_layoutcheck.moc"

@@ -1,0 +1,141 @@
+#include "layoutlines.h"
+#include "scripted.h"
+#include "tools/core/layoutcheck.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace velkor;
+using namespace velkor::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Valid files of every kind, the seeds of the mutations.
+QList<QStringList> seeds()
+{
+    const QString item1 = layoutLine(u"12"_s, {{3, u"ANA"_s}, {63, Pis1}, {74, u"10/10/2010"_s}, {183, u"OBS"_s}});
+    const QString item2 = layoutLine(u"22"_s, {{3, u"RUI"_s}, {63, Pis2}, {74, u"10/10/2010"_s}, {84, u"T"_s}});
+    const QString item5 = layoutLine(u"52"_s, {{3, u"RUI"_s}, {63, Pis2}, {175, u"000122011"_s}});
+    const QString item4 = layoutLine(u"42"_s, {{3, u"EVA"_s}, {63, Pis1}, {74, u"01/01/2001"_s}});
+    return {
+        {benefitHeader(u'1'), item1, layoutLine(u"13"_s, {{3, u"01/01/2011"_s}}), item1},
+        {benefitHeader(u'2'), item2, layoutLine(u"23"_s, {{3, u"01/01/2011"_s}})},
+        {benefitHeader(u'5'), item5, layoutLine(u"53"_s, {{3, u"01/01/2011"_s}})},
+        {benefitHeader(u'4'), item4, item4},
+        {benefitHeader(u'3'), layoutLine(u"32"_s, {{3, u"LIA"_s}, {63, Pis1}, {74, u"02/02/2002"_s}, {114, u"X"_s}})},
+        {benefitHeader(u'.'), layoutLine(u".2"_s, {{3, u"LIA"_s}, {63, Pis1}, {74, u"02/02/2002"_s}})},
+        {benefitHeader(u'0'), layoutLine(u"02"_s, {{3, u"LIA"_s}, {63, Pis1}, {174, u"000122011"_s}, {233, u"03/03/2003"_s}})},
+        {layoutLine(u"61"_s, {{3, u"2012"_s}, {7, u"AGENTE"_s}, {47, u"S1"_s}, {97, u"0090"_s}}),
+         layoutLine(u"62"_s, {{3, u"D'AVILA"_s}, {63, Pis1}, {74, u"01/02/2012"_s}, {84, u"01/03/2012"_s}})},
+        {layoutLine(u"71"_s, {{3, u"2012"_s}, {7, u"C1"_s}, {27, u"10/01/2012"_s}, {37, u"PROF"_s}, {82, u"10/01/2014"_s}}),
+         layoutLine(u"72"_s, {{3, u"00001"_s}, {8, u"IVO"_s}, {68, Pis2}, {79, u"01/03/2012"_s}}),
+         layoutLine(u"72"_s, {{3, u"00002"_s}, {8, u"IRA"_s}, {68, Pis1}, {79, u"01/03/2012"_s}})},
+        {declaration(u'8', u"2010"_s), terminationHeader(u'8', u"2012"_s),
+         terminationItem(u'8', u"ANA"_s, u"15/03/2012"_s, u"01/01/2012"_s), declaration(u'9', u"2012"_s)},
+        {terminationHeader(u'9', u"2011"_s), terminationItem(u'9', u"EVA"_s, u"15/03/2011"_s), declaration(u'9', u"2012"_s)},
+    };
+}
+
+// Bytes that matter to the format come more often than others.
+char randomByte(QRandomGenerator &rng)
+{
+    static const QByteArray likely = QByteArray(".0123456789 /\r\n\r\xC3\xCD");  // Ã and Í
+    return rng.bounded(3) == 0 ? char(rng.bounded(256)) : likely.at(int(rng.bounded(likely.size())));
+}
+
+QByteArray mutate(QByteArray b, QRandomGenerator &rng)
+{
+    const int edits = 1 + int(rng.bounded(4));
+    for (int e = 0; e < edits; ++e) {
+        const int at = b.isEmpty() ? 0 : int(rng.bounded(b.size()));
+        switch (rng.bounded(6)) {
+        case 0: if (!b.isEmpty()) b[at] = randomByte(rng); break;
+        case 1: b.insert(at, randomByte(rng)); break;
+        case 2: b.remove(at, 1 + int(rng.bounded(20))); break;
+        case 3: b.truncate(at); break;
+        case 4: b.insert(at, b.mid(int(rng.bounded(b.size() + 1)), 200)); break;  // a piece copied elsewhere
+        default: b.insert(at, QByteArray(int(rng.bounded(12)), ' ')); break;
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+class TestLayoutFuzz : public QObject {
+    Q_OBJECT
+    ScriptedServices m_services;
+    int m_verified = 0;
+
+    // Exactly one outcome: passed without a message, or refused with the pass's message last.
+    void checkOne(const QByteArray &bytes)
+    {
+        LayoutVerifier v;
+        const LayoutFile file = LayoutFile::fromBytes(bytes);
+        const VerifyOutcome o = v.verify(file);
+        switch (o.result) {
+        case VerifyOutcome::Result::Verified:
+            QVERIFY(o.messages.isEmpty());
+            QVERIFY(file.lineCount() >= 2);
+            ++m_verified;
+            break;
+        case VerifyOutcome::Result::Refused: {
+            QVERIFY(!o.messages.isEmpty());
+            QVERIFY(o.messages.size() <= 2);
+            QVERIFY(o.line >= 1 && o.line <= file.lineCount() + 1);
+            const QString last = o.messages.last().text;
+            if (o.messages.last().icon == Icon::Critical)
+                QVERIFY2(last.endsWith(u"\nLinha "_s + QString::number(o.line))
+                             || last.endsWith(u"\nLinha "_s + QString::number(o.line) + u'.'),
+                         qPrintable(last));
+            break;
+        }
+        case VerifyOutcome::Result::Unexpected:
+            QFAIL(qPrintable(u"unexpected failure on bytes "_s + QString::fromLatin1(bytes.toHex())));
+        }
+    }
+
+private slots:
+    void seedsPass()
+    {
+        for (const QStringList &s : seeds()) {
+            LayoutVerifier v;
+            const VerifyOutcome o = v.verify(LayoutFile::fromBytes(layoutBytes(s)));
+            QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages.value(0).text + u" in "_s + s.join(u'|')));
+        }
+    }
+
+    void randomBytes()
+    {
+        QRandomGenerator rng(20261214);
+        for (int n = 0; n < 3000; ++n) {
+            QByteArray b;
+            const int size = int(rng.bounded(400));
+            for (int i = 0; i < size; ++i)
+                b.append(randomByte(rng));
+            if (n % 2)
+                b.prepend(rng.bounded(2) ? "11" : "81");
+            checkOne(b);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void mutatedFiles()
+    {
+        QRandomGenerator rng(4711);
+        const QList<QStringList> valid = seeds();
+        m_verified = 0;
+        for (int n = 0; n < 6000; ++n) {
+            checkOne(mutate(layoutBytes(valid.at(n % valid.size())), rng));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The mutations leave some files valid, so the passing road is walked too.
+        QVERIFY(m_verified > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutFuzz)
+#include "tst_layoutfuzz.moc"

@@ -1,4 +1,7 @@
-// Printing a worksheet to PDF at 100, 1,000 and 10,000 items, beside the query that reads its rows.
+// Printing a worksheet of 100, 1,000 and 10,000 items to PDF and previewing it, beside the query
+// the report runs; the time per page at 10,000 items beside 1,000; the peak memory of printing
+// beside the open program's.
+#include "benchservices.h"
 #include "benchtimer.h"
 #include "largedb.h"
 
@@ -6,19 +9,96 @@
 #include "common/programfolder.h"
 #include "common/report/reportdocument.h"
 #include "common/state.h"
+#include "common/ui/reportpreview.h"
+#include "common/ui/reportprinter.h"
+#include "shell/MDIPrincipal.h"
+#include "shell/mainload.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
 using namespace velkor;
 
+namespace {
+
+ReportJob sheetJob(const QString &folder, const QString &body, int sheet, int destination = 0)
+{
+    ReportJob job;
+    job.templateFile = QDir(folder).filePath(QStringLiteral("vkrapose.rpt"));
+    job.sortField = QStringLiteral("+{Itens.NOME}");
+    job.formula =
+        QStringLiteral("{Planilhas.CodigoOrgao} = '%1' AND {Planilhas.CodigoPlanilha} = %2").arg(body).arg(sheet);
+    job.destination = destination;
+    job.title = QStringLiteral("RUR-Orvandel");
+    return job;
+}
+
+// The statement the report runs for this template and sort.
+void reportQuery(Database &db, const QString &body, int sheet)
+{
+    db.query(u"SELECT P.CodigoOrgao, P.CodigoPlanilha, P.ModeloPlanilha, P.Exercicio, P.Departamento, "
+             u"P.ProcessoInterno, P.Elaborador, P.Responsavel, I.CodigoItem, I.OrdemClassificacao, I.Nome, "
+             u"I.NumeroDocumento, I.DataUm, I.FundamentoLegal, I.Processo, I.NumeroRegistro, I.AnoRegistro, "
+             u"I.Observacao, O.NomeOrgao, (SELECT group_concat(A.DataApostilamento) FROM Apostilas A "
+             u"WHERE A.CodigoOrgao = I.CodigoOrgao AND A.CodigoPlanilha = I.CodigoPlanilha "
+             u"AND A.CodigoItem = I.CodigoItem) AS Datas "
+             u"FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao "
+             u"LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha "
+             u"WHERE P.CodigoOrgao = ? AND P.CodigoPlanilha = ? "
+             u"ORDER BY P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha, I.Nome, I.CodigoItem",
+             {body, sheet});
+}
+
+// A value in kB from /proc/self/status.
+double statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Run in a process of its own, so the generator's memory does not count: the program opened on
+// the large file, then the 10,000-item worksheet printed to PDF.
+int memoryRun(const QString &folder, const QString &body, int sheet)
+{
+    bench::installUnattendedServices();
+    ProgramFolder::setRoot(folder);
+    MDIPrincipal main;
+    MDIForm_Load(&main);
+    main.show();
+    QApplication::processEvents();
+    const double open = statusKb("VmRSS:");
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");  // the peak starts again from here
+    reset.close();
+    renderPdf(sheetJob(folder, body, sheet), QDir(folder).filePath(QStringLiteral("memoria.pdf")));
+    const double peak = statusKb("VmHWM:");
+    std::printf("%-60s %8.0f MB  open program %8.0f MB  ratio %7.2f\n", "peak memory printing 10000 items",
+                peak / 1024, open / 1024, open > 0 ? peak / open : 0);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--memoria") == 0)
+        return memoryRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+
     QTemporaryDir dir;
     const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
     ProgramFolder::setRoot(folder);
@@ -28,27 +108,52 @@ int main(int argc, char **argv)
     openWorkingDatabase();
     Database &db = state().db();
 
+    double perPage[2] = {};
     for (const int sheet : {large.smallWorksheet, large.mediumWorksheet, large.bigWorksheet}) {
         const qint64 items =
             db.query(u"SELECT count(*) FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?", {large.body, sheet})
                 .first()
                 .at(0)
                 .toLongLong();
-        ReportJob job;
-        job.templateFile = QDir(folder).filePath(QStringLiteral("vkrapose.rpt"));
-        job.sortField = QStringLiteral("+{Itens.NOME}");
-        job.formula = QStringLiteral("{Planilhas.CodigoOrgao} = '%1' AND {Planilhas.CodigoPlanilha} = %2")
-                          .arg(large.body)
-                          .arg(sheet);
-        const double query = bench::bestSeconds([&] {
-            db.query(u"SELECT * FROM Planilhas P JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND "
-                     u"I.CodigoPlanilha = P.CodigoPlanilha WHERE P.CodigoOrgao = ? AND P.CodigoPlanilha = ? "
-                     u"ORDER BY I.Nome",
-                     {large.body, sheet});
-        });
+        const ReportJob job = sheetJob(folder, large.body, sheet);
+        const double query = bench::bestSeconds([&] { reportQuery(db, large.body, sheet); });
         const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
-        const double print = bench::bestSeconds([&] { renderPdf(job, pdf); }, items > 5000 ? 1 : 3);
+        const double print = bench::bestSeconds([&] { renderPdf(job, pdf); }, items > 5000 ? 2 : 3);
         bench::printRatio(QStringLiteral("print %1 items to PDF").arg(items), print, query);
+        // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
+        if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
+            QFile::copy(pdf, QString::fromLocal8Bit(keep) + QStringLiteral("/planilha-%1.pdf").arg(items));
+        std::unique_ptr<ReportDocument> doc;
+        const double layout = bench::bestSeconds([&] { doc = std::make_unique<ReportDocument>(job); }, 1);
+        bench::printRatio(QStringLiteral("  of which the layout of %1 pages").arg(doc->pageCount()), layout, query);
+        if (sheet == large.mediumWorksheet)
+            perPage[0] = print / doc->pageCount();
+        if (sheet == large.bigWorksheet)
+            perPage[1] = print / doc->pageCount();
+
+        // The preview: from the command to page 1 on screen.
+        ReportPrinter printer;
+        QElapsedTimer clock;
+        double firstPage = 0;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+            while (preview && preview->pagesPainted() == 0)
+                QApplication::processEvents();
+            firstPage = clock.nsecsElapsed() / 1e9;
+            if (preview)
+                preview->reject();
+        });
+        clock.start();
+        printer.run(job, nullptr);
+        bench::printRatio(QStringLiteral("preview page 1 of %1 items").arg(items), firstPage, query);
     }
+    bench::printRatio(QStringLiteral("time per page: 10,000 items beside 1,000"), perPage[1], perPage[0]);
+    state().BancoDados.reset();
+
+    QProcess memory;
+    memory.setProcessChannelMode(QProcess::ForwardedChannels);
+    memory.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--memoria"), folder, large.body, QString::number(large.bigWorksheet)});
+    memory.waitForFinished(-1);
     return 0;
 }

@@ -86,7 +86,7 @@ public:
             amendments = 1;
         m_item.execute({body, worksheet, code, code, name(), pis(),
                         registered ? QVariant() : QVariant(act.toString(Qt::ISODate)),
-                        QLatin1String(Bases[pick(5)]), QStringLiteral("%1/%2").arg(10000 + pick(90000)).arg(2000 + pick(25)),
+                        QString::fromUtf8(Bases[pick(5)]), QStringLiteral("%1/%2").arg(10000 + pick(90000)).arg(2000 + pick(25)),
                         registered ? QString::number(1 + pick(99999)) : QString(),
                         registered ? QString::number(1990 + pick(35)) : QString(),
                         pick(10) == 0 ? QStringLiteral("REVISÃO DE PROVENTOS") : QString()});
@@ -99,9 +99,10 @@ public:
         ++written.items;
     }
 
-    void worksheetWithItems(const QString &body, int code, int items)
+    // Kinds take turns, except that the worksheets of known sizes are all Aposentadoria.
+    void worksheetWithItems(const QString &body, int code, int items, bool aposentadoria = false)
     {
-        const QString kind = QString::fromUtf16(Kinds[code % 3]);
+        const QString kind = QString::fromUtf16(aposentadoria ? Kinds[0] : Kinds[code % 3]);
         worksheet(body, code, kind);
         for (int i = 1; i <= items; ++i)
             item(body, code, kind, i);
@@ -138,9 +139,9 @@ LargeDb generateLargeDatabase(const QString &path, const LargeDbShape &shape)
 
         // The large body: three worksheets of known sizes, the rest of the items spread evenly.
         const QString big = bodyCode(1);
-        w.worksheetWithItems(big, 1, shape.bigWorksheetItems);
-        w.worksheetWithItems(big, 2, shape.mediumWorksheetItems);
-        w.worksheetWithItems(big, 3, shape.smallWorksheetItems);
+        w.worksheetWithItems(big, 1, shape.bigWorksheetItems, true);
+        w.worksheetWithItems(big, 2, shape.mediumWorksheetItems, true);
+        w.worksheetWithItems(big, 3, shape.smallWorksheetItems, true);
         const int rest = std::max(0, shape.worksheets - 3);
         const int restItems =
             std::max(0, shape.items - shape.bigWorksheetItems - shape.mediumWorksheetItems - shape.smallWorksheetItems);

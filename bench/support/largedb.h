@@ -7,7 +7,8 @@ namespace velkor::bench {
 // The shape of a generated database. The defaults are the large body the benchmarks measure:
 // 50 bodies; the first holds 2,000 worksheets of the retirement kinds with 100,000 items in all,
 // among them one worksheet of 10,000 items, one of 1,000 and one of 100; every item has 0-3
-// amendment dates. The other bodies hold a few small worksheets each.
+// amendment dates; those three are of the kind Aposentadoria ("1"), the others of the three
+// retirement kinds in turn. The other bodies hold a few small worksheets each.
 struct LargeDbShape {
     int bodies = 50;
     int worksheets = 2000;        // of the first body

@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "collation.h"
+#include "safefile.h"
 
 #include <QDate>
 #include <QFile>
@@ -270,6 +271,34 @@ ResultSet Statement::query(const QVariantList &params)
     return ResultSet(std::move(columns), std::move(rows));
 }
 
+void Statement::forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row)
+{
+    bind(params);
+    if (!m_stmt)
+        return;
+    const int n = sqlite3_column_count(m_stmt);
+    QStringList columns;
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    // The statement is left ready for another run even when the caller's work throws.
+    struct Rewind {
+        Statement *s;
+        ~Rewind() { s->reset(); }
+    } rewind{this};
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values << columnValue(m_stmt, i);
+        const ResultSet one(columns, {std::move(values)});
+        row(one.first());
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+}
+
 // ---------------------------------------------------------------- database
 
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)
@@ -457,10 +486,8 @@ void Database::exportTo(const QString &path)
             throw DbError(err::Corrupt, QStringLiteral("A cópia compactada está danificada: ") + check);
         }
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
+    if (!replaceFile(temp, path).isEmpty())
         throw DbError(err::PathAccess, QStringLiteral("Não foi possível substituir o arquivo ") + path);
-    }
 }
 
 // ---------------------------------------------------------------- transactions

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -115,6 +116,9 @@ public:
     void bind(const QVariantList &params);
     int execute(const QVariantList &params = {});   // returns the rows changed
     ResultSet query(const QVariantList &params = {});
+    // Hands each row to `row` as it is read, a one-row result, instead of holding them all;
+    // for results too large to keep twice.
+    void forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row);
 
 private:
     void reset();

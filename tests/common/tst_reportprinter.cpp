@@ -3,13 +3,14 @@
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/reportcontrol.h"
+#include "common/ui/reportpreview.h"
 #include "common/ui/reportprinter.h"
 #include "fixtures.h"
 #include "scripted.h"
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QLabel>
+#include <QSpinBox>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QtTest>
@@ -66,16 +67,13 @@ private slots:
         bool modal = false;
         int pages = -1;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             title = dialog->windowTitle();
             parent = dialog->parentWidget();
             modal = dialog->isModal();
-            if (auto *view = dialog->findChild<QPrintPreviewWidget *>()) {
-                view->updatePreview();
-                pages = view->pageCount();
-            }
+            pages = dialog->pageCount();
             dialog->reject();
         });
         m_printer.run(sheetJob(0), &owner);
@@ -83,6 +81,51 @@ private slots:
         QCOMPARE(parent, &owner);
         QVERIFY(modal);
         QCOMPARE(pages, 1);
+    }
+
+    // The preview opens on page 1 and paints a page only when it is shown; the toolbar, the
+    // page number and the keys turn the pages.
+    void previewTurnsPagesOnDemand()
+    {
+        Database &db = state().db();
+        Statement add = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome)"
+                                   u" VALUES ('0000000001', 1, ?, ?, ?)");
+        for (int i = 2; i <= 120; ++i)
+            add.execute({i, i, u"SERVIDOR %1"_s.arg(i)});
+        QWidget owner;
+        owner.show();
+        QList<int> seen;
+        int pages = 0, painted = -1;
+        QString ofPages;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            pages = dialog->pageCount();
+            ofPages = dialog->findChild<QLabel *>(u"LblPaginas"_s)->text();
+            auto *number = dialog->findChild<QSpinBox *>(u"TxtPagina"_s);
+            seen << dialog->currentPage();
+            QTest::keyClick(dialog, Qt::Key_End);
+            seen << dialog->currentPage() << number->value();
+            QTest::keyClick(dialog, Qt::Key_PageUp);
+            seen << dialog->currentPage();
+            dialog->findChild<QAction *>(u"CmdPrimeira"_s)->trigger();
+            seen << dialog->currentPage();
+            dialog->findChild<QAction *>(u"CmdProxima"_s)->trigger();
+            seen << dialog->currentPage();
+            number->setValue(pages);
+            seen << dialog->currentPage();
+            QTest::keyClick(dialog, Qt::Key_PageDown);  // past the last page it stays
+            seen << dialog->currentPage();
+            QApplication::processEvents();
+            painted = dialog->pagesPainted();
+            dialog->reject();
+        });
+        m_printer.run(sheetJob(0), &owner);
+        QVERIFY(pages >= 3);
+        QCOMPARE(ofPages.trimmed(), u"de %1"_s.arg(pages));
+        QCOMPARE(seen, (QList<int>{0, pages - 1, pages, pages - 2, 0, 1, pages - 1, pages - 1}));
+        QVERIFY2(painted <= 3, qPrintable(QString::number(painted)));
     }
 
     // A failed run fails before any window appears.

@@ -19,6 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
+
+#include <malloc.h>
 
 namespace velkor {
 namespace {
@@ -122,7 +126,8 @@ QString sqlField(const FieldRef &f)
 
 // Every column the layout may show, one row per item (a worksheet without items gives one row
 // with a null item); amendment dates come along as one text per item.
-ResultSet selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
+void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort,
+                const std::function<void(const Record &)> &row)
 {
     // Only what the layout shows: a large worksheet's rows are all held at once.
     QStringList planilhas{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"),
@@ -166,15 +171,19 @@ ResultSet selectRows(Database &db, const ReportTemplate &t, const SelectionFormu
         params << c.values;
     }
     QString order = QStringLiteral("P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha");
-    if (sort.field.isValid())
+    if (sort.field.isValid()) {
         order += u", " + sqlField(sort.field);
+        // Names print in Portuguese order (the collation lives on our connections, not in the file).
+        if (sort.field.table->columns[size_t(sort.field.column)].type == ColumnType::Text)
+            order += u" COLLATE PTBR";
+    }
     order += u", I.CodigoItem";
     const QString sql = u"SELECT " + cols.join(QStringLiteral(", ")) +
                         u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"
                         u" LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha"
                         u" WHERE " + where.join(QStringLiteral(" AND ")) + u" ORDER BY " + order;
     try {
-        return db.query(sql, params);
+        db.prepare(sql).forEachRow(params, row);
     } catch (const DbError &e) {
         throw ReportError(reporterr::DataUnreadable,
                           QStringLiteral("Não foi possível ler os dados do relatório: ") + e.description());
@@ -239,7 +248,13 @@ enum Shade : quint8 { NoShade, Caption, Heading };
 // One cell's text broken into the lines it prints on.
 struct Cell {
     QString text;
-    std::vector<std::pair<int, int>> lines;  // start and length of each line; none: the whole text is one line
+    struct Line {
+        int start;
+        int length;
+        float width;  // in points, for the alignment when painted
+    };
+    std::vector<Line> lines;  // none: the whole text is one line of width `width`
+    float width = 0;
     qint16 span = 1;
     FontRole font = Plain;
     Shade shade = NoShade;
@@ -248,11 +263,12 @@ struct Cell {
     int lineCount() const { return lines.empty() ? 1 : int(lines.size()); }
     QString line(int i) const
     {
-        QString l = lines.empty() ? text : text.mid(lines[size_t(i)].first, lines[size_t(i)].second);
+        QString l = lines.empty() ? text : text.mid(lines[size_t(i)].start, lines[size_t(i)].length);
         while (!l.isEmpty() && (l.back().isSpace() || l.back() == QChar::LineSeparator))
             l.chop(1);
         return l;
     }
+    qreal lineWidth(int i) const { return lines.empty() ? width : lines[size_t(i)].width; }
     QString plain() const
     {
         QString t = text;
@@ -305,10 +321,16 @@ public:
     void wrap(Cell &c, qreal width) const
     {
         c.lines.clear();
+        c.width = 0;
         const qreal w = std::max<qreal>(1, width) * MeasureScale;
-        if (c.text.isEmpty()
-            || (!c.text.contains(QChar::LineSeparator) && m_metrics[c.font].horizontalAdvance(c.text) <= w))
+        if (c.text.isEmpty())
             return;
+        if (!c.text.contains(QChar::LineSeparator)) {
+            const qreal natural = m_metrics[c.font].horizontalAdvance(c.text);
+            c.width = float(natural / MeasureScale);
+            if (natural <= w)
+                return;
+        }
         QTextLayout layout(c.text, m_fonts[c.font], &m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -316,7 +338,7 @@ public:
         layout.beginLayout();
         for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
             l.setLineWidth(w);
-            c.lines.emplace_back(l.textStart(), l.textLength());
+            c.lines.push_back({l.textStart(), l.textLength(), float(l.naturalTextWidth() / MeasureScale)});
         }
         layout.endLayout();
     }
@@ -341,7 +363,13 @@ struct ReportDocument::Layout {
         qreal height = 0;
         qreal spaceAbove = 0;  // kept from the band before it, dropped at the top of a page
         int table = -1;        // Row: its table
+        bool pack = false;     // an item row, plain cells in its table's alignments
         std::vector<Cell> cells;
+        // An item row keeps its cells packed, a few hundred bytes for thousands of rows: the
+        // texts joined by a unit separator, and per cell its line count, then for each line its
+        // start, length and width (in 1/16 point); a count of 0 is one line, its width only.
+        QString packed;
+        std::vector<quint16> lineInfo;
     };
     struct Placed {
         int band;
@@ -357,12 +385,16 @@ struct ReportDocument::Layout {
     Measure measure;
     QSizeF pageSize;
     QRectF body;
-    std::vector<std::vector<qreal>> tables;  // x of each column edge
+    struct Table {
+        std::vector<qreal> edges;              // x of each column edge
+        std::vector<Qt::Alignment> aligns;     // item tables: each column's alignment
+    };
+    std::vector<Table> tables;
     std::vector<Band> bands;
     std::vector<int> flow;                    // the bands of the body, in order
     std::vector<Page> pages;
 
-    int addTable(const QList<qreal> &weights)
+    int addTable(const QList<qreal> &weights, std::vector<Qt::Alignment> aligns = {})
     {
         qreal total = 0;
         for (qreal w : weights)
@@ -373,8 +405,58 @@ struct ReportDocument::Layout {
             sum += w;
             edges.push_back(body.left() + body.width() * sum / total);
         }
-        tables.push_back(std::move(edges));
+        tables.push_back({std::move(edges), std::move(aligns)});
         return int(tables.size()) - 1;
+    }
+
+    static constexpr QChar Separator = QChar(0x1f);
+    static quint16 sixteenths(float width) { return quint16(std::clamp(width * 16.0f, 0.0f, 65535.0f)); }
+
+    static void pack(Band &band)
+    {
+        band.lineInfo.reserve(band.cells.size() * 2);
+        for (size_t i = 0; i < band.cells.size(); ++i) {
+            const Cell &c = band.cells[i];
+            if (i > 0)
+                band.packed += Separator;
+            band.packed += c.text;
+            band.lineInfo.push_back(quint16(c.lines.size()));
+            if (c.lines.empty())
+                band.lineInfo.push_back(sixteenths(c.width));
+            for (const Cell::Line &l : c.lines) {
+                band.lineInfo.insert(band.lineInfo.end(),
+                                     {quint16(l.start), quint16(l.length), sixteenths(l.width)});
+            }
+        }
+        band.packed.squeeze();
+        band.lineInfo.shrink_to_fit();
+        std::vector<Cell>().swap(band.cells);
+    }
+
+    // The cells of a band, unpacked where it is packed.
+    std::vector<Cell> cellsOf(const Band &band) const
+    {
+        if (!band.pack)
+            return band.cells;
+        const std::vector<Qt::Alignment> &aligns = tables[size_t(band.table)].aligns;
+        std::vector<Cell> cells;
+        cells.reserve(aligns.size());
+        size_t at = 0;
+        qsizetype from = 0;
+        for (size_t i = 0; i < aligns.size() && at < band.lineInfo.size(); ++i) {
+            qsizetype to = band.packed.indexOf(Separator, from);
+            if (to < 0)
+                to = band.packed.size();
+            Cell c = cell(band.packed.mid(from, to - from), Plain, aligns[i]);
+            from = to + 1;
+            const int n = band.lineInfo[at++];
+            if (n == 0)
+                c.width = band.lineInfo[at++] / 16.0f;
+            for (int k = 0; k < n; ++k, at += 3)
+                c.lines.push_back({band.lineInfo[at], band.lineInfo[at + 1], band.lineInfo[at + 2] / 16.0f});
+            cells.push_back(std::move(c));
+        }
+        return cells;
     }
 
     // Measures a band's cells and height; returns its index (not yet in the flow).
@@ -383,7 +465,7 @@ struct ReportDocument::Layout {
         const qreal width = body.width();
         switch (band.kind) {
         case Band::Row: {
-            const std::vector<qreal> &edges = tables[size_t(band.table)];
+            const std::vector<qreal> &edges = tables[size_t(band.table)].edges;
             int column = 0;
             qreal tallest = 0;
             for (Cell &c : band.cells) {
@@ -393,6 +475,8 @@ struct ReportDocument::Layout {
                 column = end;
             }
             band.height = tallest + 2 * CellPadding;
+            if (band.pack)
+                pack(band);
             break;
         }
         case Band::Title:
@@ -486,9 +570,8 @@ struct ReportDocument::Layout {
 
     QString bandText(int band) const
     {
-        const Band &b = bands[size_t(band)];
         QStringList parts;
-        for (const Cell &c : b.cells)
+        for (const Cell &c : cellsOf(bands[size_t(band)]))
             parts << c.plain();
         return parts.join(u'\n');
     }
@@ -498,12 +581,20 @@ struct ReportDocument::Layout {
     void paintBand(QPainter &p, const Placed &at, qreal deviceScale) const
     {
         const Band &b = bands[size_t(at.band)];
-        const int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        // Each line goes at its measured place: no layout is run again while painting.
         auto lines = [&](const Cell &c, const QRectF &box) {
+            if (c.text.isEmpty())
+                return;
             p.setFont(measure.paintFont(c.font, deviceScale));
             const qreal lh = measure.lineHeight(c.font);
-            for (int i = 0; i < c.lineCount(); ++i)
-                p.drawText(QRectF(box.left(), box.top() + i * lh, box.width(), lh), int(c.align) | flags, c.line(i));
+            for (int i = 0; i < c.lineCount(); ++i) {
+                qreal x = box.left();
+                if (c.align & Qt::AlignHCenter)
+                    x += (box.width() - c.lineWidth(i)) / 2;
+                else if (c.align & Qt::AlignRight)
+                    x += box.width() - c.lineWidth(i);
+                p.drawText(QPointF(x, box.top() + i * lh + measure.ascent(c.font)), c.line(i));
+            }
         };
         switch (b.kind) {
         case Band::Title:
@@ -534,12 +625,13 @@ struct ReportDocument::Layout {
             break;
         }
         case Band::Row: {
-            const std::vector<qreal> &edges = tables[size_t(b.table)];
+            const std::vector<qreal> &edges = tables[size_t(b.table)].edges;
             const qreal bottom = at.y + b.height;
+            const std::vector<Cell> cells = cellsOf(b);
             QVarLengthArray<QLineF, 16> thin;
             QVarLengthArray<QLineF, 16> thick;
             int column = 0;
-            for (const Cell &c : b.cells) {
+            for (const Cell &c : cells) {
                 const int end = std::min<int>(column + c.span, int(edges.size()) - 1);
                 const QRectF box(edges[size_t(column)], at.y, edges[size_t(end)] - edges[size_t(column)], b.height);
                 if (c.shade != NoShade)
@@ -581,12 +673,12 @@ ReportDocument::ReportDocument(const ReportJob &job) : m_printDate(today())
     L.pageSize = pageLayout().fullRect(QPageLayout::Point).size();
     L.body = QRectF(SideMargin, TopMargin, L.pageSize.width() - 2 * SideMargin,
                     L.pageSize.height() - TopMargin - BottomMargin);
-    build(selectRows(*source.db, m_template, selection, sort));
+    build([&](const std::function<void(const Record &)> &row) { selectRows(*source.db, m_template, selection, sort, row); });
 }
 
 ReportDocument::~ReportDocument() = default;
 
-void ReportDocument::build(const ResultSet &rows)
+void ReportDocument::build(const std::function<void(const std::function<void(const Record &)> &)> &readRows)
 {
     using Band = Layout::Band;
     const ReportTemplate &t = m_template;
@@ -606,21 +698,14 @@ void ReportDocument::build(const ResultSet &rows)
         return band;
     };
 
-    if (rows.isEmpty()) {
-        L.place(inFlow(titleBand()));
-        Band b;
-        b.kind = Band::Message;
-        b.spaceAbove = 14;
-        b.cells.push_back(cell(QStringLiteral("Nenhum registro atende à seleção."), Plain, Qt::AlignHCenter));
-        L.place(inFlow(L.addBand(std::move(b))));
-        return;
-    }
-
     const int boxTable = L.addTable({20, 30, 20, 30});
     QList<qreal> weights;
-    for (const TemplateColumn &c : t.columns)
+    std::vector<Qt::Alignment> aligns;
+    for (const TemplateColumn &c : t.columns) {
         weights << c.width;
-    const int itemTable = L.addTable(weights);
+        aligns.push_back(alignment(c.align));
+    }
+    const int itemTable = L.addTable(weights, aligns);
 
     // Signature lines: the line, the name, the role, side by side, with room to sign.
     auto signatures = [&](const QStringList &names, int sheetLine) {
@@ -642,18 +727,41 @@ void ReportDocument::build(const ResultSet &rows)
         L.place(band);
     };
 
+    // The worksheet being read: its box and item rows are measured as its rows come, and placed
+    // on pages when its last row has come.
+    struct Sheet {
+        QString body;
+        qint64 code = 0;
+        int sheetLine = -1;
+        int boxFirst = 0, boxLast = 0, tableFirst = 0;
+        QStringList signers;
+    };
+    std::optional<Sheet> open;
     QList<QStringList> grouped;
     int lastSheetLine = -1;
     int groupIndex = 0;
-    for (int first = 0; first < rows.size(); ++groupIndex) {
-        const Record head = rows[first];
-        const QString orgao = head.text(u"P_CodigoOrgao");
-        const qint64 planilha = head.number(u"P_CodigoPlanilha");
-        int end = first + 1;
-        while (end < rows.size() && rows[end].text(u"P_CodigoOrgao") == orgao &&
-               rows[end].number(u"P_CodigoPlanilha") == planilha)
-            ++end;
 
+    auto finish = [&](const Sheet &w) {
+        const int tableLast = int(L.bands.size()) - 1;
+        const bool hasItems = tableLast > w.tableFirst;
+        // The box stands whole on its page with the item table's head and first row.
+        qreal keep = L.spaceFor(w.boxFirst);
+        for (int i = w.boxFirst; i <= (hasItems ? w.tableFirst + 1 : w.boxLast); ++i)
+            keep += L.bands[size_t(i)].height + (i > w.boxFirst ? L.bands[size_t(i)].spaceAbove : 0);
+        L.keep(keep);
+        L.placeRows(w.boxFirst, w.boxLast, -1, -1);
+        if (hasItems)
+            L.placeRows(w.tableFirst, tableLast, w.tableFirst, w.sheetLine);
+        if (!t.groupByWorksheet)
+            signatures(w.signers, w.sheetLine);
+        else if (!grouped.contains(w.signers))
+            grouped << w.signers;
+    };
+
+    auto start = [&](const Record &head) {
+        Sheet w;
+        w.body = head.text(u"P_CodigoOrgao");
+        w.code = head.number(u"P_CodigoPlanilha");
         // The short worksheet line that opens a page where the worksheet goes on.
         Band line;
         line.kind = Band::SheetLine;
@@ -664,8 +772,8 @@ void ReportDocument::build(const ResultSet &rows)
         what << QStringLiteral("Exercício: ") + worksheetValue(head, QStringLiteral("Exercicio"));
         line.cells.push_back(cell(what.join(QStringLiteral("  -  ")) + QStringLiteral("  (continuação)"), Bold,
                                   Qt::AlignLeft));
-        const int sheetLine = L.addBand(std::move(line));
-        lastSheetLine = sheetLine;
+        w.sheetLine = L.addBand(std::move(line));
+        lastSheetLine = w.sheetLine;
 
         const bool titled = !t.groupByWorksheet || groupIndex == 0;
         if (titled) {
@@ -673,9 +781,10 @@ void ReportDocument::build(const ResultSet &rows)
                 L.newPage();
             L.place(inFlow(titleBand()));
         }
+        ++groupIndex;
 
         // The worksheet's box: the body, then the header fields two to a row.
-        const int boxFirst = int(L.bands.size());
+        w.boxFirst = int(L.bands.size());
         {
             Band b;
             b.table = boxTable;
@@ -695,55 +804,54 @@ void ReportDocument::build(const ResultSet &rows)
             }
             inFlow(L.addBand(std::move(b)));
         }
-        const int boxLast = int(L.bands.size()) - 1;
+        w.boxLast = int(L.bands.size()) - 1;
+        w.tableFirst = int(L.bands.size());
+        for (const TemplateField &f : t.signatures)
+            w.signers << worksheetValue(head, f.column);
+        return w;
+    };
 
+    readRows([&](const Record &rec) {
+        if (!open || rec.text(u"P_CodigoOrgao") != open->body || rec.number(u"P_CodigoPlanilha") != open->code) {
+            if (open)
+                finish(*open);
+            open = start(rec);
+        }
         // Items whose shown columns hold anything: a declaration's placeholder item, empty in
         // every column, prints no row.
-        const int tableFirst = int(L.bands.size());
-        for (int r = first; r < end; ++r) {
-            const Record rec = rows[r];
-            if (rec.isNull(u"I_CodigoItem"))
-                continue;
-            Band b;
-            b.table = itemTable;
-            bool any = false;
-            for (const TemplateColumn &c : t.columns) {
-                b.cells.push_back(cell(cellValue(rec, c), Plain, alignment(c.align)));
-                any = any || !b.cells.back().text.isEmpty();
-            }
-            if (!any)
-                continue;
-            if (int(L.bands.size()) == tableFirst) {
-                Band h;
-                h.table = itemTable;
-                h.spaceAbove = 6;
-                for (const TemplateColumn &c : t.columns)
-                    h.cells.push_back(cell(c.caption, Bold, Qt::AlignHCenter, Heading));
-                inFlow(L.addBand(std::move(h)));
-            }
-            inFlow(L.addBand(std::move(b)));
+        if (rec.isNull(u"I_CodigoItem"))
+            return;
+        Band b;
+        b.table = itemTable;
+        b.pack = true;
+        bool any = false;
+        for (const TemplateColumn &c : t.columns) {
+            b.cells.push_back(cell(cellValue(rec, c), Plain, alignment(c.align)));
+            any = any || !b.cells.back().text.isEmpty();
         }
-        const int tableLast = int(L.bands.size()) - 1;
-        const bool hasItems = tableLast > tableFirst;
+        if (!any)
+            return;
+        if (int(L.bands.size()) == open->tableFirst) {
+            Band h;
+            h.table = itemTable;
+            h.spaceAbove = 6;
+            for (const TemplateColumn &c : t.columns)
+                h.cells.push_back(cell(c.caption, Bold, Qt::AlignHCenter, Heading));
+            inFlow(L.addBand(std::move(h)));
+        }
+        inFlow(L.addBand(std::move(b)));
+    });
 
-        // The box stands whole on its page with the item table's head and first row.
-        qreal keep = L.spaceFor(boxFirst);
-        for (int i = boxFirst; i <= (hasItems ? tableFirst + 1 : boxLast); ++i)
-            keep += L.bands[size_t(i)].height + (i > boxFirst ? L.bands[size_t(i)].spaceAbove : 0);
-        L.keep(keep);
-        L.placeRows(boxFirst, boxLast, -1, -1);
-        if (hasItems)
-            L.placeRows(tableFirst, tableLast, tableFirst, sheetLine);
-
-        QStringList signers;
-        for (const TemplateField &f : t.signatures)
-            signers << worksheetValue(head, f.column);
-        if (!t.groupByWorksheet)
-            signatures(signers, sheetLine);
-        else if (!grouped.contains(signers))
-            grouped << signers;
-        first = end;
+    if (!open) {
+        L.place(inFlow(titleBand()));
+        Band b;
+        b.kind = Band::Message;
+        b.spaceAbove = 14;
+        b.cells.push_back(cell(QStringLiteral("Nenhum registro atende à seleção."), Plain, Qt::AlignHCenter));
+        L.place(inFlow(L.addBand(std::move(b))));
+        return;
     }
+    finish(*open);
     // Worksheets that follow one another are signed once at the end, by each distinct pair.
     for (const QStringList &signers : grouped)
         signatures(signers, lastSheetLine);
@@ -846,6 +954,15 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
 
 void ReportDocument::render(QPagedPaintDevice *device) const
 {
+    // The print and PDF engines compress each page with a fresh compressor of a few hundred
+    // kilobytes; the C library would hand that memory back to the system after every page and
+    // take it again for the next, a page fault storm that costs more than the drawing. Freed
+    // memory is kept for reuse from the first printing on.
+    static std::once_flag heap;
+    std::call_once(heap, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
     device->setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(device)) {

@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,7 @@ class QPainter;
 
 namespace velkor {
 
-class ResultSet;
+class Record;
 
 // One run of a report template laid out in pages: the rows the formula selects are read with
 // one query, from the job's data file or, when it names none, from the working database.
@@ -60,7 +61,8 @@ public:
     struct Layout;
 
 private:
-    void build(const ResultSet &rows);
+    // Lays out the rows that readRows hands over one by one, in report order.
+    void build(const std::function<void(const std::function<void(const Record &)> &)> &readRows);
 
     ReportTemplate m_template;
     QDate m_printDate;

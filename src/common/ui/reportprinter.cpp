@@ -1,16 +1,14 @@
 #include "reportprinter.h"
 
 #include "common/report/reportdocument.h"
+#include "common/ui/reportpreview.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
-
-#include <optional>
 
 namespace velkor {
 
@@ -40,28 +38,14 @@ void ReportPrinter::run(const ReportJob &job, QObject *owner)
     QWidget *parent = qobject_cast<QWidget *>(owner);
     if (!parent)
         parent = QApplication::activeWindow();
-    QPrinter device(QPrinter::HighResolution);
-    device.setFullPage(true);
-    device.setDocName(job.title);
-    device.setPageLayout(doc.pageLayout());
-    QPrintPreviewDialog preview(&device, parent);
+    ReportPreview preview(doc, parent);
     preview.setWindowTitle(job.title);
     // Large enough to read a page at once.
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         preview.resize(area.width() * 9 / 10, area.height() * 9 / 10);
     }
-    std::optional<ReportError> failure;
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
-        try {
-            doc.render(p);
-        } catch (const ReportError &e) {
-            failure = e;  // exceptions must not cross the event loop
-        }
-    });
     preview.exec();
-    if (failure)
-        throw *failure;
 }
 
 }  // namespace velkor

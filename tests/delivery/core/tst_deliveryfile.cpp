@@ -115,6 +115,13 @@ private slots:
         QVERIFY(dates[2].isNull(u"DataApostilamento"));
         QCOMPARE(progress.last(), 3);
         QCOMPARE(out->integrityCheck(), QStringLiteral("ok"));
+        // The template's format: the same tables and indexes.
+        const QString schema = QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+        const ResultSet delivered = out->query(schema);
+        const ResultSet empty = Database::open(m_folder->path(QStringLiteral("Duv5.0.mdb")))->query(schema);
+        QCOMPARE(delivered.size(), empty.size());
+        for (int i = 0; i < empty.size(); ++i)
+            QCOMPARE(delivered.rowValues(i), empty.rowValues(i));
     }
 
     void opensOnlyWithTheSystemsPassword()

@@ -45,13 +45,9 @@ class TestPensionTrio : public QObject {
     test::ScriptedServices m_services;
     std::unique_ptr<Fixture> m_fixture;
 
-    // Opens the kind's list and runs act on it while it is shown.
-    void withList(const QString &code, const std::function<void(WorksheetList &)> &act)
+    static void withList(const QString &code, const std::function<void(WorksheetList &)> &act)
     {
-        WorksheetList list(kindByCode(code));
-        list.show();
-        QVERIFY(QTest::qWaitForWindowActive(&list));
-        act(list);
+        trio::withList(kindByCode(code), act);
     }
     // F2 in the kind's list, act on its header dialog.
     void newWorksheet(const QString &code, std::function<void(QWidget *)> act)
@@ -177,7 +173,7 @@ private slots:
             for (const char *text : {"&Exercício:", "E&laborado por:", "&Responsável:", "Departamento:",
                                      "Processo Interno:"})
                 QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
-            QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->maxLength(), 50);
+            QCOMPARE(find<FieldEdit>(h, "txtDepartamento")->maxLength(), 50);
             find<QAbstractButton>(h, "CmdSair")->click();
         });
     }

@@ -20,6 +20,7 @@
 
 #include "shell/windowregistry.h"
 #include "worksheets/kinddescriptor.h"
+#include "worksheets/worksheetlist.h"
 #include "worksheets/retirement/retirementkinds.h"
 
 #include <functional>
@@ -81,6 +82,15 @@ inline QStringList columnTexts(QTreeWidget *list, int column)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(column);
     return texts;
+}
+
+// Shows a list of the kind and runs act on it while it is shown.
+inline void withList(const WorksheetKind &kind, const std::function<void(WorksheetList &)> &act)
+{
+    WorksheetList list(kind);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    act(list);
 }
 
 // Ends every modal window, so that a failed check never leaves a test waiting.

@@ -1,6 +1,7 @@
 // The three windows of a retirement kind together, as the main window registers them.
 #include "triofixture.h"
 #include "worksheets/pension/pensionkinds.h"
+#include "worksheets/reform/reformkinds.h"
 #include "worksheets/retirement/registration.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@ private slots:
         m_fixture = std::make_unique<Fixture>();
         registerRetirementWindows();
         registerPensionWindows();
+        registerReformWindows();
     }
     void cleanup()
     {
@@ -43,6 +45,8 @@ private slots:
         QTest::newRow("kind 4") << "frmConsAposComprev" << "frmPlaAposComprev" << "frmAposComprev";
         QTest::newRow("kind 3") << "FrmConsPensao" << "FrmPlaPen" << "FrmPensao";
         QTest::newRow("kind .") << "FrmConsEmenda70Pensao" << "FrmPlaEmePen" << "FrmEmenda70Pensao";
+        QTest::newRow("kind 2") << "FrmConsReforma" << "FrmPlaRef" << "FrmReforma";
+        QTest::newRow("kind 5") << "FrmConsComplementacao" << "FrmPlaCom" << "FrmComplementacao";
     }
 
     void newWorksheetLeftEmptyDisappears()

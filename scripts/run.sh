@@ -2,5 +2,5 @@
 # Installs, builds and starts the program from its program folder build/bin.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
+CMAKE_EXTRA="-DVELKOR_TESTS=OFF" sh scripts/setup.sh
 exec build/bin/velkor

@@ -2,7 +2,7 @@
 # Installs what the build needs on Debian 12 (idempotent) and builds the program folder build/bin.
 set -eu
 cd "$(dirname "$0")/.."
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl1-mesa-dev libsqlcipher-dev fonts-liberation xvfb xauth poppler-utils"
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsqlcipher-dev fonts-liberation xvfb xauth poppler-utils sqlcipher"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=""

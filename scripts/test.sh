@@ -3,10 +3,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then starts the real program once.
 set -eu
 cd "$(dirname "$0")/.."
-CMAKE_EXTRA="-DVELKOR_WERROR=ON" sh scripts/setup.sh
+CMAKE_EXTRA="-DVELKOR_WERROR=ON -DVELKOR_TESTS=ON" sh scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_WERROR=ON -DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" sh scripts/setup.sh
+BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_WERROR=ON -DVELKOR_TESTS=ON -DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" sh scripts/setup.sh
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 # Smoke test: the real program starts in a fresh program folder and keeps running.

@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "collation.h"
+#include "safefile.h"
 
 #include <QDate>
 #include <QFile>
@@ -485,10 +486,8 @@ void Database::exportTo(const QString &path)
             throw DbError(err::Corrupt, QStringLiteral("A cópia compactada está danificada: ") + check);
         }
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
+    if (!replaceFile(temp, path).isEmpty())
         throw DbError(err::PathAccess, QStringLiteral("Não foi possível substituir o arquivo ") + path);
-    }
 }
 
 // ---------------------------------------------------------------- transactions

@@ -111,14 +111,85 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
         throw *missingFile;
 }
 
+QString checkDatabaseFile(const QString &path)
+{
+    try {
+        auto db = Database::open(path);
+        const QString check = db->integrityCheck();
+        if (check != QLatin1String("ok"))
+            return check;
+        for (const TableDef *t : allTables()) {
+            if (!db->hasTable(QString::fromUtf16(t->name)))
+                return QStringLiteral("falta a tabela ") + QString::fromUtf16(t->name);
+        }
+        return QString();
+    } catch (const DbError &e) {
+        return QString::number(e.code()) + QStringLiteral(" - ") + e.description();
+    }
+}
+
+namespace {
+
+// Files of an earlier build declared names with the program's own collation, which no other
+// SQLite tool knows.
+bool hasCustomSchema(Database &db)
+{
+    return !db.query(u"SELECT 1 FROM sqlite_master WHERE sql LIKE '%COLLATE PTBR%' LIMIT 1").isEmpty();
+}
+
+// Rebuilds such a file in the current schema, every row and column kept, through the same
+// checked copy and atomic rename as the upgrade. On failure the file is left as it was.
+bool convertCustomSchema(const QString &arquivo)
+{
+    Module1 &s = state();
+    const QString target = work(UpgradeTargetName);
+    const QString compacted = work(CompactedName);
+    try {
+        copyOrThrow(ProgramFolder::path(QString::fromUtf16(TemplateName)), target);
+        s.BancoDestino = Database::open(target);
+        Database &dst = *s.BancoDestino;
+        dst.execute(u"ATTACH DATABASE ? AS velkor_old KEY ?", {arquivo, databaseKey()});
+        {
+            Transaction t(dst);
+            for (const TableDef *table : allTables()) {
+                QStringList names;
+                for (int i = 0; i < table->columnCount(); ++i)
+                    names << table->columnName(i);
+                const QString list = names.join(QStringLiteral(", "));
+                dst.execute(QString(u"INSERT INTO main." + QString::fromUtf16(table->name) + u" (" + list + u") SELECT "
+                                    + list + u" FROM velkor_old." + QString::fromUtf16(table->name)));
+            }
+            t.commit();
+        }
+        dst.executeScript(u"DETACH DATABASE velkor_old;");
+        dst.exportTo(compacted);
+        s.BancoDestino.reset();
+        const QString e = replaceFile(compacted, arquivo);
+        if (!e.isEmpty())
+            throw DbError(err::PathAccess, e);
+    } catch (const DbError &e) {
+        s.BancoDestino.reset();
+        QFile::remove(compacted);
+        QFile::remove(target);
+        showMessage(QStringLiteral("Erro: ") + QString::number(e.code()) + u'-' + e.description());
+        return false;
+    }
+    QFile::remove(target);
+    return true;
+}
+
+}  // namespace
+
 CheckOutcome checkWorkingDatabase()
 {
     Module1 &s = state();
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const ResultSet bodies = s.db().query(u"SELECT CodigoOrgao FROM Orgao LIMIT 1");
+    const bool customSchema = hasCustomSchema(s.db());
     s.BancoDados->close();
     if (bodies.isEmpty())
-        return CheckOutcome::Current;
+        return customSchema ? (convertCustomSchema(working) ? CheckOutcome::Upgraded : CheckOutcome::Failed)
+                            : CheckOutcome::Current;
 
     const bool shortCode = bodies.first().text(u"CodigoOrgao").trimmed().size() < 10;
     if (shortCode) {
@@ -134,8 +205,11 @@ CheckOutcome checkWorkingDatabase()
                     QString(), Icon::Critical);
         return CheckOutcome::Refused;
     }
-    if (!shortCode && s.TemDemissao && s.TemDepartamento)
+    if (!shortCode && s.TemDemissao && s.TemDepartamento) {
+        if (customSchema)
+            return convertCustomSchema(working) ? CheckOutcome::Upgraded : CheckOutcome::Failed;
         return CheckOutcome::Current;
+    }
     return CompatibilizaBanco(working) ? CheckOutcome::Upgraded : CheckOutcome::Failed;
 }
 
@@ -168,28 +242,45 @@ void copyAll(Database &src, Database &dst, bool temDemissao, bool temDepartament
     Statement selApost = src.prepare(
         u"SELECT * FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ? ORDER BY CodigoItem");
 
+    // Two old rows may fall on one key once codes are padded ("1" and "01"): the message names them.
+    auto insertOrName = [](Statement &insert, const QVariantList &values, const QString &row) {
+        try {
+            insert.execute(values);
+        } catch (const DbError &e) {
+            if (e.code() != err::DuplicateKey)
+                throw;
+            throw DbError(e.code(), QStringLiteral("registro repetido na atualização: ") + row + QStringLiteral(" (")
+                                        + e.description() + u')');
+        }
+    };
     const ResultSet bodies = src.query(u"SELECT DISTINCT CodigoOrgao, NomeOrgao FROM Orgao");
     for (const Record body : bodies) {
         const QVariant oldCode = body[u"CodigoOrgao"];
-        insOrgao.execute({padCode(oldCode), body[u"NomeOrgao"]});
+        insertOrName(insOrgao, {padCode(oldCode), body[u"NomeOrgao"]},
+                     QStringLiteral("Órgão/Entidade de código \"") + oldCode.toString() + QStringLiteral("\" (")
+                         + body.text(u"NomeOrgao") + u')');
         const ResultSet sheets = selPlan.query({oldCode});
         for (const Record p : sheets) {
             const QVariant null;
-            insPlan.execute({padCode(p[u"CodigoOrgao"]), p[u"CodigoPlanilha"], p[u"ModeloPlanilha"],
+            const QString sheetRow = QStringLiteral("Planilha %1 do Órgão/Entidade de código \"%2\"")
+                                         .arg(p.text(u"CodigoPlanilha"), p.text(u"CodigoOrgao"));
+            insertOrName(insPlan, {padCode(p[u"CodigoOrgao"]), p[u"CodigoPlanilha"], p[u"ModeloPlanilha"],
                              p[u"Exercicio"].isNull() ? null : QVariant(p[u"Exercicio"].toString()),
                              p[u"CargoFuncao"], p[u"NumeroConcursoSelecao"], dateValue(p[u"DataHomologacao"]),
                              p[u"NumeroVagas"], dateValue(p[u"DataInicioValidade"]),
                              dateValue(p[u"DataFinalValidade"]), p[u"LeiAutorizadora"], p[u"DiasPrazoMaximo"],
                              p[u"Elaborador"], temDemissao ? p[u"Demissao"] : null,
                              temDepartamento ? p[u"Departamento"] : null,
-                             temDepartamento ? p[u"ProcessoInterno"] : null, p[u"Responsavel"]});
+                             temDepartamento ? p[u"ProcessoInterno"] : null, p[u"Responsavel"]},
+                         sheetRow);
             const ResultSet items = selItens.query({p.text(u"CodigoOrgao").trimmed(), p[u"CodigoPlanilha"]});
             for (const Record i : items) {
-                insItem.execute({padCode(i[u"CodigoOrgao"]), i[u"CodigoPlanilha"], i[u"CodigoItem"],
+                insertOrName(insItem, {padCode(i[u"CodigoOrgao"]), i[u"CodigoPlanilha"], i[u"CodigoItem"],
                                  i[u"OrdemClassificacao"], i[u"Nome"], i[u"NumeroDocumento"],
                                  dateValue(i[u"DataUm"]), dateValue(i[u"DataDois"]), i[u"FundamentoLegal"],
                                  i[u"Processo"], i[u"NumeroRegistro"], i[u"AnoRegistro"], i[u"Observacao"],
-                                 temDemissao ? dateValue(i[u"DataDemissao"]) : null});
+                                 temDemissao ? dateValue(i[u"DataDemissao"]) : null},
+                             QStringLiteral("Item %1 da ").arg(i.text(u"CodigoItem")) + sheetRow);
                 const ResultSet dates = selApost.query({i[u"CodigoOrgao"], i[u"CodigoPlanilha"], i[u"CodigoItem"]});
                 for (const Record a : dates) {
                     insApost.execute({padCode(a[u"CodigoOrgao"]), a[u"CodigoPlanilha"], a[u"CodigoItem"],

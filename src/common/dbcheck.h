@@ -32,6 +32,10 @@ bool CompatibilizaBanco(const QString &arquivo);
 // system's message and returns false on failure (the caller ends the program).
 bool VerificaRegistroDeBaixa(Database &banco);
 
+// Empty when the file opens with the system's key, passes the integrity check and holds the
+// four tables; else what is wrong with it.
+QString checkDatabaseFile(const QString &path);
+
 // Ten-digit body code from a code as older files store it ("1" gives "0000000001"); throws
 // DbError 13 for a code that is not a number.
 QString padCode(const QVariant &code);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velkor {
@@ -75,12 +76,41 @@ QString copyFileSafely(const QString &src, const QString &dst)
 
 QString replaceFile(const QString &src, const QString &dst)
 {
-    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(src);
+    const QByteArray to = QFile::encodeName(dst);
+    // The file that takes the name keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (::stat(to.constData(), &old) == 0)
+        ::chmod(from.constData(), old.st_mode & 07777);
+    if (::rename(from.constData(), to.constData()) != 0) {
         const QString e = systemError(QStringLiteral("Não foi possível substituir ") + dst);
-        ::unlink(QFile::encodeName(src).constData());
+        ::unlink(from.constData());
         return e;
     }
+    syncFolderOf(dst);
     return QString();
+}
+
+void syncFolderOf(const QString &path)
+{
+    // Without this a power cut may bring the old name back after the rename.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isWritableFile(const QString &path)
+{
+    // The owner's write bit counts too: a process with every right still honours a file or
+    // folder that was made read-only.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return ::access(name.constData(), W_OK) == 0 && (st.st_mode & S_IWUSR);
 }
 
 }  // namespace velkor

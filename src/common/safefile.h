@@ -8,7 +8,14 @@ namespace velkor {
 // Returns an empty text on success, else what went wrong for the window to show.
 QString copyFileSafely(const QString &src, const QString &dst);
 
-// Moves src over dst in one step (same folder). Returns an empty text on success.
+// Moves src over dst in one step (same folder), keeping dst's permissions, and syncs the
+// folder so that the new name lasts. Returns an empty text on success.
 QString replaceFile(const QString &src, const QString &dst);
+
+// Flushes a folder's entries (after a rename into it) to disk.
+void syncFolderOf(const QString &path);
+
+// Whether the program may write the file or folder: allowed, and not marked read-only.
+bool isWritableFile(const QString &path);
 
 }  // namespace velkor

@@ -83,11 +83,12 @@ const std::vector<const TableDef *> &allTables()
 
 void createSchema(Database &db)
 {
-    // Names sort in Portuguese order; dates are ISO text; codes are never null.
+    // Only SQLite's own types and collations: other tools (the court's among them) must read the
+    // files. Portuguese order is applied where the program sorts. Dates are ISO text.
     db.executeScript(uR"(
 CREATE TABLE Orgao (
   CodigoOrgao TEXT NOT NULL PRIMARY KEY,
-  NomeOrgao TEXT COLLATE PTBR
+  NomeOrgao TEXT
 );
 CREATE TABLE Planilhas (
   CodigoOrgao TEXT NOT NULL,
@@ -115,7 +116,7 @@ CREATE TABLE Itens (
   CodigoPlanilha INTEGER NOT NULL,
   CodigoItem INTEGER NOT NULL,
   OrdemClassificacao INTEGER DEFAULT 0,
-  Nome TEXT COLLATE PTBR,
+  Nome TEXT,
   NumeroDocumento TEXT,
   DataUm TEXT,
   DataDois TEXT,
@@ -143,6 +144,14 @@ CREATE INDEX IxItensNome ON Itens (Nome);
 CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);
 CREATE INDEX IxItensOrdem ON Itens (CodigoOrgao, CodigoPlanilha, OrdemClassificacao);
 )");
+    createMissingIndexes(db);
+}
+
+void createMissingIndexes(Database &db)
+{
+    // The search over all bodies looks worksheets up by exercise and by kind alone.
+    db.executeScript(u"CREATE INDEX IF NOT EXISTS IxPlanilhasExercicio ON Planilhas (Exercicio);"
+                     u"CREATE INDEX IF NOT EXISTS IxPlanilhasTipo ON Planilhas (ModeloPlanilha);");
 }
 
 }  // namespace velkor

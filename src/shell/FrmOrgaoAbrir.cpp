@@ -32,7 +32,7 @@ FrmOrgaoAbrir::FrmOrgaoAbrir(QWidget *parent) : VDialog(parent)
     connect(voltar, &QPushButton::clicked, this, &FrmOrgaoAbrir::voltar);
     connect(m_lista, &QListWidget::itemDoubleClicked, this, &FrmOrgaoAbrir::ok);
 
-    const ResultSet bodies = state().db().query(u"SELECT * FROM Orgao ORDER BY NomeOrgao");
+    const ResultSet bodies = state().db().query(u"SELECT * FROM Orgao ORDER BY NomeOrgao COLLATE PTBR");
     for (const Record r : bodies)
         m_lista->addItem(linhaOrgao(r.text(u"NomeOrgao"), r.text(u"CodigoOrgao")));
     if (m_lista->count() > 0) {

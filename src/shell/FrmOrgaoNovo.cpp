@@ -156,7 +156,14 @@ void FrmOrgaoNovo::cmdCancelar()
     if (!rows) {
         m_nome->clear();
         mainwindow::setStatusText(QString());
+        return;
     }
+    // The name box shows the highlighted row again, so Alterar and Excluir act on what is shown.
+    if (!m_lista->currentItem())
+        m_lista->setCurrentRow(0);
+    m_lista->currentItem()->setSelected(true);
+    linhaClicada();
+    m_lista->setFocus();
 }
 
 void FrmOrgaoNovo::cmdOK()

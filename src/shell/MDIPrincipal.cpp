@@ -11,6 +11,7 @@
 #include "shell/mainload.h"
 #include "shell/toolicons.h"
 #include "shell/windowregistry.h"
+#include "worksheets/kinddescriptor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -328,14 +329,20 @@ void MDIPrincipal::runCommand(const QString &entryName)
     }
     ++m_commandDepth;
     const QString window = QString::fromLatin1(c->window);
-    if (window == QLatin1String("FrmOrgaoNovo")) {
-        FrmOrgaoNovo dialog(this);
-        dialog.runModal();
-    } else if (window == QLatin1String("FrmOrgaoAbrir")) {
-        FrmOrgaoAbrir dialog(this);
-        dialog.runModal();
-    } else {
-        openWindow(window, this);
+    // A window that cannot read the database (locked by another program, damaged) is reported,
+    // and the program goes on.
+    try {
+        if (window == QLatin1String("FrmOrgaoNovo")) {
+            FrmOrgaoNovo dialog(this);
+            dialog.runModal();
+        } else if (window == QLatin1String("FrmOrgaoAbrir")) {
+            FrmOrgaoAbrir dialog(this);
+            dialog.runModal();
+        } else {
+            openWindow(window, this);
+        }
+    } catch (const DbError &e) {
+        showDbFailure(e, this);
     }
     --m_commandDepth;
     MDIForm_Activate();

@@ -4,10 +4,13 @@
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
+#include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "common/version.h"
 
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 
 namespace velkor {
@@ -41,6 +44,30 @@ LoadResult handleFailure(int code)
     }
 }
 
+// The working database starts as a copy of the template, checked before it takes the working
+// name: a damaged template must not become a working file that blocks every later start.
+bool createWorkingDatabase()
+{
+    const QString templ = ProgramFolder::path(QString::fromUtf16(TemplateName));
+    const QString target = ProgramFolder::path(QStringLiteral("Rur.mdb"));
+    const QString fresh = target + QStringLiteral(".novo");
+    const QString e = copyFileSafely(templ, fresh);
+    if (!e.isEmpty())
+        throw DbError(err::PathAccess, e);
+    if (!checkDatabaseFile(fresh).isEmpty()) {
+        QFile::remove(fresh);
+        showMessage(QStringLiteral("O modelo de banco de dados \"") + templ
+                        + QStringLiteral("\" está danificado e não pode ser usado. Reinstale o Velkor. O sistema será "
+                                         "finalizado."),
+                    QString(), Icon::Critical);
+        return false;
+    }
+    const QString moved = replaceFile(fresh, target);
+    if (!moved.isEmpty())
+        throw DbError(err::PathAccess, moved);
+    return true;
+}
+
 }  // namespace
 
 QString localIndevido()
@@ -71,13 +98,26 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
                         QString(), Icon::Critical);
             return LoadResult::EndProgram;
         }
-        const QString working = QString::fromUtf16(WorkingDatabaseName);
-        if (!ProgramFolder::exists(working)) {
-            const QString e = copyFileSafely(ProgramFolder::path(QString::fromUtf16(TemplateName)),
-                                             ProgramFolder::path(QStringLiteral("Rur.mdb")));
-            if (!e.isEmpty())
-                throw DbError(err::PathAccess, e);
+        // Nothing is typed into a file that cannot be saved: a read-only folder or working file
+        // ends the program before any window opens.
+        if (!isWritableFile(ProgramFolder::root())) {
+            showMessage(QStringLiteral("A pasta do programa \"") + QDir::toNativeSeparators(ProgramFolder::root())
+                            + QStringLiteral("\" não permite gravação. O Velkor precisa gravar nessa pasta: libere a "
+                                             "gravação e execute novamente o sistema. O sistema será finalizado."),
+                        QString(), Icon::Critical);
+            return LoadResult::EndProgram;
         }
+        const QString working = QString::fromUtf16(WorkingDatabaseName);
+        if (ProgramFolder::exists(working) && !isWritableFile(ProgramFolder::path(working))) {
+            showMessage(QStringLiteral("O arquivo \"") + ProgramFolder::path(working)
+                            + QStringLiteral("\" está protegido contra gravação. O Velkor precisa gravar nesse "
+                                             "arquivo: retire a proteção e execute novamente o sistema. O sistema "
+                                             "será finalizado."),
+                        QString(), Icon::Critical);
+            return LoadResult::EndProgram;
+        }
+        if (!ProgramFolder::exists(working) && !createWorkingDatabase())
+            return LoadResult::EndProgram;
         openWorkingDatabase();
         switch (checkWorkingDatabase()) {
         case CheckOutcome::Refused:
@@ -88,6 +128,11 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
             break;
         }
         openWorkingDatabase();
+        try {
+            createMissingIndexes(*s.BancoDados);
+        } catch (const DbError &) {
+            // A file that cannot take them (read-only) still works, only slower.
+        }
         return LoadResult::Completed;
     } catch (const DbError &e) {
         if (s.BancoDados)

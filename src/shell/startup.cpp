@@ -1,10 +1,12 @@
 #include "startup.h"
 
+#include "common/codederror.h"
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
 #include "delivery/frmEnviar1.h"
+#include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
@@ -15,8 +17,13 @@
 #include "worksheets/termination/registration.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QTimer>
+#include <QTranslator>
+
+#include <exception>
 
 namespace velkor {
 
@@ -36,6 +43,61 @@ bool SingleInstance::acquire()
     return m_lock->error() != QLockFile::LockFailedError;
 }
 
+namespace {
+
+// The last guard of the event loop: a failure no window caught is shown, and the program ends
+// cleanly instead of aborting.
+class GuardedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const CodedError &e) {
+            fail(QStringLiteral("Falha no Sistema - ") + QString::number(e.code()) + QStringLiteral(" - ")
+                 + e.description());
+        } catch (const std::exception &e) {
+            fail(QStringLiteral("Falha no Sistema - ") + QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            fail(QStringLiteral("Falha no Sistema."));
+        }
+        return false;
+    }
+
+private:
+    void fail(const QString &text)
+    {
+        if (m_failing)
+            return;
+        m_failing = true;
+        showMessage(text, QStringLiteral("RUR - ERRO"), Icon::Critical);
+        endProgram(1);
+    }
+    bool m_failing = false;
+};
+
+}  // namespace
+
+bool claimSingleInstance(SingleInstance &instance)
+{
+    if (instance.acquire())
+        return true;
+    showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"), Icon::Exclamation);
+    return false;
+}
+
+bool installQtTranslation(QCoreApplication &app)
+{
+    auto *qt = new QTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete qt;
+        return false;
+    }
+    return QCoreApplication::installTranslator(qt);
+}
+
 void registerWindows()
 {
     registerRetirementWindows();
@@ -44,21 +106,20 @@ void registerWindows()
     registerReformWindows();
     registerTerminationWindows();
     registerDeliveryWindow();
+    registerSearchWindows();
 }
 
 int runProgram(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
+    installQtTranslation(app);
     installDesktopServices();
     installFontSubstitutions();
 
     SingleInstance instance;
-    if (!instance.acquire()) {
-        showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"),
-                    Icon::Exclamation);
+    if (!claimSingleInstance(instance))
         return 0;
-    }
     registerWindows();
 
     std::unique_ptr<MDIPrincipal> main;

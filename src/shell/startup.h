@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QCoreApplication;
 class QLockFile;
 
 namespace velkor {
@@ -22,6 +23,13 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
 };
+
+// Takes the single-instance lock; when another instance holds it, says so and returns false.
+bool claimSingleInstance(SingleInstance &instance);
+
+// Qt's own dialogs (print, preview, context menus) in Brazilian Portuguese; false when the
+// translation is not installed.
+bool installQtTranslation(QCoreApplication &app);
 
 // Registers the windows of every feature area with the main window.
 void registerWindows();

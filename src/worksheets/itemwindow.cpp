@@ -5,6 +5,7 @@
 #include "common/ui/fieldchecks.h"
 #include "worksheets/kinddescriptor.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -391,6 +392,10 @@ void ItemWindow::CmdVoltar_Click()
 {
     QScopedValueRollback quiet(m_quiet, true);
     m_avisoRegistro.clear();
+    m_leftForShortcut = nullptr;
+    // A date typed and not added belongs to the abandoned edit.
+    if (m_mskApostila)
+        m_mskApostila->setMaskText(QString());
     m_editing = false;
     m_incluir->show();
     m_alterar->show();
@@ -590,8 +595,16 @@ bool ItemWindow::CmdIncluirApostila_Click(bool fromButton)
     addAmendmentText(m_mskApostila->maskText());
     m_mskApostila->setMaskText(QString());
     m_mskApostila->setCursorPosition(0);
-    if (fromButton)
+    if (fromButton && m_enterClick) {
+        m_mskApostila->setFocus();  // ready for the next date
+    } else if (fromButton) {
+        // A mouse click: the box was left (adding the date), and the click then finds it empty.
+        if (m_default == m_cmdIncluirApostila)
+            setDefaultButton(nullptr);
         m_mskApostila->setFocus();
+        focusNextChild();
+        setDefaultButton(nullptr);
+    }
     return true;
 }
 
@@ -662,6 +675,9 @@ void ItemWindow::enterField(QWidget *field)
 bool ItemWindow::commitFocusedField()
 {
     QWidget *focused = focusWidget();
+    if (m_leftForShortcut && (!focused || !m_panel->isAncestorOf(focused)))
+        focused = m_leftForShortcut;
+    m_leftForShortcut = nullptr;
     if (!focused || !m_panel->isAncestorOf(focused))
         return true;
     QScopedValueRollback quiet(m_quiet, true);
@@ -686,11 +702,18 @@ bool ItemWindow::eventFilter(QObject *watched, QEvent *event)
         // Entering only moves the default button, so it holds however the focus came, also
         // when a check of OK sends it to the amendment-date box.
         if (event->type() == QEvent::FocusIn) {
+            m_leftForShortcut = nullptr;
             enterField(w);
             break;
         }
         if (m_quiet)
             break;
+        // An access key that moves the focus to a command button: the command itself takes the
+        // field as left, so one attempt shows one message.
+        if (reason == Qt::ShortcutFocusReason && qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+            m_leftForShortcut = w;
+            break;
+        }
         QScopedValueRollback quiet(m_quiet, true);
         leaveField(w);
         break;
@@ -702,8 +725,10 @@ bool ItemWindow::eventFilter(QObject *watched, QEvent *event)
         const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
         if (enter && mods == Qt::NoModifier && m_default && m_default->isVisible() && m_default->isEnabled()
             && !qobject_cast<QAbstractButton *>(focusWidget())) {
-            if (!ke->isAutoRepeat())
+            if (!ke->isAutoRepeat()) {
+                QScopedValueRollback enterClick(m_enterClick, true);
                 m_default->click();
+            }
             return true;
         }
         break;

@@ -105,6 +105,9 @@ private:
     QAbstractButton *m_ok = nullptr;
     QAbstractButton *m_voltar = nullptr;
     QPointer<QPushButton> m_default;
+    // The field left for a button's access key: the button's command takes it as left.
+    QPointer<QWidget> m_leftForShortcut;
+    bool m_enterClick = false;  // the default button is being clicked by Enter
 
     QString m_body;
     qint32 m_worksheet = 0;

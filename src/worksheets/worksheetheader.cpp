@@ -83,7 +83,8 @@ void WorksheetHeader::buildLayout()
         setTwipsGeometry(label, LabelLeft, top, FieldLeft - LabelLeft - 60, RowHeight);
         QLineEdit *edit = createEditor(f, m_frame);
         edit->setObjectName(f.objectName);
-        edit->setMaxLength(f.maxLength);
+        if (auto *limited = qobject_cast<FieldEdit *>(edit))
+            limited->setMaxLength(f.maxLength);
         edit->setPalette(yellow);
         edit->setToolTip(f.toolTip);
         setTwipsGeometry(edit, FieldLeft, top, f.width, RowHeight);
@@ -118,10 +119,11 @@ void WorksheetHeader::buildLayout()
 
 QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)
 {
-    if (!f.keyHandling && f.filter == CharFilter::Any)
-        return new QLineEdit(parent);  // no handling at all: any character, as typed
     auto *edit = new FieldEdit(parent, f.filter, f.upper, f.maxLength);
     edit->setKeyHandling(f.keyHandling);
+    // No handling at all: any character, as typed, and the caret where the user puts it.
+    if (!f.keyHandling && f.filter == CharFilter::Any)
+        edit->setSelectOnFocus(false);
     return edit;
 }
 

@@ -192,7 +192,7 @@ private slots:
         for (const QString &n : names)
             db->execute(u"INSERT INTO Orgao VALUES (?, ?)", {QStringLiteral("%1").arg(++i, 10, 10, QLatin1Char('0')), n});
         QStringList got;
-        for (const Record r : db->query(u"SELECT NomeOrgao FROM Orgao ORDER BY NomeOrgao"))
+        for (const Record r : db->query(u"SELECT NomeOrgao FROM Orgao ORDER BY NomeOrgao COLLATE PTBR"))
             got << r.text(u"NomeOrgao");
         QCOMPARE(got, (QStringList{QStringLiteral("AGUA"), QStringLiteral("ÁGUA"), QStringLiteral("BANCO"),
                                    QStringLiteral("ÇA"), QStringLiteral("CÂMARA"), QStringLiteral("ÉDEN"),

@@ -235,11 +235,31 @@ private slots:
         }
         const QByteArray before = test::fileHash(rur());
         m_services.messages.expect(MessageA);
-        m_services.messages.expect(QStringLiteral("Erro: 3022-UNIQUE constraint failed: Planilhas.CodigoOrgao, Planilhas.CodigoPlanilha"));
+        m_services.messages.expect(QStringLiteral(
+            "Erro: 3022-registro repetido na atualização: Planilha 1 do Órgão/Entidade de código \"0000000001\" "
+            "(UNIQUE constraint failed: Planilhas.CodigoOrgao, Planilhas.CodigoPlanilha)"));
         QCOMPARE(runCheck(), CheckOutcome::Failed);
         QCOMPARE(test::fileHash(rur()), before);
         QCOMPARE(workFiles(), QStringList{QString::fromUtf16(OriginalCopyName)});
         QCOMPARE(test::fileHash(m_folder->path(QString::fromUtf16(OriginalCopyName))), before);
+    }
+
+    void upgradeNamesBodiesThatCollideOncePadded()
+    {
+        writeOldFile(rur(), Shape{false, false});
+        {
+            auto db = Database::open(rur());
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('1', 'PREFEITURA')");
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('01', 'CAMARA')");
+        }
+        const QByteArray before = test::fileHash(rur());
+        m_services.messages.expect(MessageA + QStringLiteral(" Esse processamento pode demorar alguns minutos."));
+        m_services.messages.expect(MessageA);
+        m_services.messages
+            .expect(QStringLiteral("Erro: 3022-registro repetido na atualização: Órgão/Entidade de código \"01\" (CAMARA)"))
+            .startingWith();
+        QCOMPARE(runCheck(), CheckOutcome::Failed);
+        QCOMPARE(test::fileHash(rur()), before);
     }
 
     void probeModes_data()

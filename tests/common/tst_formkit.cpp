@@ -87,10 +87,51 @@ private slots:
         test::typeText(f.name, QStringLiteral("jo4ão d'a"));
         QCOMPARE(f.name->text(), QStringLiteral("JOÃO DA"));
         QGuiApplication::clipboard()->setText(QStringLiteral("s1lva;|\"x"));
-        f.name->paste();
+        QTest::keyClick(f.name, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.name->text(), QStringLiteral("JOÃO DASLVAX"));
         test::typeText(f.remark, QStringLiteral("art. 40, §1º; x'"));
         QCOMPARE(f.remark->text(), QStringLiteral("ART. 40, §1º X"));
+    }
+
+    void storedTextIsShownAsStored()
+    {
+        // Values the program loads are neither filtered nor cut: only what the user enters is.
+        Form f;
+        f.show();
+        f.name->setMaxLength(12);
+        f.name->setText(QStringLiteral("Ana Maria da Silva-Souza Jr."));
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Maria da Silva-Souza Jr."));
+        f.name->setFocus();
+        f.name->end(false);
+        test::typeText(f.name, QStringLiteral("x"));
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Maria da Silva-Souza Jr."));  // no room for more
+        f.name->setText(QStringLiteral("Bia-Souza"));
+        f.name->end(false);
+        test::typeText(f.name, QStringLiteral("a-1b"));
+        QCOMPARE(f.name->text(), QStringLiteral("Bia-SouzaAB"));
+        f.name->clear();
+        test::typeText(f.name, QStringLiteral("ana maria da silva"));
+        QCOMPARE(f.name->text(), QStringLiteral("ANA MARIA DA"));
+    }
+
+    void emptyDateBoxIsTypedFromItsStart()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // A click in the middle of the empty box, then from the keyboard.
+        QTest::mouseClick(f.date, Qt::LeftButton, {}, QPoint(f.date->width() / 2, f.date->height() / 2));
+        QTRY_VERIFY(f.date->hasFocus());
+        QTest::qWait(20);
+        test::typeText(f.date, QStringLiteral("15032010"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("15/03/2010"));
+        f.date->setMaskText(QString());
+        f.name->setFocus();
+        QTest::keyClick(f.name, Qt::Key_Return);
+        QTRY_VERIFY(f.date->hasFocus());
+        QTest::qWait(20);
+        test::typeText(f.date, QStringLiteral("01022011"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("01/02/2011"));
     }
 
     void maskedDateEmptyText()

@@ -165,6 +165,27 @@ private slots:
         QCOMPARE(get<QListWidget>(&d, "LstOrgao")->count(), 0);
     }
 
+    void storedNameShownAsStoredAndVoltarShowsTheHighlightedRow()
+    {
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São João'), ('0000000002', 'OUTRO')");
+        FrmOrgaoNovo d;
+        d.show();
+        selectRow(d, QStringLiteral("Câmara de São João"));
+        click(&d, "CmdAlterar");
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        QCOMPARE(box->text(), QStringLiteral("Câmara de São João"));
+        click(&d, "CmdCancelar");
+        // Voltar from Incluir: the list has the focus and the box shows the highlighted row.
+        click(&d, "CmdIncluir");
+        QVERIFY(box->text().isEmpty());
+        click(&d, "CmdCancelar");
+        auto *list = get<QListWidget>(&d, "LstOrgao");
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(list->currentItem());
+        QVERIFY(list->currentItem()->text().startsWith(box->text()));
+        QCOMPARE(box->text(), QStringLiteral("Câmara de São João"));
+    }
+
     void namesAreCapitalsAndUnique()
     {
         FrmOrgaoNovo d;
@@ -180,12 +201,12 @@ private slots:
         QVERIFY(box->text().isEmpty());
 
         test::typeText(box, QStringLiteral("órgão teste"));
-        m_services.messages.expect(Duplicado);
+        m_services.messages.expect(Duplicado).withTitle(QStringLiteral("Aviso")).withIcon(Icon::Exclamation).withButtons(Buttons::Ok);
         click(&d, "CmdOK");
-        QCOMPARE(m_services.messages.shown.last().title, QStringLiteral("Aviso"));
-        QCOMPARE(m_services.messages.shown.last().icon, Icon::Exclamation);
         box->clear();
-        m_services.messages.expect(QStringLiteral("Nome Orgão/Entidade precisa ser informado."));
+        m_services.messages.expect(QStringLiteral("Nome Orgão/Entidade precisa ser informado."))
+            .withTitle(QStringLiteral("Aviso"))
+            .withIcon(Icon::Exclamation);
         click(&d, "CmdOK");
 
         include(d, QStringLiteral("OUTRO"));

@@ -1,5 +1,6 @@
 #include "common/database.h"
 #include "common/programfolder.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "fixtures.h"
 #include "scripted.h"
@@ -13,6 +14,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -135,6 +139,171 @@ private slots:
         first.reset();
         SingleInstance third;
         QVERIFY(third.acquire());
+    }
+
+    void anotherProcessIsRefused()
+    {
+        // The real program holds the lock from its own process.
+        freshFolder();
+        const QString exe = m_folder->path(QStringLiteral("velkor"));
+        QVERIFY(QFile::copy(test::builtProgramFolder() + QStringLiteral("/velkor"), exe));
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        first.setProcessEnvironment(env);
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(QStringLiteral("velkor.lck"))), 10000);
+        SingleInstance second;
+        m_services.messages.expect(QStringLiteral("O programa 'Velkor' já está sendo executado !"))
+            .withTitle(QStringLiteral("RUR"))
+            .withIcon(Icon::Exclamation)
+            .withButtons(Buttons::Ok);
+        QVERIFY(!claimSingleInstance(second));
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void damagedTemplateNeverBecomesTheWorkingFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut to 1 KiB") << "cut";
+        QTest::newRow("a text file") << "text";
+        QTest::newRow("another password") << "password";
+    }
+
+    void damagedTemplateNeverBecomesTheWorkingFile()
+    {
+        QFETCH(QString, damage);
+        freshFolder();
+        const QString templ = m_folder->path(QStringLiteral("Duv5.0.mdb"));
+        const QByteArray good = [&] {
+            QFile f(templ);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QFile::remove(templ);
+        if (damage == u"password") {
+            auto other = Database::openWithKey(templ, "outra", Database::OpenMode::Create);
+            other->executeScript(u"CREATE TABLE Orgao (CodigoOrgao TEXT, NomeOrgao TEXT);");
+        } else {
+            QFile f(templ);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damage == u"cut" ? good.left(1024) : QByteArray("CodigoOrgao;NomeOrgao\n1;PREFEITURA\n"));
+        }
+        m_services.messages.expect(QStringLiteral("O modelo de banco de dados \"") + templ
+                                   + QStringLiteral("\" está danificado e não pode ser usado. Reinstale o Velkor. O "
+                                                    "sistema será finalizado."))
+            .withIcon(Icon::Critical);
+        QCOMPARE(load(), LoadResult::EndProgram);
+        QCOMPARE(QDir(m_folder->root()).entryList({QStringLiteral("rur.mdb*")}, QDir::Files), QStringList());
+        // With a good template back, the next start works.
+        QFile::remove(templ);
+        QFile f(templ);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(good);
+        f.close();
+        QCOMPARE(load(), LoadResult::Completed);
+        QVERIFY(ProgramFolder::exists(QStringLiteral("rur.mdb")));
+    }
+
+    void readOnlyWorkingFileEndsTheProgram()
+    {
+        freshFolder();
+        const QString rur = m_folder->path(QStringLiteral("Rur.mdb"));
+        QVERIFY(QFile::copy(m_folder->path(QStringLiteral("Duv5.0.mdb")), rur));
+        QFile::setPermissions(rur, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const QByteArray before = test::fileHash(rur);
+        m_services.messages.expect(QStringLiteral("O arquivo \"") + rur
+                                   + QStringLiteral("\" está protegido contra gravação. O Velkor precisa gravar nesse "
+                                                    "arquivo: retire a proteção e execute novamente o sistema. O "
+                                                    "sistema será finalizado."))
+            .withIcon(Icon::Critical);
+        QCOMPARE(load(), LoadResult::EndProgram);
+        QCOMPARE(test::fileHash(rur), before);
+        QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
+    }
+
+    void filesOpenInAPlainShell()
+    {
+        freshFolder();
+        QCOMPARE(load(), LoadResult::Completed);
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'ÁGUA')");
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000002', 'avião')");
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) "
+                   u"VALUES ('0000000001', 1, '1', '2023')");
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES ('0000000001', 1, 1, 'ANA')");
+        db.execute(u"INSERT INTO Apostilas VALUES ('0000000001', 1, 1, '2023-05-01')");
+        Finalizar();
+        const QString checks = QStringLiteral(
+            "PRAGMA integrity_check;\nSELECT count(*) FROM Orgao;\nSELECT count(*) FROM Planilhas;\n"
+            "SELECT count(*) FROM Itens;\nSELECT count(*) FROM Apostilas;\n"
+            "INSERT INTO Orgao VALUES ('0000000009', 'BANCO');\nSELECT count(*) FROM Orgao;\n");
+        for (const QString &file : {QStringLiteral("Duv5.0.mdb"), QStringLiteral("rur.mdb")}) {
+            const test::PlainShellResult r = test::runPlainShell(ProgramFolder::path(file), checks);
+            if (r.shell.isEmpty())
+                QSKIP("the sqlcipher shell is not installed");
+            const bool template_ = file.startsWith(u'D');
+            const QString expected = template_ ? QStringLiteral("ok\n0\n0\n0\n0\n1\n") : QStringLiteral("ok\n2\n1\n1\n1\n3\n");
+            QCOMPARE(r.output, expected);
+        }
+        // Our own lists still sort in Portuguese order.
+        QCOMPARE(load(), LoadResult::Completed);
+        QStringList names;
+        for (const Record r : state().db().query(u"SELECT NomeOrgao FROM Orgao ORDER BY NomeOrgao COLLATE PTBR"))
+            names << r.text(u"NomeOrgao");
+        QCOMPARE(names, (QStringList{QStringLiteral("ÁGUA"), QStringLiteral("avião"), QStringLiteral("BANCO")}));
+    }
+
+    void earlierSchemaIsConvertedKeepingEveryRow()
+    {
+        // A working file of the earlier build: names declared with the program's own collation.
+        freshFolder();
+        {
+            auto db = Database::open(m_folder->path(QStringLiteral("rur.mdb")), Database::OpenMode::Create);
+            createSchema(*db);
+            db->executeScript(uR"(
+DROP INDEX IxOrgaoNome; DROP INDEX IxItensNome;
+ALTER TABLE Orgao RENAME TO OrgaoVelho;
+CREATE TABLE Orgao (CodigoOrgao TEXT NOT NULL PRIMARY KEY, NomeOrgao TEXT COLLATE PTBR);
+DROP TABLE OrgaoVelho;
+CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
+)");
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'ÓRGÃO D''ÁGUA')");
+            db->execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Demissao, "
+                        u"Departamento) VALUES ('0000000001', 1, '3', '2023', NULL, 'D')");
+            db->execute(u"INSERT INTO Itens VALUES ('0000000001', 1, 1, 1, 'Maria', '12345678901', '2023-01-02', NULL, "
+                        u"'', '', '', '', '', 'B', 'N', NULL)");
+            db->execute(u"INSERT INTO Apostilas VALUES ('0000000001', 1, 1, '2023-05-01')");
+        }
+        QCOMPARE(load(), LoadResult::Completed);
+        Database &db = state().db();
+        QVERIFY(db.query(u"SELECT 1 FROM sqlite_master WHERE sql LIKE '%PTBR%'").isEmpty());
+        QCOMPARE(db.query(u"SELECT NomeOrgao FROM Orgao").first().text(u"NomeOrgao"), QStringLiteral("ÓRGÃO D'ÁGUA"));
+        const Record item = db.query(u"SELECT * FROM Itens").first();
+        QCOMPARE(item.text(u"Nome"), QStringLiteral("Maria"));
+        QCOMPARE(item.text(u"Beneficiario"), QStringLiteral("B"));
+        QCOMPARE(item.text(u"OutrosBeneficiarios"), QStringLiteral("N"));
+        QCOMPARE(db.query(u"SELECT count(*) FROM Apostilas").first().at(0).toInt(), 1);
+        QCOMPARE(db.query(u"SELECT Departamento FROM Planilhas").first().text(u"Departamento"), QStringLiteral("D"));
+        Finalizar();
+        const test::PlainShellResult r =
+            test::runPlainShell(ProgramFolder::path(QStringLiteral("rur.mdb")), QStringLiteral("PRAGMA integrity_check;\nSELECT count(*) FROM Orgao;\n"));
+        if (!r.shell.isEmpty())
+            QCOMPARE(r.output, QStringLiteral("ok\n1\n"));
+    }
+
+    void qtDialogsSpeakPortuguese()
+    {
+        QVERIFY(installQtTranslation(*QCoreApplication::instance()));
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        QStringList captions;
+        for (const QPushButton *b : dialog.findChildren<QPushButton *>())
+            captions << b->text();
+        QVERIFY2(captions.contains(QStringLiteral("Cancelar")), qPrintable(captions.join(u'|')));
     }
 
     void crashedInstanceLeavesNoStuckLock()

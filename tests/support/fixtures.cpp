@@ -1,11 +1,14 @@
 #include "fixtures.h"
 
+#include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace velkor::test {
 
@@ -20,6 +23,26 @@ QByteArray fileHash(const QString &path)
 QString builtProgramFolder()
 {
     return QStringLiteral(VELKOR_BIN_DIR);
+}
+
+PlainShellResult runPlainShell(const QString &databasePath, const QString &statements)
+{
+    PlainShellResult r;
+    r.shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (r.shell.isEmpty())
+        return r;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(r.shell, {QStringLiteral("-batch"), databasePath});
+    p.waitForStarted();
+    p.write("PRAGMA key = '" + databaseKey() + "';\n");
+    p.write(statements.toUtf8());
+    p.write("\n.quit\n");
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    r.output = QString::fromUtf8(p.readAll());
+    r.exitCode = p.exitCode();
+    return r;
 }
 
 TempProgramFolder::TempProgramFolder(bool withReports, bool withWorkingDatabase)

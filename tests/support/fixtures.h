@@ -11,6 +11,16 @@ QByteArray fileHash(const QString &path);
 // The build's program folder (template, report templates).
 QString builtProgramFolder();
 
+// Runs a plain `sqlcipher` shell on a database file with only the system's password given
+// (as another tool, the court's, would); returns what it printed, errors included. Empty
+// `shell` when the shell is not installed.
+struct PlainShellResult {
+    QString shell;   // the executable used; empty when none is installed
+    QString output;  // standard output and standard error
+    int exitCode = -1;
+};
+PlainShellResult runPlainShell(const QString &databasePath, const QString &statements);
+
 // A temporary program folder holding a fresh copy of the template (and, when asked, the report
 // templates), made the program folder for the life of the object.
 class TempProgramFolder {

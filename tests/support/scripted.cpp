@@ -17,17 +17,32 @@ Answer ScriptedMessages::show(const Message &message, QObject *)
         return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
     const Expectation e = pending.takeFirst();
-    if (e.text != message.text) {
+    const bool textMatches = e.prefix ? message.text.startsWith(e.text) : e.text == message.text;
+    if (!textMatches)
         failures << QStringLiteral("expected message \"%1\", got \"%2\"").arg(e.text, message.text);
-    }
+    const QString shownTitle = message.title.isEmpty() ? appTitle() : message.title;
+    if (e.title && *e.title != shownTitle)
+        failures << QStringLiteral("message \"%1\": expected title \"%2\", got \"%3\"").arg(message.text, *e.title, shownTitle);
+    if (e.icon && *e.icon != message.icon)
+        failures << QStringLiteral("message \"%1\": expected icon %2, got %3")
+                        .arg(message.text).arg(int(*e.icon)).arg(int(message.icon));
+    if (e.buttons && *e.buttons != message.buttons)
+        failures << QStringLiteral("message \"%1\": expected buttons %2, got %3")
+                        .arg(message.text).arg(int(*e.buttons)).arg(int(message.buttons));
     if (e.whileShown)
         e.whileShown();
     return e.answer;
 }
 
-void ScriptedMessages::expect(const QString &text, Answer answer, std::function<void()> whileShown)
+ScriptedMessages::Expectation &ScriptedMessages::expect(const QString &text, Answer answer,
+                                                         std::function<void()> whileShown)
 {
-    pending << Expectation{text, answer, std::move(whileShown)};
+    Expectation e;
+    e.text = text;
+    e.answer = answer;
+    e.whileShown = std::move(whileShown);
+    pending << e;
+    return pending.last();
 }
 
 QString ScriptedMessages::verify()

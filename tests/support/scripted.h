@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,12 +21,23 @@ class ScriptedMessages final : public MessageService {
 public:
     struct Expectation {
         QString text;
-        Answer answer;
+        Answer answer = Answer::Ok;
         std::function<void()> whileShown;  // runs while the box would be open
+        bool prefix = false;               // the text only starts with `text`
+        std::optional<QString> title;      // checked when given
+        std::optional<Icon> icon;
+        std::optional<Buttons> buttons;
+
+        Expectation &withTitle(const QString &t) { title = t; return *this; }
+        Expectation &withIcon(Icon i) { icon = i; return *this; }
+        Expectation &withButtons(Buttons b) { buttons = b; return *this; }
+        Expectation &startingWith() { prefix = true; return *this; }
     };
     Answer show(const Message &message, QObject *parent) override;
 
-    void expect(const QString &text, Answer answer = Answer::Ok, std::function<void()> whileShown = {});
+    // The next message expected; the returned entry may be refined with title, icon and buttons
+    // (use it at once: the next expect() may move it).
+    Expectation &expect(const QString &text, Answer answer = Answer::Ok, std::function<void()> whileShown = {});
     // Shown messages, in order.
     QList<Message> shown;
     QStringList failures;

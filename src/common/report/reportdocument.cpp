@@ -171,8 +171,12 @@ void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &s
         params << c.values;
     }
     QString order = QStringLiteral("P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha");
-    if (sort.field.isValid())
+    if (sort.field.isValid()) {
         order += u", " + sqlField(sort.field);
+        // Names print in Portuguese order (the collation lives on our connections, not in the file).
+        if (sort.field.table->columns[size_t(sort.field.column)].type == ColumnType::Text)
+            order += u" COLLATE PTBR";
+    }
     order += u", I.CodigoItem";
     const QString sql = u"SELECT " + cols.join(QStringLiteral(", ")) +
                         u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"

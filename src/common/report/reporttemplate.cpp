@@ -164,7 +164,11 @@ ReportTemplate ReportTemplate::load(const QString &path)
         throw ReportError(reporterr::TemplateMissing,
                           QStringLiteral("Não foi possível abrir o modelo de relatório %1.").arg(path));
     }
-    return parse(QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
+    QByteArray bytes = f.readAll();
+    // Editors on other systems start UTF-8 files with a byte-order mark.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return parse(QString::fromUtf8(bytes), QFileInfo(path).fileName());
 }
 
 ReportTemplate ReportTemplate::parse(const QString &text, const QString &name)

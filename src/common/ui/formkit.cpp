@@ -6,10 +6,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
-#include <QValidator>
+
+#include <algorithm>
 
 namespace velkor {
 
@@ -116,30 +124,91 @@ void clearAutoDefaults(QWidget *root)
 
 // ---------------------------------------------------------------- fields
 
-class FieldEdit::Validator final : public QValidator {
-public:
-    explicit Validator(FieldEdit *edit) : QValidator(edit), m_edit(edit) {}
-    State validate(QString &input, int &pos) const override
-    {
-        const QString before = input.left(pos);
-        const QString filteredBefore = m_edit->filtered(before);
-        const QString all = m_edit->filtered(input);
-        pos = int(filteredBefore.size());
-        input = all;
-        return Acceptable;
-    }
-
-private:
-    FieldEdit *m_edit;
-};
-
 FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLength)
-    : QLineEdit(parent), m_validator(new Validator(this))
+    : QLineEdit(parent), m_limit(maxLength)
 {
-    setValidator(m_validator);
-    setMaxLength(maxLength);
     setFilter(filter, upper);
     installKeyHandling(this);
+}
+
+QString FieldEdit::admitted(const QString &typed) const
+{
+    QString accepted = filtered(typed);
+    const qsizetype room = std::max<qsizetype>(0, m_limit - (text().size() - selectedText().size()));
+    if (accepted.size() > room)
+        accepted.truncate(room);
+    return accepted;
+}
+
+void FieldEdit::insertAdmitted(const QString &typed)
+{
+    const QString accepted = admitted(typed);
+    if (!accepted.isEmpty() || hasSelectedText())
+        insert(accepted);
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Paste)) {
+        pasteAdmitted();
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    const auto mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (typed.isEmpty() || !typed.at(0).isPrint() || mods != Qt::NoModifier || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString accepted = admitted(typed);
+    if (!accepted.isEmpty())
+        insert(accepted);
+    e->accept();
+}
+
+void FieldEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (e->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent admittedEvent(e->preeditString(), e->attributes());
+    admittedEvent.setCommitString(admitted(e->commitString()), e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&admittedEvent);
+}
+
+void FieldEdit::pasteAdmitted()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    insertAdmitted(clip);
+}
+
+void FieldEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The menu's Paste goes through the filter like the keyboard's.
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *a : menu->actions()) {
+        if (a->objectName() == QLatin1String("edit-paste")) {
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, &FieldEdit::pasteAdmitted);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void FieldEdit::dropEvent(QDropEvent *e)
+{
+    if (isReadOnly() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    setCursorPosition(cursorPositionAt(e->position().toPoint()));
+    insertAdmitted(e->mimeData()->text());
+    e->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
 }
 
 void FieldEdit::setFilter(CharFilter filter, bool upper)
@@ -188,6 +257,8 @@ QString FieldEdit::filtered(const QString &text) const
 void FieldEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    if (!m_selectOnFocus)
+        return;
     // After a mouse click Qt places the caret itself; select once the click is done.
     QTimer::singleShot(0, this, [this] {
         if (hasFocus())
@@ -225,9 +296,32 @@ void DateEdit::focusInEvent(QFocusEvent *e)
     QLineEdit::focusInEvent(e);
     QTimer::singleShot(0, this, [this] {
         if (hasFocus())
-            selectAll();
+            selectOrStart();
     });
-    selectAll();
+    selectOrStart();
+}
+
+void DateEdit::selectOrStart()
+{
+    // An empty date is typed from its first position, wherever the box was entered.
+    if (isBlank())
+        setCursorPosition(0);
+    else
+        selectAll();
+}
+
+void DateEdit::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (isBlank())
+        setCursorPosition(0);
+}
+
+void DateEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (isBlank())
+        setCursorPosition(0);
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -299,9 +393,22 @@ void VDialog::bindKey(Qt::Key key, std::function<void()> action)
     m_keys.insert(key, std::move(action));
 }
 
+void VDialog::centreOnOwner()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    // Own geometry first: a dialog laid out in code may not have its final size yet.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    const QRect area = owner->frameGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
 int VDialog::runModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    centreOnOwner();
     show();
     raise();
     activateWindow();

@@ -30,7 +30,9 @@ enum class CharFilter {
 };
 
 // A line edit that filters typed and pasted text, turns letters into capitals where asked,
-// selects its whole text when it gets the focus, and moves on with Enter.
+// selects its whole text when it gets the focus, and moves on with Enter. Only what the user
+// enters is filtered and held to the length limit: text the program sets (a stored value) is
+// shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -45,15 +47,28 @@ public:
     // The filter applied to a text: characters outside the set dropped, letters made capitals.
     QString filtered(const QString &text) const;
 
+    // The most characters the user may enter (QLineEdit's own limit would cut stored values).
+    void setMaxLength(int length) { m_limit = length; }
+    int maxLength() const { return m_limit; }
+    void setSelectOnFocus(bool on) { m_selectOnFocus = on; }
+
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
-    class Validator;
+    // What of an entered text the filter and the length limit let in.
+    QString admitted(const QString &typed) const;
+    void insertAdmitted(const QString &typed);
+    void pasteAdmitted();
     CharFilter m_filter = CharFilter::Any;
     bool m_upper = false;
     QString m_allowed;
-    Validator *m_validator;
+    int m_limit = 32767;
+    bool m_selectOnFocus = true;
 };
 
 // A masked date field "##/##/####" with "_" as prompt; its empty text is "__/__/____".
@@ -69,6 +84,11 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void selectOrStart();
 };
 
 // Enter moves to the next field; Up, or Left at the start of the text, to the previous one.
@@ -93,8 +113,10 @@ public:
     explicit VDialog(QWidget *parent = nullptr);
     ~VDialog() override;
 
-    // Shows the window modally and waits until done() is called, even while it is hidden.
+    // Shows the window modally, centred on its owner, and waits until done() is called, even
+    // while it is hidden.
     int runModal();
+    void centreOnOwner();
     bool isRunning() const { return m_loop != nullptr; }
 
     // A function key (with or without Shift) that clicks the button under the rule.

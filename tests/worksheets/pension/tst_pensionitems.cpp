@@ -69,10 +69,10 @@ private slots:
         QVERIFY(d.window->windowTitle().isEmpty());
         QCOMPARE(d.list()->headerItem()->text(1), QStringLiteral("Nome"));
         QCOMPARE(d.list()->columnWidth(0), tw(900));
-        QCOMPARE(d.get<QLineEdit>("TxtNome")->maxLength(), 60);
-        QCOMPARE(d.get<QLineEdit>("TxtDocumento")->maxLength(), 25);
-        QCOMPARE(d.get<QLineEdit>("TxtProcesso")->maxLength(), 30);
-        QCOMPARE(d.get<QLineEdit>("TxtObservacao")->maxLength(), 50);
+        QCOMPARE(d.get<FieldEdit>("TxtNome")->maxLength(), 60);
+        QCOMPARE(d.get<FieldEdit>("TxtDocumento")->maxLength(), 25);
+        QCOMPARE(d.get<FieldEdit>("TxtProcesso")->maxLength(), 30);
+        QCOMPARE(d.get<FieldEdit>("TxtObservacao")->maxLength(), 50);
         QVERIFY(d.get("TxtBeneficiario")->isHidden());
         QVERIFY(d.get("ChkOutrosBeneficiarios")->isHidden());
         QVERIFY(!d.window->findChild<QWidget *>(QStringLiteral("LstApostilas")));

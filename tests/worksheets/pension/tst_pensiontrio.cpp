@@ -173,7 +173,7 @@ private slots:
             for (const char *text : {"&Exercício:", "E&laborado por:", "&Responsável:", "Departamento:",
                                      "Processo Interno:"})
                 QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
-            QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->maxLength(), 50);
+            QCOMPARE(find<FieldEdit>(h, "txtDepartamento")->maxLength(), 50);
             find<QAbstractButton>(h, "CmdSair")->click();
         });
     }

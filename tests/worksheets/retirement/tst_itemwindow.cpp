@@ -525,6 +525,42 @@ private slots:
         QVERIFY(get<QPushButton>("CmdIncluirApostila")->isDefault());
     }
 
+    void amendmentBoxByMouseAndAccessKey()
+    {
+        open(u'1', QStringLiteral("I"));
+        press(Qt::Key_F2);
+        fillPerson(QStringLiteral("ANA"), PisA, QStringLiteral("10/05/2010"));
+        // A mouse click on "<<   Incluir" with a valid date: added once, then a Tab with no default.
+        type("MskDataApostila", QStringLiteral("15032011"));
+        QTest::mouseClick(get("CmdIncluirApostila"), Qt::LeftButton);
+        QCOMPARE(listed(), QStringList{QStringLiteral("15/03/2011")});
+        QVERIFY(focused() != QStringLiteral("MskDataApostila"));
+        QVERIFY(!get<QPushButton>("CmdIncluirApostila")->isDefault());
+        QVERIFY(!get<QPushButton>("CmdExcluirApostila")->isDefault());
+        // Alt+O with an invalid date in the box: one attempt, one message.
+        type("MskDataApostila", QStringLiteral("31022010"));
+        m_services.messages.expect(ApostilaIncorreta);
+        press(Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(300);  // the access key's click comes a moment later
+        QCOMPARE(m_services.messages.shown.size(), 1);
+        QVERIFY(stored().isEmpty());
+        // Voltar leaves no half-typed date for the next Incluir.
+        type("MskDataApostila", QStringLiteral("1503"));
+        press(Qt::Key_Escape);
+        press(Qt::Key_F2);
+        QCOMPARE(get<DateEdit>("MskDataApostila")->maskText(), QStringLiteral("__/__/____"));
+    }
+
+    void storedNameShownAsStored()
+    {
+        test::addItem(Body, 1, 1, 1, QStringLiteral("Maria da Silva-Souza"), PisA, QStringLiteral("10/05/2010"));
+        open(u'1');
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), QStringLiteral("Maria da Silva-Souza"));
+        press(Qt::Key_F3);
+        press(Qt::Key_F2);
+        QCOMPARE(stored(), (QList<Item>{{1, 1, QStringLiteral("Maria da Silva-Souza")}}));
+    }
+
     void amendmentDatesAgainstTheActDate()
     {
         open(u'1', QStringLiteral("I"));
@@ -807,10 +843,10 @@ private slots:
         type("TxtObservacao", QStringLiteral("  obs  "));
         press(Qt::Key_Tab);
         QCOMPARE(get<QLineEdit>("TxtObservacao")->text(), QStringLiteral("OBS"));
-        QCOMPARE(get<QLineEdit>("TxtNome")->maxLength(), 60);
-        QCOMPARE(get<QLineEdit>("TxtDocumento")->maxLength(), 25);
-        QCOMPARE(get<QLineEdit>("TxtNumeroRegistro")->maxLength(), 5);
-        QCOMPARE(get<QLineEdit>("TxtAnoRegistro")->maxLength(), 4);
+        QCOMPARE(get<FieldEdit>("TxtNome")->maxLength(), 60);
+        QCOMPARE(get<FieldEdit>("TxtDocumento")->maxLength(), 25);
+        QCOMPARE(get<FieldEdit>("TxtNumeroRegistro")->maxLength(), 5);
+        QCOMPARE(get<FieldEdit>("TxtAnoRegistro")->maxLength(), 4);
     }
 
     void comprevTakesAnyCharacter()

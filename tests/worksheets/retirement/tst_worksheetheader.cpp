@@ -217,6 +217,36 @@ private slots:
         QCOMPARE(after.first().text(u"ProcessoInterno"), QString(process + QStringLiteral("'")));
     }
 
+    void storedNamesSurviveAChangeWithoutEdits()
+    {
+        // Values the program loads are not passed through the typing filters.
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("Ana Maria Jr."),
+                     QStringLiteral("Bia-Souza"));
+        WorksheetList list(withoutItems(aposentadoriaKind()));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.list()->setCurrentItem(list.list()->topLevelItem(0));
+        whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), QStringLiteral("Ana Maria Jr."));
+            QCOMPARE(find<QLineEdit>(h, "TxtResponsavel")->text(), QStringLiteral("Bia-Souza"));
+            find<QAbstractButton>(h, "CmdIncluir")->click();
+        });
+        QTest::keyClick(list.list(), Qt::Key_F3);
+        const Record r = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ?", {Body}).first();
+        QCOMPARE(r.text(u"Elaborador"), QStringLiteral("Ana Maria Jr."));
+        QCOMPARE(r.text(u"Responsavel"), QStringLiteral("Bia-Souza"));
+        // Typing is still filtered.
+        whenModal(QStringLiteral("FrmPlaApo"), [&](QWidget *h) {
+            auto *e = find<QLineEdit>(h, "TxtElaborado");
+            e->clear();
+            e->setFocus();
+            test::typeText(e, QStringLiteral("ana"));
+            QCOMPARE(e->text(), QStringLiteral("ANA"));
+            find<QAbstractButton>(h, "CmdSair")->click();
+        });
+        QTest::keyClick(list.list(), Qt::Key_F3);
+    }
+
     void changeRewritesTheCurrentRowInPlace()
     {
         addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"), QStringLiteral("ANA"), QStringLiteral("BIA"));
@@ -323,9 +353,9 @@ private slots:
         newWorksheet(k, [&](QWidget *h) {
             QCOMPARE(find<QGroupBox>(h, "Frame1")->title(), frame);
             QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->toolTip(), preparerTip);
-            QCOMPARE(find<QLineEdit>(h, "TxtExercicio")->maxLength(), 4);
-            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->maxLength(), 40);
-            QCOMPARE(find<QLineEdit>(h, "txtProcessoInterno")->maxLength(), 50);
+            QCOMPARE(find<FieldEdit>(h, "TxtExercicio")->maxLength(), 4);
+            QCOMPARE(find<FieldEdit>(h, "TxtElaborado")->maxLength(), 40);
+            QCOMPARE(find<FieldEdit>(h, "txtProcessoInterno")->maxLength(), 50);
             QVERIFY(find<QLineEdit>(h, "TxtExercicio")->width() * 2 < find<QLineEdit>(h, "TxtElaborado")->width());
             bool labelFound = false;
             for (QLabel *l : h->findChildren<QLabel *>()) {

@@ -144,6 +144,14 @@ CREATE INDEX IxItensNome ON Itens (Nome);
 CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);
 CREATE INDEX IxItensOrdem ON Itens (CodigoOrgao, CodigoPlanilha, OrdemClassificacao);
 )");
+    createMissingIndexes(db);
+}
+
+void createMissingIndexes(Database &db)
+{
+    // The search over all bodies looks worksheets up by exercise and by kind alone.
+    db.executeScript(u"CREATE INDEX IF NOT EXISTS IxPlanilhasExercicio ON Planilhas (Exercicio);"
+                     u"CREATE INDEX IF NOT EXISTS IxPlanilhasTipo ON Planilhas (ModeloPlanilha);");
 }
 
 }  // namespace velkor

@@ -33,6 +33,9 @@ const std::vector<const TableDef *> &allTables();
 
 // Creates the four tables and their indexes in an empty database.
 void createSchema(Database &db);
+// Adds the indexes that files made by earlier builds lack; the start-up runs it once the working
+// database has passed its check, so searches over every body stay indexed.
+void createMissingIndexes(Database &db);
 
 // The text of a worksheet's empty-termination declaration.
 inline constexpr char16_t DeclaracaoSemBaixa[] = u"NÃO HOUVE BAIXA NESTE EXERCÍCIO";

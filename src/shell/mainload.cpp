@@ -4,6 +4,7 @@
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
+#include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "common/version.h"
@@ -127,6 +128,11 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
             break;
         }
         openWorkingDatabase();
+        try {
+            createMissingIndexes(*s.BancoDados);
+        } catch (const DbError &) {
+            // A file that cannot take them (read-only) still works, only slower.
+        }
         return LoadResult::Completed;
     } catch (const DbError &e) {
         if (s.BancoDados)

@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
 #include "delivery/frmEnviar1.h"
+#include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
@@ -107,6 +108,7 @@ void registerWindows()
     registerReformWindows();
     registerTerminationWindows();
     registerDeliveryWindow();
+    registerSearchWindows();
 }
 
 int runProgram(int argc, char **argv)

@@ -1,7 +1,10 @@
 #include "frmImportacao.h"
 
+#include "common/database.h"
 #include "common/programfolder.h"
 #include "common/services.h"
+#include "common/state.h"
+#include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
 
 #include <QApplication>
@@ -24,7 +27,53 @@ public:
     BusyPointer &operator=(const BusyPointer &) = delete;
 };
 
+// A window-modal progress dialog that shows itself only when the work takes a while.
+class Progress {
+public:
+    Progress(const QString &label, QWidget *window) : m_dialog(label, QString(), 0, 1, window)
+    {
+        m_dialog.setObjectName(QStringLiteral("PrgImportacao"));
+        m_dialog.setWindowTitle(appTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoClose(false);
+    }
+    LayoutProgress callback()
+    {
+        return [this](int done, int total) {
+            m_dialog.setMaximum(std::max(total, 1));
+            m_dialog.setValue(done);
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
 }  // namespace
+
+void Importar(const LayoutFile &file, QWidget *window)
+{
+    ImportOutcome outcome;
+    {
+        BusyPointer busy;
+        Progress progress(QStringLiteral("Importando os dados..."), window);
+        try {
+            LayoutImporter importer(state().db(), state().CodigoOrgaoAtual);
+            outcome = importer.run(file, progress.callback());
+        } catch (const DbError &e) {
+            outcome = {false, 0,
+                       QStringLiteral("Erro inesperado na Importação: ") + QString::number(e.code())
+                           + QStringLiteral(". Uma informação prevista não foi consistida pelo programa. Linha 0")};
+        }
+    }
+    if (!outcome.ok) {
+        showMessage(outcome.message, QString(), Icon::None, Buttons::Ok, 0, window);
+        return;
+    }
+    QApplication::beep();
+    showMessage(QStringLiteral("Importação efetuada com sucesso!"), QString(), Icon::Exclamation, Buttons::Ok, 0, window);
+}
 
 QString importNotice()
 {
@@ -37,7 +86,8 @@ QString importNotice()
         .join(u'\n');
 }
 
-frmImportacao::frmImportacao(QWidget *parent, ImportPass pass) : VDialog(parent), m_pass(std::move(pass))
+frmImportacao::frmImportacao(QWidget *parent, ImportPass pass)
+    : VDialog(parent), m_pass(pass ? std::move(pass) : ImportPass(&Importar))
 {
     setObjectName(QStringLiteral("frmImportacao"));
     setWindowTitle(QStringLiteral("Importação"));
@@ -111,17 +161,9 @@ void frmImportacao::SSCverificar_Click()
     VerifyOutcome outcome;
     {
         BusyPointer busy;
-        QProgressDialog progress(QStringLiteral("Verificando o arquivo..."), QString(), 0, 1, this);
-        progress.setObjectName(QStringLiteral("PrgVerificacao"));
-        progress.setWindowTitle(appTitle());
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        progress.setAutoClose(false);
+        Progress progress(QStringLiteral("Verificando o arquivo..."), this);
         LayoutVerifier verifier;
-        outcome = verifier.verifyPath(m_path, &file, [&progress](int done, int total) {
-            progress.setMaximum(std::max(total, 1));
-            progress.setValue(done);
-        });
+        outcome = verifier.verifyPath(m_path, &file, progress.callback());
     }
     for (const Message &m : std::as_const(outcome.messages))
         showMessage(m.text, m.title, m.icon, m.buttons, 0, this);

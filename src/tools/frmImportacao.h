@@ -19,6 +19,7 @@ public:
     // The import pass, given the very bytes that were verified.
     using ImportPass = std::function<void(const LayoutFile &file, QWidget *window)>;
 
+    // Without a pass of its own the window imports into the selected body (Importar).
     explicit frmImportacao(QWidget *parent = nullptr, ImportPass pass = {});
     // Shows the notice on what an import replaces, then the window, modally.
     static void open(QWidget *parent, ImportPass pass = {});
@@ -37,5 +38,9 @@ private:
 
 // The notice shown every time the import window opens.
 QString importNotice();
+
+// The import pass of the window: writes the verified file into the selected body of the working
+// database, with the busy pointer and a progress dialog, then tells how it ended.
+void Importar(const LayoutFile &file, QWidget *window);
 
 }  // namespace velkor

@@ -2,6 +2,7 @@
 
 #include "shell/windowregistry.h"
 #include "tools/frmCopiaSeguranca.h"
+#include "tools/frmImportacao.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
 
 namespace velkor {
@@ -14,6 +15,7 @@ void registerToolWindows()
     });
     registerWindow(QStringLiteral("frmRestaurarCopiaSeguranca"),
                    [](QWidget *mainWindow) { frmRestaurarCopiaSeguranca::open(mainWindow); });
+    registerWindow(QStringLiteral("frmImportacao"), [](QWidget *mainWindow) { frmImportacao::open(mainWindow); });
 }
 
 }  // namespace velkor

@@ -2,8 +2,8 @@
 
 namespace velkor {
 
-// Registers the backup and restore windows with the main window: "frmCopiaSeguranca" and
-// "frmRestaurarCopiaSeguranca".
+// Registers the backup, restore and import windows with the main window: "frmCopiaSeguranca",
+// "frmRestaurarCopiaSeguranca" and "frmImportacao".
 void registerToolWindows();
 
 }  // namespace velkor

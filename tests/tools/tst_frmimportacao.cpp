@@ -3,7 +3,11 @@
 #include "scripted.h"
 #include "tools/frmImportacao.h"
 
+#include "common/database.h"
 #include "common/programfolder.h"
+#include "common/state.h"
+#include "shell/windowregistry.h"
+#include "tools/registration.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -152,6 +156,54 @@ private slots:
             u"Erro inesperado na Verificação: 53. Uma informação prevista não foi consistida pelo programa. Linha 1"_s);
         QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // From the main window's command: the notice, then the window that imports into the body.
+    void importsIntoTheSelectedBody()
+    {
+        m_folder->openState();
+        state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('0000000007', 'CAMARA')");
+        state().CodigoOrgaoAtual = u"0000000007"_s;
+        registerToolWindows();
+        QVERIFY(hasWindow(u"frmImportacao"_s));
+        const QString path = writeFile(u"d.txt"_s, layoutBytes(validFile()));
+        m_services.files.answers << path;
+        m_services.messages.expect(importNotice());
+        m_services.messages.expect(Pergunta, Answer::Yes);
+        m_services.messages.expect(u"Importação efetuada com sucesso!"_s);
+        bool open = false;
+        inModal([&open](QWidget *w) {
+            QTest::mouseClick(button(w, "CmdProcurar"), Qt::LeftButton);
+            QTest::mouseClick(button(w, "SSCverificar"), Qt::LeftButton);
+            open = w->isVisible();
+            QTest::mouseClick(button(w, "CmdCancelar"), Qt::LeftButton);
+        });
+        openWindow(u"frmImportacao"_s, nullptr);
+        QVERIFY(open);
+        QCOMPARE(m_services.messages.shown.last().icon, Icon::Exclamation);
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Itens WHERE CodigoOrgao = '0000000007'").first().number(u"n"), 1);
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Apostilas").first().number(u"n"), 1);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A refused statement: the error names the line, nothing is written, no success message.
+    void importFailure()
+    {
+        m_folder->openState();
+        state().CodigoOrgaoAtual = u"0000000007"_s;
+        state().db().executeScript(u"CREATE TRIGGER falha BEFORE INSERT ON Apostilas BEGIN SELECT RAISE(ABORT, 'x'); END;");
+        frmImportacao w;
+        w.show();
+        choose(w, writeFile(u"e.txt"_s, layoutBytes(validFile())));
+        m_services.messages.expect(Pergunta, Answer::Yes);
+        // The refused insert of line 3 is a key failure (3022).
+        m_services.messages.expect(
+            u"Erro inesperado na Importação: 3022. Uma informação prevista não foi consistida pelo programa. Linha 3"_s);
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        const Message last = m_services.messages.shown.last();
+        QCOMPARE(last.icon, Icon::None);
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Planilhas").first().number(u"n"), 0);
+        QVERIFY(w.isVisible());
     }
 
     void layoutManual()

@@ -1,6 +1,11 @@
+#include "fixtures.h"
 #include "layoutlines.h"
 #include "scripted.h"
+#include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
+
+#include "common/database.h"
+#include "common/state.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -66,7 +71,18 @@ QByteArray mutate(QByteArray b, QRandomGenerator &rng)
 class TestLayoutFuzz : public QObject {
     Q_OBJECT
     ScriptedServices m_services;
+    std::unique_ptr<TempProgramFolder> m_folder;
     int m_verified = 0;
+
+    // What passed the verification imports without failing; the import is undone afterwards.
+    void importOne(const LayoutFile &file)
+    {
+        Database &db = state().db();
+        Transaction undo(db);
+        LayoutImporter importer(db, u"0000000001"_s);
+        const ImportOutcome o = importer.run(file);
+        QVERIFY2(o.ok, qPrintable(o.message + u" on bytes "_s + QString::fromLatin1(file.bytes().toHex())));
+    }
 
     // Exactly one outcome: passed without a message, or refused with the pass's message last.
     void checkOne(const QByteArray &bytes)
@@ -79,6 +95,7 @@ class TestLayoutFuzz : public QObject {
             QVERIFY(o.messages.isEmpty());
             QVERIFY(file.lineCount() >= 2);
             ++m_verified;
+            importOne(file);
             break;
         case VerifyOutcome::Result::Refused: {
             QVERIFY(!o.messages.isEmpty());
@@ -97,12 +114,21 @@ class TestLayoutFuzz : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<TempProgramFolder>();
+        m_folder->openState();
+    }
+    void cleanupTestCase() { m_folder.reset(); }
+
     void seedsPass()
     {
         for (const QStringList &s : seeds()) {
             LayoutVerifier v;
-            const VerifyOutcome o = v.verify(LayoutFile::fromBytes(layoutBytes(s)));
+            const LayoutFile file = LayoutFile::fromBytes(layoutBytes(s));
+            const VerifyOutcome o = v.verify(file);
             QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages.value(0).text + u" in "_s + s.join(u'|')));
+            importOne(file);
         }
     }
 
@@ -137,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLayoutFuzz)
+QTEST_MAIN(TestLayoutFuzz)
 #include "tst_layoutfuzz.moc"

@@ -2,6 +2,8 @@
 
 #include "layoutfile.h"
 
+#include "common/schema.h"
+
 #include <initializer_list>
 #include <stdexcept>
 
@@ -122,7 +124,7 @@ bool LayoutLine::reaches(LayoutField f) const
 bool isDeclarationLine(const QString &line)
 {
     static const FieldSpan s = layoutSpan(u'8', R::Declaration, F::Declaracao);
-    return trimBlanks(field(line, s.from, s.to)) == QStringView(DeclaracaoTexto);
+    return trimBlanks(field(line, s.from, s.to)) == QStringView(DeclaracaoSemBaixa);
 }
 
 bool isLayoutKind(QChar c)

@@ -48,9 +48,6 @@ struct FieldSpan {
 // Where a field lies; an invalid span when the kind's record has no such field.
 FieldSpan layoutSpan(QChar kind, LayoutRecord record, LayoutField field);
 
-// The text of the empty-termination declaration.
-inline constexpr char16_t DeclaracaoTexto[] = u"NÃO HOUVE BAIXA NESTE EXERCÍCIO";
-
 // One line read through the table, for one kind and record type.
 class LayoutLine {
 public:

@@ -271,6 +271,7 @@ void TerminationWindow::opening()
 void TerminationWindow::MontaListaDeBaixas()
 {
     QScopedValueRollback quiet(m_quiet, true);
+    // Emptied first, so a query that fails leaves no rows that may be gone.
     m_model->fill(ResultSet());
     m_model->fill(listTerminations(state().db(), m_body, m_kind.code));
     if (m_sortColumn >= 0)

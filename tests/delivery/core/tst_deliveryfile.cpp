@@ -115,6 +115,13 @@ private slots:
         QVERIFY(dates[2].isNull(u"DataApostilamento"));
         QCOMPARE(progress.last(), 3);
         QCOMPARE(out->integrityCheck(), QStringLiteral("ok"));
+        // The template's format: the same tables and indexes.
+        const QString schema = QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+        const ResultSet delivered = out->query(schema);
+        const ResultSet empty = Database::open(m_folder->path(QStringLiteral("Duv5.0.mdb")))->query(schema);
+        QCOMPARE(delivered.size(), empty.size());
+        for (int i = 0; i < empty.size(); ++i)
+            QCOMPARE(delivered.rowValues(i), empty.rowValues(i));
     }
 
     void opensOnlyWithTheSystemsPassword()
@@ -247,9 +254,6 @@ private slots:
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        // Other tools know nothing of the program's own collation.
-        if (!state().db().query(u"SELECT 1 FROM sqlite_master WHERE sql LIKE '%COLLATE PTBR%'").isEmpty())
-            QEXPECT_FAIL("", "the stored schema still names the program's own collation", Abort);
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({QStringLiteral("JOÃO"), QStringLiteral("1"), QStringLiteral("ok")}));
     }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tools/core/layoutcheck.h"
+#include "tools/core/layoutfile.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace velkor {
+
+class Database;
+
+// How an import pass ended: written whole, or not at all with the text to show.
+struct ImportOutcome {
+    bool ok = true;
+    int line = 0;       // the line the pass stopped at
+    QString message;    // the failure's text; empty when written
+};
+
+// The import pass: writes every line of a verified layout file into the body, each header
+// replacing the body's worksheet of the same key. One transaction: a failure leaves the
+// database exactly as it was.
+class LayoutImporter {
+public:
+    LayoutImporter(Database &db, const QString &body);
+    ~LayoutImporter();
+    LayoutImporter(const LayoutImporter &) = delete;
+    LayoutImporter &operator=(const LayoutImporter &) = delete;
+
+    ImportOutcome run(const LayoutFile &file, const LayoutProgress &progress = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace velkor

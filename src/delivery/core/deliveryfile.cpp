@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velkor::delivery {
 namespace {
@@ -48,16 +46,6 @@ QString copyStatement(const TableDef &table, const QString &columns, const QStri
     return QStringLiteral("INSERT INTO main.") + QString::fromUtf16(table.name) + into + QStringLiteral(" SELECT ") + columns
            + QStringLiteral(" FROM ") + Source + QLatin1Char('.') + QString::fromUtf16(table.name)
            + QStringLiteral(" WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY ") + order;
-}
-
-// The rename only lasts once the folder's entry is on disk.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 void fill(Database &out, const DeliverySelection &selection, const DeliveryProgress &progress)
@@ -181,7 +169,6 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
         const QString moveError = replaceFile(work, target);
         if (!moveError.isEmpty())
             throw DbError(err::PathAccess, moveError);
-        syncFolder(ProgramFolder::root());
     } catch (...) {
         out.reset();
         QFile::remove(work);

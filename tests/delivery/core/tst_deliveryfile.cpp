@@ -254,9 +254,6 @@ private slots:
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        // Other tools know nothing of the program's own collation.
-        if (!state().db().query(u"SELECT 1 FROM sqlite_master WHERE sql LIKE '%COLLATE PTBR%'").isEmpty())
-            QEXPECT_FAIL("", "the stored schema still names the program's own collation", Abort);
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({QStringLiteral("JOÃO"), QStringLiteral("1"), QStringLiteral("ok")}));
     }

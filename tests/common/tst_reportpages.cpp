@@ -64,8 +64,21 @@ QImage pageImage(const ReportDocument &doc, int page)
     image.fill(Qt::white);
     QPainter p(&image);
     p.scale(2, 2);
+    p.setPen(Qt::white);  // as a widget's palette may leave it: the page must not depend on it
     doc.paintPage(p, page);
     return image;
+}
+
+// Whether anything is printed inside the box (points).
+bool inked(const QImage &image, const QRectF &box)
+{
+    for (int y = int(2 * box.top()); y < int(2 * box.bottom()); ++y) {
+        for (int x = int(2 * box.left()); x < int(2 * box.right()); ++x) {
+            if (qGray(image.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Whether a horizontal rule crosses the whole width at y (points).
@@ -162,11 +175,14 @@ private slots:
                 QVERIFY(parts[1].repeated);
                 QVERIFY2(parts[1].text.contains(u"PIS/PASEP"), qPrintable(parts[1].text));
             }
+            const QImage image = pageImage(doc, page);
+            if (page > 0)
+                QVERIFY(inked(image, parts[0].rect));
             // The last row on the page closes its table with the outline's rule.
             const auto lastRow = std::find_if(parts.rbegin(), parts.rend(), [](const Part &p) { return p.kind == Part::Row; });
             QVERIFY(lastRow != parts.rend());
             QVERIFY(lastRow->closesTable);
-            QVERIFY2(ruleAt(pageImage(doc, page), lastRow->rect, lastRow->rect.bottom()), qPrintable(lastRow->text));
+            QVERIFY2(ruleAt(image, lastRow->rect, lastRow->rect.bottom()), qPrintable(lastRow->text));
         }
         QCOMPARE(seen.size(), count);
         for (auto it = seen.begin(); it != seen.end(); ++it)

@@ -119,6 +119,9 @@ private slots:
             seen << dialog->currentPage();
             QApplication::processEvents();
             painted = dialog->pagesPainted();
+            // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
+            if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
+                dialog->grab().save(QString::fromLocal8Bit(keep) + u"/visualizacao.png"_s);
             dialog->reject();
         });
         m_printer.run(sheetJob(0), &owner);

@@ -585,6 +585,8 @@ struct ReportDocument::Layout {
         auto lines = [&](const Cell &c, const QRectF &box) {
             if (c.text.isEmpty())
                 return;
+            // Black on every device: a widget's painter starts with the palette's colour.
+            p.setPen(Qt::black);
             p.setFont(measure.paintFont(c.font, deviceScale));
             const qreal lh = measure.lineHeight(c.font);
             for (int i = 0; i < c.lineCount(); ++i) {
@@ -636,7 +638,6 @@ struct ReportDocument::Layout {
                 const QRectF box(edges[size_t(column)], at.y, edges[size_t(end)] - edges[size_t(column)], b.height);
                 if (c.shade != NoShade)
                     p.fillRect(box, c.shade == Caption ? CaptionShade : HeadingShade);
-                p.setPen(Qt::black);
                 lines(c, box.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding));
                 if (end + 1 < int(edges.size()))
                     thin.append(QLineF(box.right(), at.y, box.right(), bottom));

@@ -143,6 +143,16 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The whole width of a page in view when the window first opens.
+    if (!m_fitted) {
+        m_fitted = true;
+        fitWidth();
+    }
+}
+
 void ReportPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -30,6 +30,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     class PageView;
@@ -44,6 +45,7 @@ private:
     int m_page = 0;
     qreal m_zoom = 1;
     int m_painted = 0;
+    bool m_fitted = false;
 };
 
 }  // namespace velkor

@@ -2,7 +2,7 @@
 // sqlcipher_export of the same rows measured in the same run.
 
 #include "benchtimer.h"
-#include "largedb.h"
+#include "largeprogram.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -21,15 +21,6 @@
 using namespace velkor;
 
 namespace {
-
-// Every question answered Yes, every notice OK.
-class YesMessages final : public MessageService {
-public:
-    Answer show(const Message &m, QObject *) override
-    {
-        return m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-    }
-};
 
 // A database that holds exactly the body's rows, as the delivery file does.
 void writeBodyOnly(const QString &from, const QString &to, const QString &body)
@@ -54,15 +45,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    YesMessages messages;
+    bench::YesMessages messages;
     services().messages = &messages;
-    const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
-    ProgramFolder::setRoot(folder);
-    const bench::LargeDb large = bench::generateLargeDatabase(QDir(folder).filePath(QStringLiteral("rur.mdb")));
-    openWorkingDatabase();
+    const bench::LargeDb large = bench::openLargeProgram(dir);
     Module1 &s = state();
-    s.CodigoOrgaoAtual = large.body;
-    s.NomeOrgaoAtual = large.bodyName;
 
     delivery::DeliverySelection selection{large.body, large.bodyName, {}};
     for (const Record r : s.db().query(u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? "

@@ -4,6 +4,7 @@
 
 #include "benchtimer.h"
 #include "largedb.h"
+#include "largeprogram.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr int Items = 10000;
 constexpr int Runs = 3;
-
-// Every question answered Yes, every notice OK.
-class YesMessages final : public MessageService {
-public:
-    Answer show(const Message &m, QObject *) override
-    {
-        return m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-    }
-};
 
 // A temporary-admission worksheet of the large body with Items hires, above its other codes.
 qint32 addTemporaryWorksheet(Database &db, const QString &body)
@@ -92,7 +84,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    YesMessages messages;
+    bench::YesMessages messages;
     services().messages = &messages;
     const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
     ProgramFolder::setRoot(folder);

@@ -140,7 +140,7 @@ const WorksheetKind &concursoKind()
 
         d.headerWindow = QStringLiteral("FrmPlaCon");
         d.headerFrameCaption = QStringLiteral("Concurso");
-        d.headerFieldLeft = 2760;
+        d.headerFieldLeft = 3000;
         const std::vector<HeaderField> standard = admissionStandardFields();
         d.headerFields = {
             standard[0],

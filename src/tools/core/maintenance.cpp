@@ -7,25 +7,8 @@
 #include "common/state.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velkor {
-namespace {
-
-// A rename is durable only once its folder is on disk.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-}  // namespace
 
 QString backupPath()
 {
@@ -55,7 +38,6 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
         QFile::remove(compacted);
         throw;
     }
-    syncFolder(ProgramFolder::root());
     openWorkingDatabase();
 }
 

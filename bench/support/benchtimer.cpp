@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace velkor::bench {
 
@@ -25,6 +26,65 @@ void printRatio(const QString &workload, double seconds, double baselineSeconds)
     const double ratio = baselineSeconds > 0 ? seconds / baselineSeconds : 0.0;
     std::printf("%-60s %10.4f s  baseline %10.4f s  ratio %7.2f\n", workload.toLocal8Bit().constData(), seconds,
                 baselineSeconds, ratio);
+    std::fflush(stdout);
+}
+
+namespace {
+
+double timed(const std::function<void()> &work, const std::function<void()> &prepare)
+{
+    if (prepare)
+        prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+Spread spreadOf(std::vector<double> times)
+{
+    Spread s;
+    if (times.empty())
+        return s;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    s.median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    s.min = times.front();
+    s.max = times.back();
+    s.runs = int(n);
+    return s;
+}
+
+}  // namespace
+
+std::pair<Spread, Spread> alternate(const std::function<void()> &program, const std::function<void()> &baseline,
+                                    int runs, const std::function<void()> &prepare)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        a.push_back(timed(program, prepare));
+        b.push_back(timed(baseline, prepare));
+    }
+    return {spreadOf(std::move(a)), spreadOf(std::move(b))};
+}
+
+Spread measure(const std::function<void()> &work, int runs, const std::function<void()> &prepare)
+{
+    std::vector<double> t;
+    for (int i = 0; i < std::max(1, runs); ++i)
+        t.push_back(timed(work, prepare));
+    return spreadOf(std::move(t));
+}
+
+void printComparison(const QString &workload, const Spread &program, const Spread &baseline, double limit)
+{
+    const double ratio = baseline.median > 0 ? program.median / baseline.median : 0.0;
+    std::printf("%-56s %9.4f s [%.4f-%.4f]  baseline %9.4f s [%.4f-%.4f]  ratio %6.2f", workload.toLocal8Bit().constData(),
+                program.median, program.min, program.max, baseline.median, baseline.min, baseline.max, ratio);
+    if (limit > 0)
+        std::printf("  limit %.2f %s", limit, ratio <= limit ? "ok" : "OVER");
+    std::printf("  (median of %d alternating runs)\n", program.runs);
     std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 #include "checks.h"
 
+#include <algorithm>
+
 #include "dates.h"
 #include "services.h"
 
@@ -46,6 +48,30 @@ QString TrataCaracteres(const QVariant &texto)
             c = u' ';
     }
     return s;
+}
+
+QString dropControlCharacters(const QString &text)
+{
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+    if (std::none_of(text.cbegin(), text.cend(), control))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!control(c))
+            out += c;
+    }
+    return out;
+}
+
+bool sameKeyText(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString keyTextFolded(QStringView text)
+{
+    return text.toString().toCaseFolded();
 }
 
 PisStatus checkPisPasep(QStringView t)

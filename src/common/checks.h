@@ -15,6 +15,17 @@ const QString &CaracteresValidos();
 // The text with ' and " made acute accents and | and ; made blanks; same length. NULL gives "".
 QString TrataCaracteres(const QVariant &texto);
 
+// The text without control characters (below U+0020, and U+007F to U+009F): what a user
+// pastes or a file brings is stored without them.
+QString dropControlCharacters(const QString &text);
+
+// Worksheet keys of text (post or function, examination number) compare without regard to
+// case, accented capitals and small letters alike, in every window, the import and the restore.
+// NULL and the empty text are the same key.
+bool sameKeyText(QStringView a, QStringView b);
+// The form of a key text under which equal keys are equal strings (for hashing).
+QString keyTextFolded(QStringView text);
+
 // A number rewritten with the format "##0": a text of digits loses its leading zeros, keeping
 // at least one ("007" gives "7", "000" gives "0"); an empty text stays empty and any other
 // text is kept as it is. Done on the text, so no length of digits is ever rounded.

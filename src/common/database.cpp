@@ -53,6 +53,13 @@ namespace {
 
 int mapEngineError(int rc, const QString &text)
 {
+    // Some failures reach us only as text, through a function or sqlite3_exec (the export).
+    if (text.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+        return err::DiskFull;
+    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive))
+        return err::Locked;
+    if (text.contains(QLatin1String("disk I/O error"), Qt::CaseInsensitive))
+        return err::DiskError;
     if (text.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("has no column named"), Qt::CaseInsensitive))
         return err::UnknownColumn;
@@ -68,6 +75,7 @@ int mapEngineError(int rc, const QString &text)
     case SQLITE_FULL: return err::DiskFull;
     case SQLITE_IOERR: return err::DiskError;
     case SQLITE_CANTOPEN: return err::PathAccess;
+    case SQLITE_INTERRUPT: return err::Interrupted;
     case SQLITE_ERROR:
         if (text.contains(QLatin1String("syntax error"), Qt::CaseInsensitive))
             return err::SyntaxError;
@@ -233,6 +241,7 @@ void Statement::bind(const QVariantList &params)
 
 int Statement::execute(const QVariantList &params)
 {
+    m_db->checkTransaction();
     bind(params);
     if (!m_stmt)
         return 0;
@@ -248,6 +257,7 @@ int Statement::execute(const QVariantList &params)
 
 ResultSet Statement::query(const QVariantList &params)
 {
+    m_db->checkTransaction();
     bind(params);
     if (!m_stmt)
         return {};
@@ -273,6 +283,7 @@ ResultSet Statement::query(const QVariantList &params)
 
 void Statement::forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row)
 {
+    m_db->checkTransaction();
     bind(params);
     if (!m_stmt)
         return;
@@ -376,6 +387,36 @@ Database::~Database()
     close();
 }
 
+bool Database::transactionLost() const
+{
+    return m_db && m_savepointDepth > 0 && sqlite3_get_autocommit(m_db) != 0;
+}
+
+void Database::checkTransaction() const
+{
+    if (transactionLost())
+        throw DbError(err::Generic, QStringLiteral("A transação foi desfeita pelo banco de dados; "
+                                                   "nada da operação foi gravado."));
+}
+
+namespace {
+int progressTick(void *tick)
+{
+    return (*static_cast<std::function<bool()> *>(tick))() ? 0 : 1;
+}
+}  // namespace
+
+void Database::setProgressHandler(std::function<bool()> tick, int steps)
+{
+    if (!m_db)
+        return;
+    m_tick = std::move(tick);
+    if (m_tick)
+        sqlite3_progress_handler(m_db, steps, progressTick, &m_tick);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
 void Database::close()
 {
     if (m_db) {
@@ -397,6 +438,12 @@ int Database::execute(QStringView sql, const QVariantList &params)
 }
 
 void Database::executeScript(QStringView sql)
+{
+    checkTransaction();
+    runScript(sql);
+}
+
+void Database::runScript(QStringView sql)
 {
     if (!m_db)
         throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
@@ -494,9 +541,11 @@ void Database::exportTo(const QString &path)
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
+    // A savepoint opened after the engine dropped the outer transaction would start a new one.
+    m_db.checkTransaction();
     m_name = QStringLiteral("velkor_sp%1").arg(++m_db.m_savepointDepth);
     try {
-        m_db.executeScript(QString(QStringLiteral("SAVEPOINT ") + m_name));
+        m_db.runScript(QString(QStringLiteral("SAVEPOINT ") + m_name));
     } catch (...) {
         --m_db.m_savepointDepth;
         throw;
@@ -507,7 +556,8 @@ Transaction::~Transaction()
 {
     if (!m_done && m_db.isOpen()) {
         try {
-            m_db.executeScript(QString(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name));
+            if (!m_db.transactionLost())
+                m_db.runScript(QString(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name));
         } catch (...) {
         }
     }
@@ -517,7 +567,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.executeScript(QString(QStringLiteral("RELEASE ") + m_name));
+    m_db.checkTransaction();
+    m_db.runScript(QString(QStringLiteral("RELEASE ") + m_name));
     m_done = true;
     --m_db.m_savepointDepth;
 }

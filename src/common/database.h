@@ -38,6 +38,7 @@ inline constexpr int NotADatabase = 3343;     // a plain, foreign or text file
 inline constexpr int HandleClosed = 3420;     // a handle already closed
 inline constexpr int ItemNotFound = 3265;     // a field name the result does not have
 inline constexpr int NoCurrentRecord = 3021;  // a record read from an empty result
+inline constexpr int Interrupted = 3059;      // the operation was stopped before it ended
 }  // namespace err
 
 class DbError : public CodedError {
@@ -168,6 +169,18 @@ public:
     // "ok" when the file is sound, else the engine's findings.
     QString integrityCheck();
 
+    // True when a transaction of ours is open but the engine has ended it by itself (full disk,
+    // I/O error, lock, memory): every later statement would commit on its own. Callers that catch
+    // a failure and go on must stop instead.
+    bool transactionLost() const;
+    // Throws the lost-transaction error when transactionLost().
+    void checkTransaction() const;
+
+    // Calls `tick` about every `steps` engine instructions while a statement runs, so a long
+    // statement keeps the windows painted; when `tick` returns false the statement stops with
+    // err::Interrupted. An empty function removes it.
+    void setProgressHandler(std::function<bool()> tick, int steps = 20000);
+
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int rc, const QString &context = {});
 
@@ -175,10 +188,14 @@ private:
     Database() = default;
     void openImpl(const QString &path, const QByteArray *key, OpenMode mode);
 
+    void runScript(QStringView sql);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_savepointDepth = 0;
+    std::function<bool()> m_tick;
     friend class Transaction;
+    friend class Statement;
 };
 
 // All or nothing: rolls back unless commit() was reached. Nests through savepoints.

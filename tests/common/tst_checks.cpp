@@ -184,6 +184,35 @@ private slots:
         QCOMPARE(TrataCaracteres(in).size(), in.toString().size());
     }
 
+    void controlCharactersDropped()
+    {
+        QCOMPARE(dropControlCharacters(QStringLiteral("A\u0000B\r\nC\tD\u007f\u0080\u009fE\u00a0ÇÃO ´")),
+                 QStringLiteral("ABCDE\u00a0ÇÃO ´"));
+        QCOMPARE(dropControlCharacters(QString()), QString());
+    }
+
+    void keyTextsCompareWithoutCase_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("case") << "Auxiliar" << "AUXILIAR" << true;
+        QTest::newRow("accented case") << "educação" << "EDUCAÇÃO" << true;
+        QTest::newRow("number") << "sel 01" << "SEL 01" << true;
+        QTest::newRow("null and empty") << QString() << "" << true;
+        QTest::newRow("accent differs") << "EDUCACAO" << "EDUCAÇÃO" << false;
+        QTest::newRow("blank differs") << "PROFESSOR " << "PROFESSOR" << false;
+    }
+
+    void keyTextsCompareWithoutCase()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(sameKeyText(a, b), same);
+        QCOMPARE(keyTextFolded(a) == keyTextFolded(b), same);
+    }
+
     void wholeNumberFormat_data()
     {
         QTest::addColumn<QString>("typed");

@@ -129,6 +129,46 @@ private slots:
         QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
     }
 
+    // The engine may end a transaction by itself (full disk, I/O error); nothing may then run
+    // on as if it were still open, since every statement would commit on its own.
+    void transactionEndedByTheEngineStopsEveryLaterStatement()
+    {
+        auto db = Database::open(fresh(QStringLiteral("lost.mdb")));
+        {
+            Transaction all(*db);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            {
+                Transaction sheet(*db);
+                db->executeScript(u"ROLLBACK");  // what the engine does on SQLITE_FULL
+                QVERIFY(db->transactionLost());
+                QVERIFY_THROWS_EXCEPTION(DbError, db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')"));
+                QVERIFY_THROWS_EXCEPTION(DbError, db->query(u"SELECT count(*) FROM Orgao"));
+                QVERIFY_THROWS_EXCEPTION(DbError, Transaction inner(*db));
+                QVERIFY_THROWS_EXCEPTION(DbError, sheet.commit());
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, all.commit());
+        }
+        QVERIFY(!db->transactionLost());
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 0);
+        Transaction again(*db);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000003', 'C')");
+        again.commit();
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+    }
+
+    // A full disk reaches us as text through the export; it keeps its own number.
+    void fullDiskIsTold()
+    {
+        auto db = Database::open(fresh(QStringLiteral("full.mdb")));
+        db->executeScript(u"PRAGMA max_page_count = 1");
+        try {
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', ?)", {QString(5000, u'A')});
+            QFAIL("the insert should not fit");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::DiskFull);
+        }
+    }
+
     void valuesRoundTripVerbatim()
     {
         const QString path = fresh(QStringLiteral("values.mdb"));

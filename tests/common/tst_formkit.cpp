@@ -1,9 +1,11 @@
 #include "common/ui/fieldchecks.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/formkit.h"
 #include "scripted.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -91,6 +93,96 @@ private slots:
         QCOMPARE(f.name->text(), QStringLiteral("JOÃO DASLVAX"));
         test::typeText(f.remark, QStringLiteral("art. 40, §1º; x'"));
         QCOMPARE(f.remark->text(), QStringLiteral("ART. 40, §1º X"));
+    }
+
+    // Pasted and dropped text loses its control characters in every kind of field, and the
+    // length limit never cuts a character in two.
+    void pastedControlsAndLongCharacters_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        const QString controls = QStringLiteral("A\u0000B\rC\nD\tE\u001bF\u007fG\u0085H\u009fI");
+        const QString clef = QStringLiteral("\U0001D11E");
+        QTest::newRow("any: controls") << int(CharFilter::Any) << 50 << QString() << controls
+                                       << QStringLiteral("ABCDEFGHI");
+        QTest::newRow("free text: controls") << int(CharFilter::FreeText) << 50 << QString() << controls
+                                             << QStringLiteral("ABCDEFGHI");
+        QTest::newRow("letters: controls") << int(CharFilter::Letters) << 50 << QString() << controls
+                                           << QStringLiteral("ABCDEFGHI");
+        QTest::newRow("digits: controls") << int(CharFilter::Digits) << 50 << QString()
+                                          << QStringLiteral("1\u00002\n3") << QStringLiteral("123");
+        QTest::newRow("any: astral at the limit") << int(CharFilter::Any) << 5 << QStringLiteral("ABCD") << clef
+                                                  << QStringLiteral("ABCD");
+        QTest::newRow("any: astral with room") << int(CharFilter::Any) << 6 << QStringLiteral("ABCD") << clef
+                                               << QStringLiteral("ABCD") + clef;
+        QTest::newRow("letters: astral dropped") << int(CharFilter::Letters) << 6 << QStringLiteral("ABCD")
+                                                 << clef + QStringLiteral("e") << QStringLiteral("ABCDE");
+    }
+
+    void pastedControlsAndLongCharacters()
+    {
+        QFETCH(int, filter);
+        QFETCH(int, limit);
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        Form f;
+        auto *field = new FieldEdit(&f, CharFilter(filter), true, limit);
+        f.layout()->addWidget(field);
+        f.show();
+        field->setText(before);
+        field->setFocus();
+        field->end(false);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), stored);
+        // A drop is pasted text too.
+        field->setText(before);
+        auto *mime = new QMimeData;
+        mime->setText(pasted);
+        const QPoint at(field->width() - 2, field->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &drop);
+        delete mime;
+        QCOMPARE(field->text(), stored);
+    }
+
+    // A long command's window cannot be ended from the keyboard or the close box, and no
+    // other window takes input while it is up.
+    void busyWindowHoldsEverythingUntilTheCommandEnds()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        {
+            BusyProgress busy(&f, QStringLiteral("Trabalhando..."));
+            QVERIFY(busy.isVisible());
+            QCOMPARE(BusyProgress::current(), &busy);
+            QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            QTest::keyClick(&busy, Qt::Key_Escape);
+            QVERIFY(!busy.close());
+            QTest::mouseClick(f.ok, Qt::LeftButton);
+            QTest::keyClick(f.name, Qt::Key_F2);
+            QTest::keyClick(f.name, Qt::Key_Escape);
+            test::typeText(f.name, QStringLiteral("abc"));
+            busy.setMaximum(10);
+            busy.setValue(5);
+            busy.setStep(QStringLiteral("Compactando…"));
+            QVERIFY(busy.isVisible());
+            QCOMPARE(busy.step(), QStringLiteral("Compactando…"));
+            QCOMPARE(f.okClicks, 0);
+            QCOMPARE(f.backClicks, 0);
+            QCOMPARE(f.name->text(), QString());
+        }
+        QCOMPARE(BusyProgress::current(), nullptr);
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        QCOMPARE(f.okClicks, 1);
     }
 
     void storedTextIsShownAsStored()

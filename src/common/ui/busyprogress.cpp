@@ -1,0 +1,190 @@
+#include "busyprogress.h"
+
+#include "common/database.h"
+#include "common/services.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace velkor {
+namespace {
+
+BusyProgress *g_current = nullptr;
+
+// Input that could start or end something; painting, timers and pointer moves go on.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+BusyProgress::BusyProgress(QWidget *owner, const QString &text, const QString &objectName)
+    : QDialog(owner ? owner->window() : nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_outer(g_current)
+{
+    setObjectName(objectName);
+    setWindowTitle(appTitle());
+    setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(this);
+    m_label = new QLabel(text, this);
+    m_label->setObjectName(QStringLiteral("LblEtapa"));
+    m_label->setMinimumWidth(360);
+    m_label->setWordWrap(true);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("BarProgresso"));
+    m_bar->setRange(0, 0);
+    layout->addWidget(m_label);
+    layout->addWidget(m_bar);
+    adjustSize();
+    setFixedSize(size());
+    if (QWidget *o = parentWidget(); o && o->isVisible())
+        move(o->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    g_current = this;
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    show();
+    raise();
+    pump();
+}
+
+BusyProgress::~BusyProgress()
+{
+    m_ending = true;
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    g_current = m_outer;
+    hide();
+}
+
+BusyProgress *BusyProgress::current()
+{
+    return g_current;
+}
+
+void BusyProgress::setStep(const QString &text)
+{
+    m_label->setText(text);
+    pump();
+}
+
+QString BusyProgress::step() const
+{
+    return m_label->text();
+}
+
+void BusyProgress::setMaximum(int total)
+{
+    if (m_bar->maximum() != total)
+        m_bar->setRange(0, total);
+    keepAlive();
+}
+
+void BusyProgress::setValue(int done)
+{
+    m_bar->setValue(done);
+    keepAlive();
+}
+
+int BusyProgress::value() const
+{
+    return m_bar->value();
+}
+
+int BusyProgress::maximum() const
+{
+    return m_bar->maximum();
+}
+
+void BusyProgress::keepAlive()
+{
+    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= 40)
+        pump();
+}
+
+void BusyProgress::paintNow()
+{
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100)
+        return;
+    m_sincePaint.start();
+    repaint();
+}
+
+void BusyProgress::pump()
+{
+    m_sincePump.start();
+    QCoreApplication::processEvents();
+}
+
+void BusyProgress::reject()
+{
+    // Nothing ends the window but the command itself.
+}
+
+void BusyProgress::keyPressEvent(QKeyEvent *e)
+{
+    e->accept();
+}
+
+void BusyProgress::closeEvent(QCloseEvent *e)
+{
+    if (m_ending)
+        e->accept();
+    else
+        e->ignore();
+}
+
+bool BusyProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Close)
+        return event->spontaneous() && w->isWindow() && w != this;
+    if (!isUserInput(event->type()))
+        return false;
+    // Keys reach this window and are dropped here; every other window gets nothing.
+    return w->window() != this;
+}
+
+BusyProgress::Watch::Watch(BusyProgress &busy, Database &db) : m_db(db)
+{
+    // Inside a statement the engine may not be re-entered, so events (whose handlers might
+    // query) wait; the window is only painted.
+    db.setProgressHandler([&busy] {
+        busy.paintNow();
+        return true;
+    });
+}
+
+BusyProgress::Watch::~Watch()
+{
+    m_db.setProgressHandler({});
+}
+
+}  // namespace velkor

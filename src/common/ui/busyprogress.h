@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLabel;
+class QProgressBar;
+
+namespace velkor {
+
+class Database;
+
+// The window of a long command (restore, backup, import, delivery, printing). It shows at once
+// with a busy pointer and stays until the command ends: Esc and the close box do nothing, there
+// is no cancel, and while it is up no other window of the program takes input, so no second
+// command can start in the middle of the first.
+class BusyProgress final : public QDialog {
+    Q_OBJECT
+public:
+    BusyProgress(QWidget *owner, const QString &text, const QString &objectName = QStringLiteral("PrgOcupado"));
+    ~BusyProgress() override;
+
+    // The step under way, named to the user ("Compactando…").
+    void setStep(const QString &text);
+    QString step() const;
+    // 0 shows a busy bar; otherwise setValue() counts up to it.
+    void setMaximum(int total);
+    void setValue(int done);
+    int value() const;
+    int maximum() const;
+
+    // Keeps the window painted and answering; cheap enough to call for every row.
+    void keepAlive();
+
+    // Paints the window without handling any event; for use inside an engine statement.
+    void paintNow();
+
+    // While it lives, the engine's long statements on db keep the window painted.
+    class Watch {
+    public:
+        Watch(BusyProgress &busy, Database &db);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        Database &m_db;
+    };
+
+    // The window of the command under way, if any.
+    static BusyProgress *current();
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void pump();
+    QLabel *m_label;
+    QProgressBar *m_bar;
+    QElapsedTimer m_sincePump;
+    QElapsedTimer m_sincePaint;
+    BusyProgress *m_outer;
+    bool m_ending = false;
+};
+
+}  // namespace velkor

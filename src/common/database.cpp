@@ -526,6 +526,8 @@ void Database::exportTo(const QString &path)
     }
     {
         auto copy = Database::open(temp);
+        // The check reads the whole copy; it keeps the caller's window painted like the export.
+        copy->setProgressHandler(m_tick);
         const QString check = copy->integrityCheck();
         if (check != QLatin1String("ok")) {
             copy.reset();

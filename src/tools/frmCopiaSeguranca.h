@@ -14,6 +14,7 @@ public:
     explicit frmCopiaSeguranca(QWidget *parent = nullptr);
 
 private:
+    void showNotice();
     void cmdgravar_Click();
 
     QLabel *m_panel;

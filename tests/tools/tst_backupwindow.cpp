@@ -1,15 +1,25 @@
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "scripted.h"
+#include "shell/MDIPrincipal.h"
 #include "shell/mainaccess.h"
+#include "shell/windowregistry.h"
 #include "toolfixture.h"
 #include "tools/frmCopiaSeguranca.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTextDocumentFragment>
+#include <QToolBar>
 #include <QtTest>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace velkor;
 using namespace toolfix;
@@ -19,16 +29,85 @@ namespace {
 const QString B1 = QStringLiteral("0000000001");
 const QString Done = QStringLiteral("Cópia de Segurança concluída.");
 
+// A small disk of its own (tmpfs) mounted on a folder, seen by this thread only. Not mounted
+// where the machine does not allow it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        static const bool ownMounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        m_mounted = ownMounts && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    // Shrinks the disk so that `bytes` stay free beside what it holds now.
+    bool leaveFree(qint64 bytes)
+    {
+        const QStorageInfo disk(QString::fromLocal8Bit(m_folder));
+        const qint64 used = disk.bytesTotal() - disk.bytesFree();
+        const QByteArray options = "size=" + QByteArray::number(used + bytes);
+        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Whether the path of a notice label stands on one line: the label is as tall with it as with
+// one letter in its place.
+bool pathOnOneLine(QLabel *label, const QString &path)
+{
+    const QString html = label->text();
+    const int withPath = label->heightForWidth(label->width());
+    label->setText(QString(html).replace(path.toHtmlEscaped(), QStringLiteral("X")));
+    const int withLetter = label->heightForWidth(label->width());
+    label->setText(html);
+    return withPath == withLetter;
+}
+
 }  // namespace
 
 class TestBackupWindow : public QObject {
     Q_OBJECT
     test::ScriptedServices m_services;
     std::unique_ptr<test::TempProgramFolder> m_folder;
+    int m_restoresOpened = 0;
 
-    QString file(const QString &name) const { return m_folder->path(name); }
+    QString file(const QString &name) const { return ProgramFolder::path(name); }
+
+    void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Clicks Gravar on a new backup window.
+    void runBackup()
+    {
+        frmCopiaSeguranca w;
+        w.show();
+        click(&w, "cmdgravar");
+        QVERIFY(!w.isVisible());
+    }
 
 private slots:
+    void initTestCase()
+    {
+        registerWindow(QStringLiteral("frmCopiaSeguranca"), [](QWidget *main) {
+            frmCopiaSeguranca w(main);
+            w.runModal();
+        });
+        // A stand-in for another command of the main window: it only counts its openings.
+        registerWindow(QStringLiteral("frmRestaurarCopiaSeguranca"), [this](QWidget *) { ++m_restoresOpened; });
+    }
     void init()
     {
         m_folder = std::make_unique<test::TempProgramFolder>(false, true);
@@ -36,10 +115,12 @@ private slots:
         Database &db = state().db();
         body(db, B1, QStringLiteral("PREFEITURA"));
         sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
-        item(db, B1, 1, 1, QStringLiteral("ANA"), QStringLiteral("2011-01-01"));
+        for (int i = 1; i <= 40; ++i)
+            item(db, B1, 1, i, QStringLiteral("PESSOA %1 COM UM NOME BEM COMPRIDO").arg(i), QStringLiteral("2011-01-01"));
         state().CodigoOrgaoAtual = B1;
         state().NomeOrgaoAtual = QStringLiteral("PREFEITURA");
         mainwindow::setStatusText(QStringLiteral("PREFEITURA"));
+        m_restoresOpened = 0;
     }
     void cleanup()
     {
@@ -53,8 +134,8 @@ private slots:
     {
         frmCopiaSeguranca w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Cópia de Segurança"));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("SSPanel1"))->text(),
-                 QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: ")
+        QCOMPARE(QTextDocumentFragment::fromHtml(w.findChild<QLabel *>(QStringLiteral("SSPanel1"))->text()).toPlainText(),
+                 QStringLiteral("Uma cópia de segurança do banco de dados será gravada em:\n")
                      + QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")))
                      + QStringLiteral("\n\nRecomendável: Guarde o arquivo em outra pasta."));
         auto *gravar = w.findChild<QPushButton *>(QStringLiteral("cmdgravar"));
@@ -69,20 +150,41 @@ private slots:
         QVERIFY(!QFile::exists(file(QStringLiteral("Rur.Bkp"))));
     }
 
+    void noticeKeepsThePathWhole_data()
+    {
+        QTest::addColumn<QString>("subfolder");
+        QTest::newRow("short path") << QString();
+        QTest::newRow("path wider than the panel")
+            << QStringLiteral("Documentos do Departamento Pessoal/Sistema de Orvandel/Velkor-5.4/cópias");
+    }
+
+    void noticeKeepsThePathWhole()
+    {
+        QFETCH(QString, subfolder);
+        const QString folder = QDir(m_folder->root()).filePath(subfolder);
+        QVERIFY(QDir().mkpath(folder));
+        ProgramFolder::setRoot(folder);
+        frmCopiaSeguranca w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *panel = w.findChild<QLabel *>(QStringLiteral("SSPanel1"));
+        const QString path = QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")));
+        QVERIFY2(pathOnOneLine(panel, path), qPrintable(panel->text()));
+        QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(path));
+        QVERIFY(w.width() <= w.screen()->availableGeometry().width());
+        for (const char *name : {"cmdgravar", "cmdCancelar"}) {
+            const QWidget *b = w.findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY(w.rect().contains(b->geometry()));
+        }
+    }
+
     void backupHoldsTheWorkingRows()
     {
         // A work file left by an earlier failure is no obstacle.
-        {
-            QFile junk(file(QStringLiteral("vkrx.mdb")));
-            QVERIFY(junk.open(QIODevice::WriteOnly));
-            junk.write("restos");
-        }
+        writeFile(file(QStringLiteral("vkrx.mdb")), "restos");
         for (int round = 1; round <= 2; ++round) {
             m_services.messages.expect(Done);
-            frmCopiaSeguranca w;
-            w.show();
-            click(&w, "cmdgravar");
-            QVERIFY(!w.isVisible());
+            runBackup();
             const Message &m = m_services.messages.shown.last();
             QCOMPARE(m.icon, Icon::Information);
             QCOMPARE(m.title, appTitle());
@@ -101,26 +203,134 @@ private slots:
         QCOMPARE(m_services.exits, QList<int>());
     }
 
-    void failedBackupChangesNothing()
+    // While the backup runs, Esc, the close box, a second Gravar and another command of the main
+    // window do nothing; the backup ends with its one message.
+    void runningBackupTakesNoOtherInput()
     {
-        {
-            QFile old(file(QStringLiteral("Rur.Bkp")));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("cópia anterior");
+        MDIPrincipal main;
+        state().MDIAtivado = true;
+        main.show();
+        main.MDIForm_Activate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QAction *restore = main.button(QStringLiteral("Restaurarcopia"));
+        QVERIFY(restore->isEnabled());
+        QWidget *restoreButton = main.findChild<QToolBar *>()->widgetForAction(restore);
+        QVERIFY(restoreButton);
+
+        bool sawBusy = false;
+        test::inModal([&](QWidget *window) {
+            QCOMPARE(window->objectName(), QStringLiteral("frmCopiaSeguranca"));
+            auto *gravar = window->findChild<QPushButton *>(QStringLiteral("cmdgravar"));
+            // Runs inside the backup, at its progress window's first repaint.
+            QTimer::singleShot(0, [&, window, gravar] {
+                BusyProgress *busy = BusyProgress::current();
+                QVERIFY(busy && busy->isVisible());
+                sawBusy = true;
+                QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+                QTest::keyClick(busy, Qt::Key_Escape);
+                QVERIFY(!busy->close());
+                QTest::keyClick(window, Qt::Key_Escape);
+                QTest::mouseClick(gravar, Qt::LeftButton);
+                QTest::mouseClick(restoreButton, Qt::LeftButton);
+                QVERIFY(busy->isVisible());
+                QVERIFY(window->isVisible());
+            });
+            QTest::mouseClick(gravar, Qt::LeftButton);
+        });
+        m_services.messages.expect(Done);
+        QTest::mouseClick(main.findChild<QToolBar *>()->widgetForAction(main.button(QStringLiteral("Copiaseguranca"))),
+                          Qt::LeftButton);
+        QVERIFY(sawBusy);
+        QCOMPARE(m_services.messages.texts(), QStringList{Done});
+        QCOMPARE(m_restoresOpened, 0);
+        QCOMPARE(BusyProgress::current(), nullptr);
+        QCOMPARE(count(*Database::open(file(QStringLiteral("Rur.Bkp"))), QStringLiteral("Itens")), 40);
+        // The other command works again once the backup is over.
+        QTest::mouseClick(restoreButton, Qt::LeftButton);
+        QCOMPARE(m_restoresOpened, 1);
+    }
+
+    // A backup that cannot be written names the cause and the file, once, and leaves the working
+    // database and the previous backup as they were.
+    void failedBackupNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("expected");
+        const QString end = QStringLiteral(". O Sistema será finalizado.");
+        const QString folder = QStringLiteral("Erro 75 - Há uma pasta chamada \"%1\" onde a cópia de segurança precisa "
+                                              "gravar um arquivo; mova ou renomeie essa pasta")
+                               + end;
+        for (const char *name : {"Rur.Bkp", "RUR.BKP", "Rur.Bkp.part", "vkrx.mdb", "VKRX.MDB", "vkrx.mdb.tmp"})
+            QTest::newRow(qPrintable(QStringLiteral("folder %1").arg(QLatin1String(name))))
+                << QStringLiteral("folder:") + QLatin1String(name) << folder;
+        const QString full = QStringLiteral("Erro 3026 - Não há espaço no disco para gravar \"%1\": libere espaço no "
+                                            "disco")
+                             + end;
+        QTest::newRow("full disk while compacting") << "smalldisk:compaction" << full;
+        QTest::newRow("full disk while copying") << "smalldisk:copy" << full;
+        QTest::newRow("another program's lock")
+            << "lock"
+            << QStringLiteral("Erro 3260 - O banco de dados \"%1\" está bloqueado por outro programa") + end;
+    }
+
+    void failedBackupNamesTheCause()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, expected);
+        std::unique_ptr<SmallDisk> disk;
+        if (fault.startsWith(u"smalldisk")) {
+            // The program folder moves to a disk of its own, with room for what the step needs less.
+            disk = std::make_unique<SmallDisk>(m_folder->path(QStringLiteral("disco")));
+            if (!disk->mounted())
+                QSKIP("no disk of its own can be mounted here");
+            Finalizar();
+            QVERIFY(QFile::copy(m_folder->path(QStringLiteral("rur.mdb")), m_folder->path(QStringLiteral("disco/rur.mdb"))));
+            ProgramFolder::setRoot(m_folder->path(QStringLiteral("disco")));
+            openWorkingDatabase();
         }
-        // A folder where the backup's temporary file would go.
-        QVERIFY(QDir(m_folder->root()).mkdir(QStringLiteral("Rur.Bkp.part")));
-        const QByteArray working = test::fileHash(file(QStringLiteral("rur.mdb")));
-        const QByteArray previous = test::fileHash(file(QStringLiteral("Rur.Bkp")));
-        m_services.messages.expect(QStringLiteral("Falah ao executar cópia de segurança. Erro 75. O Sistema será finalizado."));
-        frmCopiaSeguranca w;
-        w.show();
-        click(&w, "cmdgravar");
-        QCOMPARE(m_services.messages.shown.last().icon, Icon::Critical);
+        // A folder of the backup's own name is the previous backup.
+        const bool backupFolder = fault.compare(u"folder:Rur.Bkp", Qt::CaseInsensitive) == 0;
+        if (!backupFolder)
+            writeFile(file(QStringLiteral("Rur.Bkp")), QByteArray(20000, 'b'));
+        const QString working = file(QStringLiteral("rur.mdb"));
+        const qint64 size = QFileInfo(working).size();
+        const QByteArray workingBefore = test::fileHash(working);
+        const QByteArray backupBefore = test::fileHash(file(QStringLiteral("Rur.Bkp")));
+
+        std::unique_ptr<Database> other;
+        if (fault.startsWith(u"folder:")) {
+            const QString name = fault.section(u':', 1);
+            QVERIFY(QDir(ProgramFolder::root()).mkdir(name));
+            expected = expected.arg(QDir::toNativeSeparators(file(name)));
+        } else if (fault == u"smalldisk:compaction") {
+            QVERIFY(disk->leaveFree(size / 2));
+            expected = expected.arg(QDir::toNativeSeparators(file(QStringLiteral("vkrx.mdb"))));
+        } else if (fault == u"smalldisk:copy") {
+            // Room for the compacted copy, not for the backup beside it.
+            QVERIFY(disk->leaveFree(size + size / 2));
+            expected = expected.arg(QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp"))));
+        } else if (fault == u"lock") {
+            other = Database::open(working);
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            expected = expected.arg(QDir::toNativeSeparators(working));
+        }
+        m_services.messages.expect(QStringLiteral("Falah ao executar cópia de segurança. ") + expected)
+            .withIcon(Icon::Critical)
+            .withTitle(appTitle());
+        runBackup();
+        other.reset();
         QCOMPARE(m_services.exits, QList<int>{1});
-        QCOMPARE(test::fileHash(file(QStringLiteral("rur.mdb"))), working);
-        QCOMPARE(test::fileHash(file(QStringLiteral("Rur.Bkp"))), previous);
-        QVERIFY(!QFile::exists(file(QStringLiteral("vkrx.mdb"))));
+        QCOMPARE(test::fileHash(working), workingBefore);
+        if (backupFolder)
+            QVERIFY(QFileInfo(file(QStringLiteral("Rur.Bkp"))).isDir());
+        else
+            QCOMPARE(test::fileHash(file(QStringLiteral("Rur.Bkp"))), backupBefore);
+        for (const char *work : {"vkrx.mdb", "vkrx.mdb.tmp", "Rur.Bkp.part"}) {
+            const QFileInfo left(file(QString::fromLatin1(work)));
+            QVERIFY2(!left.exists() || left.isDir(), work);
+        }
+        Finalizar();
+        disk.reset();
     }
 };
 

@@ -6,16 +6,112 @@
 #include "common/safefile.h"
 #include "common/state.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 namespace velkor {
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void tellStep(const CompactionProgress &progress, const QString &step)
+{
+    if (progress.step)
+        progress.step(step);
+}
+
+// Hands a connection to the window for as long as it is open.
+class Watching {
+public:
+    Watching(const CompactionProgress &progress, Database &db) : m_progress(progress)
+    {
+        if (m_progress.watch)
+            m_progress.watch(&db);
+    }
+    ~Watching()
+    {
+        if (m_progress.watch)
+            m_progress.watch(nullptr);
+    }
+    Watching(const Watching &) = delete;
+    Watching &operator=(const Watching &) = delete;
+
+private:
+    const CompactionProgress &m_progress;
+};
+
+// The engine's failures that come from the machine, named by their cause and the file they hit;
+// any other failure is passed on as it is.
+DbError namedCause(const DbError &e, const QString &written)
+{
+    switch (e.code()) {
+    case err::DiskFull:
+        return DbError(err::DiskFull, QStringLiteral("Não há espaço no disco para gravar \"") + native(written)
+                                          + QStringLiteral("\": libere espaço no disco"));
+    case err::Locked:
+        return DbError(err::Locked, QStringLiteral("O banco de dados \"")
+                                        + native(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
+                                        + QStringLiteral("\" está bloqueado por outro programa"));
+    default:
+        return e;
+    }
+}
+
+// Runs one step whose failures name the file it writes (or reads).
+template <class Work>
+auto naming(const QString &file, Work &&work)
+{
+    try {
+        return work();
+    } catch (const DbError &e) {
+        throw namedCause(e, file);
+    }
+}
+
+// A folder where the backup has to write a file stops it before anything is touched.
+void refuseWhatIsInTheWay(const QStringList &paths)
+{
+    for (const QString &p : paths) {
+        const QFileInfo info(p);
+        if (!info.exists() || info.isFile())
+            continue;
+        const bool folder = info.isDir();
+        const QString what = folder ? QStringLiteral("Há uma pasta chamada \"")
+                                    : QStringLiteral("Há um arquivo especial chamado \"");
+        throw DbError(err::PathAccess, what + native(p)
+                                           + QStringLiteral("\" onde a cópia de segurança precisa gravar um arquivo; "
+                                                            "mova ou renomeie ")
+                                           + (folder ? QStringLiteral("essa pasta") : QStringLiteral("esse arquivo")));
+    }
+}
+
+// Copies the compacted file to the backup; a copy that failed for want of room says so.
+void copyToBackup(const QString &compacted, const QString &backup)
+{
+    const QString e = copyFileSafely(compacted, backup);
+    if (e.isEmpty())
+        return;
+    // The partial copy is gone again, so the room left now is the room the copy had.
+    QStorageInfo disk(QFileInfo(backup).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < QFileInfo(compacted).size())
+        throw namedCause(DbError(err::DiskFull, e), backup);
+    throw DbError(err::PathAccess, e);
+}
+
+}  // namespace
 
 QString backupPath()
 {
     return ProgramFolder::path(QStringLiteral("Rur.Bkp"));
 }
 
-void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace)
+void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace,
+                            const CompactionProgress &progress)
 {
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
@@ -23,11 +119,16 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
     state().BancoDados.reset();
     try {
         {
-            auto db = Database::open(working);
-            const QString check = db->integrityCheck();
-            if (check != QLatin1String("ok"))
-                throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + check);
-            db->exportTo(compacted);
+            tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
+            auto db = naming(working, [&] { return Database::open(working); });
+            Watching watching(progress, *db);
+            naming(working, [&] {
+                const QString check = db->integrityCheck();
+                if (check != QLatin1String("ok"))
+                    throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + check);
+            });
+            tellStep(progress, QStringLiteral("Compactando…"));
+            naming(compacted, [&] { db->exportTo(compacted); });
         }
         if (beforeReplace)
             beforeReplace(compacted);
@@ -41,13 +142,18 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
     openWorkingDatabase();
 }
 
-void writeBackup()
+void writeBackup(const CompactionProgress &progress)
 {
-    compactWorkingDatabase([](const QString &compacted) {
-        const QString e = copyFileSafely(compacted, backupPath());
-        if (!e.isEmpty())
-            throw DbError(err::PathAccess, e);
-    });
+    const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
+    const QString backup = backupPath();
+    // The temporary names beside them: the export's and the safe copy's.
+    refuseWhatIsInTheWay({compacted, compacted + QStringLiteral(".tmp"), backup, backup + QStringLiteral(".part")});
+    compactWorkingDatabase(
+        [&](const QString &copy) {
+            tellStep(progress, QStringLiteral("Gravando a cópia de segurança…"));
+            copyToBackup(copy, backup);
+        },
+        progress);
 }
 
 }  // namespace velkor

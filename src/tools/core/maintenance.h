@@ -6,16 +6,29 @@
 
 namespace velkor {
 
+class Database;
+
+// What a compaction tells the window of its command while it runs.
+struct CompactionProgress {
+    // The step under way, named for the user ("Compactando…").
+    std::function<void(const QString &step)> step;
+    // The connection the next long statements run on, so the window can stay painted during
+    // them; nullptr before that connection closes.
+    std::function<void(Database *db)> watch;
+};
+
 // Compacts the working database: every open database is closed, rur.mdb is checked, its
 // compacted copy is written to vkrx.mdb (a leftover is replaced) and checked, beforeReplace
 // runs with that copy's path, the copy is moved over rur.mdb and the working database is
 // opened again. Throws DbError; rur.mdb is then as before and vkrx.mdb is gone.
-void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace = {});
+void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace = {},
+                            const CompactionProgress &progress = {});
 
 // The backup: the working database compacted, and its compacted copy written to Rur.Bkp
-// (through a temporary name) before it replaces rur.mdb. Throws DbError; rur.mdb and the
-// previous Rur.Bkp are then as before.
-void writeBackup();
+// (through a temporary name) before it replaces rur.mdb. Throws DbError whose description names
+// the cause and the file ("Não há espaço no disco para gravar …"); rur.mdb and the previous
+// Rur.Bkp are then as before.
+void writeBackup(const CompactionProgress &progress = {});
 
 // Rur.Bkp's path in the program folder.
 QString backupPath();

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace velkor {
 namespace {
@@ -45,6 +47,30 @@ QString ProgramFolder::path(const QString &name)
 bool ProgramFolder::exists(const QString &name)
 {
     return QFileInfo(path(name)).isFile();
+}
+
+void ProgramFolder::removeFiles(const QStringList &names)
+{
+    QSet<QString> wanted;
+    for (const QString &n : names)
+        wanted.insert(n.toCaseFolded());
+    const QFileInfoList entries = QDir(root()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (wanted.contains(entry.fileName().toCaseFolded()))
+            QFile::remove(entry.filePath());
+    }
+}
+
+QString ProgramFolder::obstacle(const QString &path, const QString &purpose)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    const bool folder = info.isDir();
+    return (folder ? QStringLiteral("Há uma pasta chamada \"") : QStringLiteral("Há um arquivo especial chamado \""))
+           + QDir::toNativeSeparators(path) + QStringLiteral("\" onde ") + purpose
+           + QStringLiteral("; mova ou renomeie ")
+           + (folder ? QStringLiteral("essa pasta") : QStringLiteral("esse arquivo"));
 }
 
 }  // namespace velkor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velkor {
 
@@ -15,6 +16,15 @@ public:
     // without regard to case, else the name as given.
     static QString path(const QString &name);
     static bool exists(const QString &name);  // an ordinary file of that name
+
+    // Removes the ordinary files of the folder whose names match one of names without regard to
+    // case; folders and names not listed are left alone.
+    static void removeFiles(const QStringList &names);
+
+    // When something other than a file stands at path (a folder, a device), the sentence that
+    // says so: "Há uma pasta chamada "…" onde <purpose>; mova ou renomeie essa pasta".
+    // Empty when path is free or an ordinary file.
+    static QString obstacle(const QString &path, const QString &purpose);
 };
 
 }  // namespace velkor

@@ -1,15 +1,18 @@
 #include "startup.h"
 
 #include "common/codederror.h"
+#include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "delivery/core/deliveryfile.h"
 #include "delivery/frmEnviar1.h"
 #include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/mainload.h"
+#include "tools/core/restoremerge.h"
 #include "tools/registration.h"
 #include "worksheets/admission/registration.h"
 #include "worksheets/pension/pensionkinds.h"
@@ -29,7 +32,7 @@
 namespace velkor {
 
 SingleInstance::SingleInstance()
-    : m_lock(std::make_unique<QLockFile>(ProgramFolder::path(QStringLiteral("velkor.lck"))))
+    : m_path(ProgramFolder::path(QStringLiteral("velkor.lck"))), m_lock(std::make_unique<QLockFile>(m_path))
 {
     m_lock->setStaleLockTime(0);
 }
@@ -38,6 +41,11 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
+    // A folder in the lock's place would read as a lock that is always held.
+    m_obstacle = ProgramFolder::obstacle(
+        m_path, QStringLiteral("o Velkor grava o arquivo que impede que ele seja executado duas vezes ao mesmo tempo"));
+    if (!m_obstacle.isEmpty())
+        return false;
     if (m_lock->tryLock(0))
         return true;
     // A folder where no lock can be written is not a second instance; the load reports it.
@@ -84,8 +92,32 @@ bool claimSingleInstance(SingleInstance &instance)
 {
     if (instance.acquire())
         return true;
+    if (!instance.obstacle().isEmpty()) {
+        showMessage(QStringLiteral("O Velkor não pode ser iniciado. ") + instance.obstacle()
+                        + QStringLiteral(" e execute novamente o sistema."),
+                    QStringLiteral("RUR"), Icon::Critical);
+        return false;
+    }
     showMessage(QStringLiteral("O programa 'Velkor' já está sendo executado !"), QStringLiteral("RUR"), Icon::Exclamation);
     return false;
+}
+
+void removeLeftoverWorkFiles()
+{
+    QStringList names;
+    // Database work copies, each with the engine's journal and the safe copy's temporary name;
+    // the compacted copy is first written under the export's temporary name.
+    for (const char16_t *work : {RestoreCopyName, CompactedName, delivery::DeliveryWorkName, ProbeCopyName,
+                                 OriginalCopyName, UpgradeSourceName, UpgradeTargetName}) {
+        const QString name = QString::fromUtf16(work);
+        names << name << name + QStringLiteral("-journal") << name + QStringLiteral(".part");
+    }
+    const QString exported = QString::fromUtf16(CompactedName) + QStringLiteral(".tmp");
+    names << exported << exported + QStringLiteral("-journal");
+    // Files on their way to a kept name: the backup's copy and the first working file. The kept
+    // files themselves, and the working file's journal, which undoes a cut-off write, stay.
+    names << QStringLiteral("Rur.Bkp.part") << QStringLiteral("Rur.mdb.novo") << QStringLiteral("Rur.mdb.novo.part");
+    ProgramFolder::removeFiles(names);
 }
 
 bool installQtTranslation(QCoreApplication &app)
@@ -122,6 +154,7 @@ int runProgram(int argc, char **argv)
     SingleInstance instance;
     if (!claimSingleInstance(instance))
         return 0;
+    removeLeftoverWorkFiles();
     registerWindows();
 
     std::unique_ptr<MDIPrincipal> main;

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace velkor;
 
 namespace {
@@ -141,19 +143,25 @@ private slots:
         QVERIFY(third.acquire());
     }
 
+    // The real program, started from a copy in the program folder.
+    void startProgram(QProcess &program)
+    {
+        const QString exe = m_folder->path(QStringLiteral("velkor"));
+        QVERIFY(QFile::copy(test::builtProgramFolder() + QStringLiteral("/velkor"), exe));
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(exe, {});
+        QVERIFY(program.waitForStarted());
+    }
+
     void anotherProcessIsRefused()
     {
         // The real program holds the lock from its own process.
         freshFolder();
-        const QString exe = m_folder->path(QStringLiteral("velkor"));
-        QVERIFY(QFile::copy(test::builtProgramFolder() + QStringLiteral("/velkor"), exe));
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
         QProcess first;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        first.setProcessEnvironment(env);
-        first.start(exe, {});
-        QVERIFY(first.waitForStarted());
+        startProgram(first);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(QStringLiteral("velkor.lck"))), 10000);
         SingleInstance second;
         m_services.messages.expect(QStringLiteral("O programa 'Velkor' já está sendo executado !"))
@@ -163,6 +171,98 @@ private slots:
         QVERIFY(!claimSingleInstance(second));
         first.kill();
         first.waitForFinished();
+    }
+
+    void somethingInTheLocksPlaceIsNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder") << "velkor.lck" << true;
+        QTest::newRow("folder, other case") << "VELKOR.LCK" << true;
+        QTest::newRow("named pipe") << "velkor.lck" << false;
+    }
+
+    void somethingInTheLocksPlaceIsNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        freshFolder();
+        const QString path = m_folder->path(name);
+        if (folder)
+            QVERIFY(QDir(m_folder->root()).mkdir(name));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QString what = folder ? QStringLiteral("Há uma pasta chamada \"") : QStringLiteral("Há um arquivo especial chamado \"");
+        const QString advice = folder ? QStringLiteral("mova ou renomeie essa pasta") : QStringLiteral("mova ou renomeie esse arquivo");
+        m_services.messages
+            .expect(QStringLiteral("O Velkor não pode ser iniciado. ") + what + QDir::toNativeSeparators(path)
+                    + QStringLiteral("\" onde o Velkor grava o arquivo que impede que ele seja executado duas vezes ao "
+                                     "mesmo tempo; ")
+                    + advice + QStringLiteral(" e execute novamente o sistema."))
+            .withTitle(QStringLiteral("RUR"))
+            .withIcon(Icon::Critical);
+        SingleInstance instance;
+        QVERIFY(!claimSingleInstance(instance));
+        const QFileInfo after(path);
+        QVERIFY(folder ? after.isDir() : after.exists() && !after.isFile());
+    }
+
+    // What a killed restore, backup, delivery or upgrade left behind goes; the working file, its
+    // journal, the backup, the delivery file and the template stay.
+    void leftoverWorkFilesAreRemoved()
+    {
+        freshFolder();
+        QVERIFY(QFile::copy(m_folder->path(QStringLiteral("Duv5.0.mdb")), m_folder->path(QStringLiteral("Rur.mdb"))));
+        const QStringList installed = QDir(m_folder->root()).entryList(QDir::Files);
+        const QStringList work{
+            QStringLiteral("rur_restaurar.mdb"), QStringLiteral("RUR_RESTAURAR.MDB-journal"),
+            QStringLiteral("rur_restaurar.mdb.part"), QStringLiteral("vkrx.mdb"), QStringLiteral("VKRX.MDB.tmp"),
+            QStringLiteral("vkrx.mdb.tmp-journal"), QStringLiteral("RevEzeda.MDB"), QStringLiteral("revezeda.mdb-journal"),
+            QStringLiteral("RevEzeda.MDB.part"), QStringLiteral("Ver_Rur.mdb"), QStringLiteral("rur_copia_original.mdb"),
+            QStringLiteral("mdb_compatibilizar.mdb.part"), QStringLiteral("rur_novo.mdb"), QStringLiteral("rur_novo.mdb-journal"),
+            QStringLiteral("Rur.Bkp.part"), QStringLiteral("Rur.mdb.novo"), QStringLiteral("Rur.mdb.novo.part")};
+        const QStringList kept{QStringLiteral("rur.mdb-journal"), QStringLiteral("Rur.Bkp"), QStringLiteral("RevEzeda.VRD"),
+                               QStringLiteral("Rur.Bkp.tmp"), QStringLiteral("notas.txt")};
+        for (const QString &n : work + kept) {
+            QFile f(m_folder->path(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(n.toUtf8());
+        }
+        // A folder of a work file's name is not the program's to remove.
+        QVERIFY(QDir(m_folder->root()).mkdir(QStringLiteral("VKRX.MDB")));
+        QMap<QString, QByteArray> before;
+        for (const QString &n : installed + kept)
+            before[n] = test::fileHash(m_folder->path(n));
+
+        removeLeftoverWorkFiles();
+        const QStringList left = QDir(m_folder->root()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList expected = installed + kept;
+        expected << QStringLiteral("VKRX.MDB");
+        QCOMPARE(QSet<QString>(left.begin(), left.end()), QSet<QString>(expected.begin(), expected.end()));
+        for (auto f = before.cbegin(); f != before.cend(); ++f)
+            QVERIFY2(test::fileHash(m_folder->path(f.key())) == f.value(), qPrintable(f.key()));
+    }
+
+    // The real program clears them as it starts, once it holds the single-instance lock.
+    void startUpClearsWorkFiles()
+    {
+        freshFolder();
+        for (const char *n : {"RUR_RESTAURAR.MDB", "vkrx.mdb", "RevEzeda.MDB", "Rur.Bkp", "RevEzeda.VRD"}) {
+            QFile f(m_folder->path(QLatin1String(n)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(n);
+        }
+        QProcess program;
+        startProgram(program);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(QStringLiteral("velkor.lck")))
+                                     && !QFile::exists(m_folder->path(QStringLiteral("RUR_RESTAURAR.MDB")))
+                                     && !QFile::exists(m_folder->path(QStringLiteral("vkrx.mdb")))
+                                     && !QFile::exists(m_folder->path(QStringLiteral("RevEzeda.MDB"))),
+                                 10000);
+        program.kill();
+        program.waitForFinished();
+        QVERIFY(QFile::exists(m_folder->path(QStringLiteral("Rur.Bkp"))));
+        QVERIFY(QFile::exists(m_folder->path(QStringLiteral("RevEzeda.VRD"))));
     }
 
     void damagedTemplateNeverBecomesTheWorkingFile_data()

@@ -77,16 +77,9 @@ auto naming(const QString &file, Work &&work)
 void refuseWhatIsInTheWay(const QStringList &paths)
 {
     for (const QString &p : paths) {
-        const QFileInfo info(p);
-        if (!info.exists() || info.isFile())
-            continue;
-        const bool folder = info.isDir();
-        const QString what = folder ? QStringLiteral("Há uma pasta chamada \"")
-                                    : QStringLiteral("Há um arquivo especial chamado \"");
-        throw DbError(err::PathAccess, what + native(p)
-                                           + QStringLiteral("\" onde a cópia de segurança precisa gravar um arquivo; "
-                                                            "mova ou renomeie ")
-                                           + (folder ? QStringLiteral("essa pasta") : QStringLiteral("esse arquivo")));
+        const QString e = ProgramFolder::obstacle(p, QStringLiteral("a cópia de segurança precisa gravar um arquivo"));
+        if (!e.isEmpty())
+            throw DbError(err::PathAccess, e);
     }
 }
 

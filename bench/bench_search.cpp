@@ -1,6 +1,7 @@
 // The search over every body and the duplicate PIS/PASEP report on a large working database:
 // 1,000,000 items in 100 bodies (100 worksheets of 100 items each), 1,000 numbers carried by
-// three items each. Each workload is timed beside its raw query in the same run.
+// three items each. Each workload runs alternately with its baseline, the same rows written or
+// read without the program, and the medians are printed.
 
 #include "benchtimer.h"
 #include "largedb.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 using namespace velkor;
 
@@ -75,6 +78,78 @@ void generate(const QString &path)
     t.commit();
 }
 
+// A line at character columns, written without the program's line layout: each value padded to
+// its 1-based column, trailing blanks dropped.
+QString placed(std::initializer_list<std::pair<int, QString>> values)
+{
+    QString line;
+    for (const auto &[column, text] : values) {
+        line += QString(std::max<qsizetype>(0, column - 1 - line.size()), QLatin1Char(' '));
+        line += text;
+    }
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
+// The baseline of a line printout: the same lines written straight to a sink, `perPage` rows
+// under each page's heading lines, a full page closed by a rule.
+void printRaw(PageSink &sink, int pointSize, int rowCount, int perPage, int ruleWidth,
+              const std::function<QStringList(int page)> &heading, const std::function<QString(int row)> &row)
+{
+    PageSetup setup;
+    setup.pointSize = pointSize;
+    sink.begin(setup);
+    const QString rule(ruleWidth, QLatin1Char('='));
+    int page = 0;
+    for (int i = 0; i < rowCount; ++i) {
+        if (i % perPage == 0) {
+            if (page > 0) {
+                sink.printLine(rule, false);
+                sink.newPage();
+            }
+            for (const QString &line : heading(++page))
+                sink.printLine(line, false);
+        }
+        sink.printLine(row(i), false);
+    }
+    // Only a full page is closed by its rule.
+    if (rowCount % perPage == 0)
+        sink.printLine(rule, false);
+    sink.end();
+}
+
+QStringList pageHeading(const QString &title, int page, const QString &date)
+{
+    return {placed({{1, QStringLiteral("DI-DROVANI")}, {64, QStringLiteral("VORDA")}, {120, date}}), QString(),
+            placed({{66 - int(title.size()) / 2, title}, {120, QStringLiteral("Página: %1").arg(page, 2, 10, QLatin1Char('0'))}}),
+            QString()};
+}
+
+int lineCount(const PrintedDocument &doc)
+{
+    int n = 0;
+    for (const auto &page : doc.pages)
+        n += int(page.size());
+    return n;
+}
+
+// Both sides wrote as many pages and lines, and the same first row.
+void checkSameLines(const QList<PrintedDocument> &docs, int firstRowLine)
+{
+    const PrintedDocument &program = docs.at(0);
+    const PrintedDocument &baseline = docs.at(1);
+    if (program.pages.size() != baseline.pages.size() || lineCount(program) != lineCount(baseline)
+        || program.pages.at(0).at(firstRowLine).text != baseline.pages.at(0).at(firstRowLine).text) {
+        std::printf("the baseline does not print what the program prints: %lld/%d pages and lines beside %lld/%d\n"
+                    "  %s\n  %s\n",
+                    qint64(program.pages.size()), lineCount(program), qint64(baseline.pages.size()), lineCount(baseline),
+                    qPrintable(program.pages.at(0).at(firstRowLine).text),
+                    qPrintable(baseline.pages.at(0).at(firstRowLine).text));
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -93,46 +168,112 @@ int main(int argc, char **argv)
     const QString exercise = QStringLiteral("2019");
     std::vector<search::Row> rows;
     std::vector<duplicates::Row> dupRows;
+    using bench::alternate;
+    using bench::printComparison;
 
-    double t = bench::bestSeconds([&] { rows = search::find(db, search::Mode::Document, number); });
-    double base = bench::bestSeconds([&] { db.query(u"SELECT * FROM Itens WHERE NumeroDocumento = ?", {number}); });
-    bench::printRatio(QStringLiteral("PIS/PASEP search (%1 rows)").arg(rows.size()), t, base);
+    auto [p, b] = alternate([&] { rows = search::find(db, search::Mode::Document, number); },
+                            [&] { db.query(u"SELECT * FROM Itens WHERE NumeroDocumento = ?", {number}); });
+    printComparison(QStringLiteral("PIS/PASEP search (%1 rows)").arg(rows.size()), p, b);
 
-    t = bench::bestSeconds([&] { rows = search::find(db, search::Mode::Exercise, exercise); });
-    base = bench::bestSeconds([&] {
+    std::tie(p, b) = alternate([&] { rows = search::find(db, search::Mode::Exercise, exercise); }, [&] {
         db.query(u"SELECT * FROM Planilhas p JOIN Itens i ON i.CodigoOrgao = p.CodigoOrgao "
                  u"AND i.CodigoPlanilha = p.CodigoPlanilha WHERE p.Exercicio = ?",
                  {exercise});
     });
-    bench::printRatio(QStringLiteral("exercise search (%1 rows)").arg(rows.size()), t, base);
+    printComparison(QStringLiteral("exercise search (%1 rows)").arg(rows.size()), p, b);
 
-    t = bench::bestSeconds([&] { dupRows = duplicates::find(db); });
-    base = bench::bestSeconds([&] {
+    std::tie(p, b) = alternate([&] { dupRows = duplicates::find(db); }, [&] {
         db.query(u"SELECT NumeroDocumento FROM Itens GROUP BY NumeroDocumento HAVING count(*) > 1");
     });
-    bench::printRatio(QStringLiteral("duplicate report (%1 rows)").arg(dupRows.size()), t, base);
+    printComparison(QStringLiteral("duplicate report (%1 rows)").arg(dupRows.size()), p, b);
 
-    t = bench::bestSeconds([&] {
-        search::exerciseChoices(db);
-        search::postChoices(db);
-    });
-    base = bench::bestSeconds([&] { db.query(u"SELECT CargoFuncao FROM Planilhas"); });
-    bench::printRatio(QStringLiteral("search window lists (exercises, posts)"), t, base);
+    // The window's lists read the exercises and the posts of worksheets with items.
+    auto listQueries = [&] {
+        db.query(u"SELECT DISTINCT Exercicio FROM Planilhas WHERE Exercicio IS NOT NULL");
+        db.query(u"SELECT p.CargoFuncao FROM Planilhas p WHERE EXISTS (SELECT 1 FROM Itens i "
+                 u"WHERE i.CodigoOrgao = p.CodigoOrgao AND i.CodigoPlanilha = p.CodigoPlanilha)");
+    };
+    std::tie(p, b) = alternate(
+        [&] {
+            search::exerciseChoices(db);
+            search::postChoices(db);
+        },
+        listQueries);
+    printComparison(QStringLiteral("search window lists (exercises, posts)"), p, b);
 
-    t = bench::bestSeconds([&] { delete new FrmPesquisa; }, 1);
-    bench::printRatio(QStringLiteral("search window opening"), t, base);
+    std::tie(p, b) = alternate([&] { delete new FrmPesquisa; }, listQueries);
+    printComparison(QStringLiteral("search window opening"), p, b);
 
+    // The printouts, to a sink that keeps the lines, beside the same lines written raw.
+    const QDate today = QDate::currentDate();
+    const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
     auto docs = std::make_shared<QList<PrintedDocument>>();
+    auto fresh = [&] { docs->clear(); };
+    // Checks once that both sides print the same lines, then times them.
+    auto comparePrintouts = [&](const QString &workload, const std::function<void()> &program,
+                                const std::function<void()> &baseline, int firstRowLine) {
+        fresh();
+        program();
+        baseline();
+        checkSameLines(*docs, firstRowLine);
+        const auto [pp, bb] = alternate(program, baseline, 5, fresh);
+        printComparison(workload, pp, bb);
+    };
     rows = search::find(db, search::Mode::Exercise, exercise);
-    t = bench::bestSeconds([&] {
+    auto printSearch = [&] {
         RecordingSink sink(docs);
-        search::print(sink, search::Mode::Exercise, exercise, rows, QDate::currentDate());
-    });
-    base = bench::bestSeconds([&] {
-        QStringList lines;
-        for (const search::Row &r : rows)
-            lines << r[search::Planilha] + r[search::Nome] + r[search::Cargo] + r[search::Concurso];
-    });
-    bench::printRatio(QStringLiteral("exercise printout, %1 rows (recorded)").arg(rows.size()), t, base);
+        search::print(sink, search::Mode::Exercise, exercise, rows, today);
+    };
+    auto printSearchRaw = [&] {
+        RecordingSink sink(docs);
+        const QString title = QStringLiteral("VELKOR - SISTEMA DE ORVANDEL");
+        printRaw(sink, 9, int(rows.size()), 41, 235,
+                 [&](int page) {
+                     return pageHeading(title, page, date)
+                            + QStringList{placed({{62, QStringLiteral("PARÂMETRO DA PESQUISA:  EXERCÍCIO: ") + exercise}}),
+                                          QString(),
+                                          placed({{1, QStringLiteral("Planilha")}, {35, QStringLiteral("Nome")},
+                                                  {80, QStringLiteral("Cargo/Função")},
+                                                  {120, QStringLiteral("Nº do Concurso")}}),
+                                          QString(191, QLatin1Char('='))};
+                 },
+                 [&](int i) {
+                     const search::Row &r = rows[size_t(i)];
+                     return placed({{1, r[search::Planilha].left(30)}, {35, r[search::Nome]}, {80, r[search::Cargo]},
+                                    {120, r[search::Concurso]}});
+                 });
+    };
+    comparePrintouts(QStringLiteral("exercise printout, %1 rows (recorded)").arg(rows.size()), printSearch,
+                     printSearchRaw, 8);
+
+    dupRows = duplicates::find(db);
+    auto printDuplicates = [&] {
+        RecordingSink sink(docs);
+        duplicates::print(sink, dupRows, today);
+    };
+    auto printDuplicatesRaw = [&] {
+        RecordingSink sink(docs);
+        const QString heading = QStringLiteral("Relatório com PIS/PASEP em Duplicidade");
+        printRaw(sink, 10, int(dupRows.size()), 40, 132,
+                 [&](int page) {
+                     return pageHeading(QStringLiteral("RUR - ORVANDEL"), page, date)
+                            + QStringList{placed({{47, heading}}), QString(),
+                                          placed({{123, QStringLiteral("Nº Concurso/")}}),
+                                          placed({{1, QStringLiteral("PIS/PASEP")}, {13, QStringLiteral("Orgao")},
+                                                  {57, QStringLiteral("Nome")}, {75, QStringLiteral("Planilha")},
+                                                  {88, QStringLiteral("Exercício")}, {98, QStringLiteral("Cargo/Função")},
+                                                  {123, QStringLiteral("Seleção")}}),
+                                          QString(132, QLatin1Char('='))};
+                 },
+                 [&](int i) {
+                     const duplicates::Row &r = dupRows[size_t(i)];
+                     return placed({{1, r[duplicates::Documento]}, {13, r[duplicates::Orgao].left(30)},
+                                    {44, r[duplicates::Nome].left(30)}, {75, r[duplicates::Planilha].left(12)},
+                                    {88, r[duplicates::Exercicio]}, {98, r[duplicates::Cargo].left(24)},
+                                    {123, r[duplicates::Concurso].left(10)}});
+                 });
+    };
+    comparePrintouts(QStringLiteral("duplicate report printout, %1 rows (recorded)").arg(dupRows.size()),
+                     printDuplicates, printDuplicatesRaw, 9);
     return 0;
 }

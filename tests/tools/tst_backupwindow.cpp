@@ -325,7 +325,7 @@ private slots:
             QVERIFY(QFileInfo(file(QStringLiteral("Rur.Bkp"))).isDir());
         else
             QCOMPARE(test::fileHash(file(QStringLiteral("Rur.Bkp"))), backupBefore);
-        for (const char *work : {"vkrx.mdb", "vkrx.mdb.tmp", "Rur.Bkp.part"}) {
+        for (const char *work : {"vkrx.mdb", "vkrx.mdb.tmp", "vkrx.mdb.tmp-journal", "Rur.Bkp.part"}) {
             const QFileInfo left(file(QString::fromLatin1(work)));
             QVERIFY2(!left.exists() || left.isDir(), work);
         }

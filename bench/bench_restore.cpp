@@ -53,7 +53,7 @@ void rawCopy(const QString &start, const QString &working, const QString &source
 
 void restore(const QString &source)
 {
-    if (p1000_Restaurar(source, SourceShape{}) != MergeOutcome::Completed)
+    if (p1000_Restaurar(source, SourceShape{}).outcome != MergeOutcome::Completed)
         qFatal("the restore did not complete");
     Finalizar();
 }

@@ -107,13 +107,20 @@ QString wholeNumberRule(const QString &c)
         .arg(c);
 }
 
+// A real day "yyyy-mm-dd" (or an older file's "dd/mm/yyyy"); date() alone lets 30 February
+// through, moved by no days a day that does not exist moves. Days up to 28 need no date().
+QString isoDayRule(const QString &c)
+{
+    return QStringLiteral("(%1 GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]' AND substr(%1, 6, 2) BETWEEN '01' AND "
+                          "'12' AND (substr(%1, 9, 2) BETWEEN '01' AND '28' OR date(%1, '+0 days') IS %1))")
+        .arg(c);
+}
+
 QString dateRule(const QString &c)
 {
-    // date() alone lets 30 February through; moved by no days, a day that does not exist moves.
-    return QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND ((%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' "
-                          "AND date(%1, '+0 days') IS %1) OR (%1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' AND "
-                          "date(%2, '+0 days') IS %2))))")
-        .arg(c, isoFromOldDate(c));
+    return QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND (%2 OR (%1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' "
+                          "AND %3))))")
+        .arg(c, isoDayRule(c), isoDayRule(isoFromOldDate(c)));
 }
 
 QString bodyCodeRule(const QString &c)
@@ -340,6 +347,7 @@ private:
     }
 
     // A worksheet's items, their codes and order kept, under the receiving body and new code.
+    // OR FAIL spares a statement journal per worksheet; a failed copy undoes the whole merge.
     QString copyItems() const
     {
         const TableDef &t = tableItens();
@@ -350,7 +358,7 @@ private:
             if (i >= 2)
                 values << sourceValue(t, QStringLiteral("I"), i);
         }
-        return QStringLiteral("INSERT INTO main.Itens (%1) SELECT %2 FROM %3 I WHERE I.CodigoOrgao = ? AND "
+        return QStringLiteral("INSERT OR FAIL INTO main.Itens (%1) SELECT %2 FROM %3 I WHERE I.CodigoOrgao = ? AND "
                               "I.CodigoPlanilha = ? ORDER BY I.CodigoItem")
             .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), sourceTable(t));
     }
@@ -359,7 +367,7 @@ private:
     QString copyDates() const
     {
         const TableDef &t = tableApostilas();
-        return QStringLiteral("INSERT INTO main.Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
+        return QStringLiteral("INSERT OR FAIL INTO main.Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
                               "SELECT ?, ?, A.CodigoItem, %1 FROM %2 A WHERE A.CodigoOrgao = ? AND A.CodigoPlanilha = ? "
                               "AND EXISTS (SELECT 1 FROM %3 I WHERE I.CodigoOrgao = A.CodigoOrgao AND "
                               "I.CodigoPlanilha = A.CodigoPlanilha AND I.CodigoItem = A.CodigoItem) "
@@ -436,18 +444,18 @@ private:
         return std::nullopt;
     }
 
+    // No savepoint of its own: a failure anywhere undoes the whole merge, and a savepoint per
+    // worksheet would journal every page the worksheet touches once more.
     void mergeSheet(const Record &row)
     {
         Step step = Step::Copy;
         try {
-            Transaction sheet(m_db);
             if (const auto match = takeMatch(row)) {
                 step = Step::Delete;
                 p1200_deletarPlanilha(*match);
                 step = Step::Copy;
             }
             p1300_incluirPlanilha(row);
-            sheet.commit();
         } catch (const DbError &e) {
             throw StepFailure{step, e};
         }

@@ -69,6 +69,9 @@ void build(Database &db, const QString &what)
     } else if (what == u"no such day") {
         build(db, QStringLiteral("other body"));
         db.execute(u"UPDATE Itens SET DataUm = '2010-02-30'");
+    } else if (what == u"no such month") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2010-13-05')", {B1});
     }
 }
 
@@ -372,6 +375,10 @@ private slots:
             << "no such day" << "local" << 1 << local
             << "Itens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"1\": DataUm \"2010-02-30\" não é uma "
                "data válida.";
+        QTest::newRow("a month that does not exist")
+            << "no such month" << "local" << 1 << local
+            << "Apostilas, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"1\": DataApostilamento "
+               "\"2010-13-05\" não é uma data válida.";
     }
 
     void restoreTable()
@@ -432,6 +439,7 @@ private slots:
         sheet(t, B1, 2, QStringLiteral("9"), QStringLiteral("2011"), QStringLiteral("VIGIA"));
         {
             auto s = makeFile(source());
+            Transaction tx(*s);
             body(*s, B1, QStringLiteral("PREFEITURA"));
             sheet(*s, B1, 1, QStringLiteral("5"), QStringLiteral("2009"));
             item(*s, B1, 1, 1);
@@ -441,6 +449,7 @@ private slots:
             // Enough text that a worksheet no longer fits in a file held to its size.
             for (int i = 1; i <= 200; ++i)
                 item(*s, B1, 3, i, QString(200, QChar(u'A' + i % 26)));
+            tx.commit();
         }
         if (fault == u"full") {
             const qint64 pages = t.query(u"PRAGMA page_count").first().at(0).toLongLong();

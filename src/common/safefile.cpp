@@ -47,8 +47,10 @@ QString copyFileSafely(const QString &src, const QString &dst, qint64 length, in
     int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
     failure = 0;
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível ler ") + src + QStringLiteral(": ") + in.errorString();
+    if (!in.open(QIODevice::ReadOnly)) {
+        failure = errno;
+        return systemError(QStringLiteral("Não foi possível ler ") + src);
+    }
     const qint64 wanted = length < 0 ? in.size() : std::min(length, in.size());
     const QString temp = dst + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);

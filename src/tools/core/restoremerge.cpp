@@ -610,9 +610,9 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     Database *db = nullptr;
     bool attached = false;
     bool merged = false;
-    // Which file a failure concerns: the chosen one while it is read, then the working one.
-    QString readFile = arquivo;
-    QString writeFile = copy;
+    // Which file a failure concerns, step by step, and which one is being written (a full disk).
+    QString concerns = arquivo;
+    QString writes = copy;
     auto cleanUp = [&] {
         if (db && db->isOpen()) {
             db->setProgressHandler({});
@@ -631,20 +631,20 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         if (!QFileInfo(arquivo).isFile())
             throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
         makeWorkCopy(arquivo, copy);
-        readFile = working;
-        writeFile = working;
+        concerns = working;
+        writes = working;
         if (!s.BancoDados || !s.BancoDados->isOpen())
             openWorkingDatabase();
         db = s.BancoDados.get();
         if (hooks.tick)
             db->setProgressHandler(hooks.tick);
-        readFile = arquivo;
+        concerns = arquivo;
         db->attach(copy, Fonte);
         attached = true;
         const SourceColumns cols = checkSource(*db, shape);
         indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
         indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
-        readFile = working;
+        concerns = working;
         bool placeholders = true;
         {
             Transaction all(*db);
@@ -671,7 +671,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         merged = true;
         if (hooks.step)
             hooks.step(QStringLiteral("Compactando…"));
-        writeFile = workPath(CompactedName);
+        writes = workPath(CompactedName);
         db = nullptr;  // the compaction opens the working database again
         compactWorkingDatabase();
     } catch (const SourceRefused &r) {
@@ -684,8 +684,8 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         result.message = failureMessage(f.step, failureCause(f.error, working));
     } catch (const DbError &e) {
         cleanUp();
-        const bool written = e.code() == err::DiskFull || e.code() == err::ReadOnly || e.code() == err::Locked;
-        const QString cause = failureCause(e, written ? writeFile : readFile);
+        const bool writing = e.code() == err::DiskFull || e.code() == err::ReadOnly;
+        const QString cause = failureCause(e, writing ? writes : concerns);
         result.outcome = MergeOutcome::Failed;
         result.message = merged ? message(QStringLiteral("Erro: ") + cause
                                           + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "

@@ -526,18 +526,34 @@ private slots:
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
-    // A source the key does not open is named as the user chose it, not by its work copy.
-    void wrongPasswordNamesTheChosenFile()
+    // A source that cannot be read is named as the user chose it, not by its work copy.
+    void unreadableSourceIsNamedAsChosen_data()
     {
-        {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("another password") << "password" << "3031 - Senha inválida para o arquivo %1.";
+        QTest::newRow("held by another program")
+            << "lock" << "3260 - O arquivo %1 está bloqueado por outro programa. Feche esse programa e tente novamente.";
+    }
+
+    void unreadableSourceIsNamedAsChosen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        std::unique_ptr<Database> other;
+        if (fault == u"password") {
             auto s = Database::openWithKey(source(), QByteArrayLiteral("outra senha"), Database::OpenMode::Create);
             createSchema(*s);
+        } else {
+            other = makeFile(source());
+            build(*other, QStringLiteral("own backup"));
+            other->executeScript(u"BEGIN EXCLUSIVE; DELETE FROM Apostilas;");
         }
         const QByteArray before = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
         const MergeResult r = merge();
         QCOMPARE(r.outcome, MergeOutcome::Failed);
-        QCOMPARE(r.message.text, QStringLiteral("Erro: 3031 - Senha inválida para o arquivo ")
-                                     + QDir::toNativeSeparators(source()) + QStringLiteral(".\n") + Nothing);
+        QCOMPARE(r.message.text,
+                 QStringLiteral("Erro: ") + cause.arg(QDir::toNativeSeparators(source())) + u'\n' + Nothing);
         QCOMPARE(r.message.icon, Icon::None);
         QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), before);
         QCOMPARE(workFilesLeft(), QStringList());

@@ -8,6 +8,7 @@
 #include "shell/windowregistry.h"
 #include "toolfixture.h"
 #include "common/ui/busyprogress.h"
+#include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
 
@@ -249,6 +250,36 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(state().CodigoOrgaoAtual, QString());
         QCOMPARE(sheets(state().db(), B1), QStringList());
+    }
+
+    // As a new user would: the working file is lost, the program starts on a fresh one, and its
+    // own backup of four terminations (two posts, each under two numbers) gives back all four.
+    void ownBackupIntoAFreshWorkingFile()
+    {
+        Database &db = state().db();
+        int code = 0;
+        for (const char *kindAndPost : {"9PROFESSOR", "8VIGIA"}) {
+            for (const char *number : {"01", "02"}) {
+                const QString k = QString::fromLatin1(kindAndPost);
+                sheet(db, B1, ++code, k.left(1), QStringLiteral("2016"), k.mid(1), QString::fromLatin1(number));
+                item(db, B1, code, 1, QStringLiteral("PESSOA %1").arg(code));
+            }
+        }
+        writeBackup();
+        state().BancoDados.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("rur.mdb"))));
+        QVERIFY(QFile::copy(file(QStringLiteral("Duv5.0.mdb")), file(QStringLiteral("rur.mdb"))));
+        QFile::setPermissions(file(QStringLiteral("rur.mdb")), QFile::ReadOwner | QFile::WriteOwner);
+        openWorkingDatabase();
+        state().clearBody();
+
+        frmRestaurarCopiaSeguranca w;
+        w.show();
+        m_services.messages.expect(Success);
+        restore(&w, file(QStringLiteral("Rur.Bkp")));
+        QCOMPARE(contents(state().db(), B1), strs({"8|2016|VIGIA|01||1", "8|2016|VIGIA|02||1", "9|2016|PROFESSOR|01||1",
+                                                   "9|2016|PROFESSOR|02||1"}));
+        QCOMPARE(count(state().db(), QStringLiteral("Itens")), 4);
     }
 
     // While the restore runs, Esc, the close box and every other command do nothing: it runs to

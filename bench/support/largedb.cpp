@@ -25,8 +25,8 @@ const char *const Bases[] = {"ART. 40, III, A, CF", "ART. 40, § 1º, I, DA CONS
 
 class Writer {
 public:
-    Writer(Database &db, unsigned seed)
-        : m_db(db), m_rng(seed),
+    Writer(Database &db, unsigned seed, bool ownKeys)
+        : m_db(db), m_rng(seed), m_ownKeys(ownKeys),
           m_worksheet(db.prepare(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, "
                                  u"Semestre, CargoFuncao, NumeroConcursoSelecao, DataHomologacao, NumeroVagas, "
                                  u"DataInicioValidade, DataFinalValidade, LeiAutorizadora, DiasPrazoMaximo, "
@@ -69,7 +69,8 @@ public:
 
     void worksheet(const QString &body, int code, const QString &kind)
     {
-        m_worksheet.execute({body, code, kind, QString::number(2000 + code % 25), QStringLiteral("ELABORADOR DA PLANILHA"),
+        const int exercise = m_ownKeys ? 1969 + code : 2000 + code % 25;
+        m_worksheet.execute({body, code, kind, QString::number(exercise), QStringLiteral("ELABORADOR DA PLANILHA"),
                              QStringLiteral("RESPONSÁVEL PELO ÓRGÃO"), QStringLiteral("RECURSOS HUMANOS"),
                              QStringLiteral("PI-%1").arg(code)});
         ++written.worksheets;
@@ -113,6 +114,7 @@ public:
 private:
     Database &m_db;
     std::mt19937 m_rng;
+    bool m_ownKeys;
     Statement m_worksheet;
     Statement m_item;
     Statement m_amendment;
@@ -130,7 +132,7 @@ LargeDb generateLargeDatabase(const QString &path, const LargeDbShape &shape)
     QFile::remove(path);
     auto db = Database::open(path, Database::OpenMode::Create);
     createSchema(*db);
-    Writer w(*db, shape.seed);
+    Writer w(*db, shape.seed, shape.ownKeys);
     {
         Transaction tx(*db);
         Statement body = db->prepare(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)");

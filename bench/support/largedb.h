@@ -18,6 +18,9 @@ struct LargeDbShape {
     int smallWorksheetItems = 100;
     int otherBodyWorksheets = 3;
     int otherWorksheetItems = 10;
+    // Each worksheet of a body has a key of its own (kind and exercise), as the windows keep
+    // them; otherwise exercises repeat every 25 worksheets.
+    bool ownKeys = false;
     unsigned seed = 20261214;
 };
 

@@ -56,6 +56,23 @@ QVariant dateValue(const QVariant &v)
     return v;
 }
 
+bool hasProgramTables(Database &db, const QString &schema)
+{
+    int tables = 0;
+    const ResultSet found = db.query(QString(QStringLiteral("SELECT name, type FROM ") + schema
+                                             + QStringLiteral(".sqlite_master WHERE type IN ('table', 'view')")));
+    for (const Record r : found) {
+        for (const TableDef *t : allTables()) {
+            if (r.text(u"name").compare(QString::fromUtf16(t->name), Qt::CaseInsensitive) != 0)
+                continue;
+            if (r.text(u"type") != QLatin1String("table"))
+                return false;
+            ++tables;
+        }
+    }
+    return tables == int(allTables().size());
+}
+
 void VerificaBanco(const QString &modo, const QString &arquivo)
 {
     Module1 &s = state();
@@ -64,35 +81,38 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     s.PlanilhasComDados = false;
     s.TemDemissao = false;
     s.TemDepartamento = false;
-    // The file is probed in place through a read-only connection, which cannot change it, so no
-    // work copy is needed; one left behind by an older version is removed.
+    // The file is probed in place through a read-only connection of its own, which cannot change
+    // it, so no work copy is needed (one left behind by an older version is removed), and the
+    // working database stays as it was.
     QFile::remove(work(ProbeCopyName));
-    bool reached = false;
-    std::optional<DbError> missingFile;
+    // A file that is not there is the caller's failure.
+    if (!QFileInfo(arquivo).isFile())
+        throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
     try {
-        if (!QFileInfo(arquivo).isFile())
-            throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
-        reached = true;
-        s.BancoDados.reset();
-        s.BancoDados = Database::open(arquivo, Database::OpenMode::ReadOnly);
-        Database &db = *s.BancoDados;
-        if (!db.query(u"SELECT 1 FROM Itens LIMIT 1").isEmpty()) {
+        auto db = Database::open(arquivo, Database::OpenMode::ReadOnly);
+        // Each probe reads a row or two; a statement that runs on is not reading a table.
+        int budget = 1000;
+        db->setProgressHandler([&budget] { return --budget > 0; }, 1000);
+        // Views, or tables missing, make a file that only looks like ours.
+        if (!hasProgramTables(*db))
+            throw DbError(err::NotADatabase, QStringLiteral("As tabelas do sistema não estão no arquivo ") + arquivo);
+        if (!db->query(u"SELECT 1 FROM Itens LIMIT 1").isEmpty()) {
             ++s.TabelasComDados;
             s.ItensComDados = true;
         }
-        if (!db.query(u"SELECT 1 FROM Planilhas LIMIT 1").isEmpty()) {
+        if (!db->query(u"SELECT 1 FROM Planilhas LIMIT 1").isEmpty()) {
             ++s.TabelasComDados;
             s.PlanilhasComDados = true;
         }
-        db.query(u"SELECT Demissao FROM Planilhas LIMIT 1");
+        db->query(u"SELECT Demissao FROM Planilhas LIMIT 1");
         s.TemDemissao = true;
-        db.query(u"SELECT Departamento FROM Planilhas LIMIT 1");
+        db->query(u"SELECT Departamento FROM Planilhas LIMIT 1");
         s.TemDepartamento = true;
     } catch (const DbError &e) {
         const bool restore = modo == QLatin1String("Rest");
         if (e.code() == err::UnknownColumn) {
             showMessage(MessageA, QString(), Icon::Information);
-        } else if (e.code() == err::NotADatabase) {
+        } else if (e.code() == err::NotADatabase || e.code() == err::Interrupted) {
             if (restore) {
                 s.TabelasComDados = 9;
                 showMessage(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."), QString(),
@@ -100,15 +120,8 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
             } else {
                 showMessage(MessageA, QString(), Icon::Information);
             }
-        } else if (!reached) {
-            missingFile = e;
         }
     }
-    if (s.BancoDados)
-        s.BancoDados->close();
-    // A file that is not there is the caller's failure.
-    if (missingFile)
-        throw *missingFile;
 }
 
 QString checkDatabaseFile(const QString &path)
@@ -339,31 +352,43 @@ bool CompatibilizaBanco(const QString &arquivo)
     return true;
 }
 
+void giveDeclarationsTheirPlaceholder(Database &banco)
+{
+    Transaction t(banco);
+    const ResultSet decls = banco.query(u"SELECT CodigoOrgao, CodigoPlanilha FROM Planilhas WHERE CargoFuncao = ?",
+                                        {QString::fromUtf16(DeclaracaoSemBaixa)});
+    Statement hasItem = banco.prepare(u"SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? LIMIT 1");
+    Statement nextItem = banco.prepare(
+        u"SELECT MAX(CodigoItem) AS ProxCodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?");
+    Statement insert = banco.prepare(
+        u"INSERT INTO Itens VALUES (?, ?, ?, 0, '', '', NULL, NULL, '', '', '', '', '', '', '', NULL)");
+    for (const Record d : decls) {
+        const QVariantList key{d[u"CodigoOrgao"], d[u"CodigoPlanilha"]};
+        if (!hasItem.query(key).isEmpty())
+            continue;
+        const QVariant max = nextItem.query(key).first().value(u"ProxCodigoItem");
+        const qint64 code = max.isNull() ? 1 : max.toLongLong() + 1;
+        insert.execute({key.at(0), key.at(1), code});
+    }
+    t.commit();
+}
+
+Message placeholderFailure()
+{
+    Message m;
+    m.text = QStringLiteral("Falha ao verificar registro de Baixa. O sistema será finalizado.");
+    m.icon = Icon::Critical;
+    return m;
+}
+
 bool VerificaRegistroDeBaixa(Database &banco)
 {
     try {
-        Transaction t(banco);
-        const ResultSet decls = banco.query(
-            u"SELECT CodigoOrgao, CodigoPlanilha FROM Planilhas WHERE CargoFuncao = ?",
-            {QString::fromUtf16(DeclaracaoSemBaixa)});
-        Statement hasItem = banco.prepare(u"SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? LIMIT 1");
-        Statement nextItem = banco.prepare(
-            u"SELECT MAX(CodigoItem) AS ProxCodigoItem FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?");
-        Statement insert = banco.prepare(
-            u"INSERT INTO Itens VALUES (?, ?, ?, 0, '', '', NULL, NULL, '', '', '', '', '', '', '', NULL)");
-        for (const Record d : decls) {
-            const QVariantList key{d[u"CodigoOrgao"], d[u"CodigoPlanilha"]};
-            if (!hasItem.query(key).isEmpty())
-                continue;
-            const QVariant max = nextItem.query(key).first().value(u"ProxCodigoItem");
-            const qint64 code = max.isNull() ? 1 : max.toLongLong() + 1;
-            insert.execute({key.at(0), key.at(1), code});
-        }
-        t.commit();
+        giveDeclarationsTheirPlaceholder(banco);
         return true;
     } catch (const DbError &) {
-        showMessage(QStringLiteral("Falha ao verificar registro de Baixa. O sistema será finalizado."), QString(),
-                    Icon::Critical);
+        const Message m = placeholderFailure();
+        showMessage(m.text, m.title, m.icon);
         return false;
     }
 }

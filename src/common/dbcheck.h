@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -7,10 +9,11 @@ namespace velkor {
 
 class Database;
 
-// Probes a database file through a read-only connection: how many of Itens and Planilhas hold
-// rows, and whether Planilhas has the termination and department columns. Results go into the
-// process-wide state; BancoDados is closed on return. Modo "Rest" is the restore's, anything
-// else the start-up's. Throws DbError when the file is not there.
+// Probes a database file through a read-only connection of its own: how many of Itens and
+// Planilhas hold rows, and whether Planilhas has the termination and department columns. Results
+// go into the process-wide state; BancoDados is left as it was. A file whose four tables are not
+// all there as tables is not of the expected kind. Modo "Rest" is the restore's, anything else
+// the start-up's. Throws DbError when the file is not there.
 void VerificaBanco(const QString &modo, const QString &arquivo);
 
 // Start-up check of the working database (opened in BancoDados on entry, closed on return).
@@ -31,6 +34,13 @@ bool CompatibilizaBanco(const QString &arquivo);
 // Gives every empty-termination declaration without items its placeholder item. Shows the
 // system's message and returns false on failure (the caller ends the program).
 bool VerificaRegistroDeBaixa(Database &banco);
+// The same without the message: throws DbError, and placeholderFailure() is what to tell.
+void giveDeclarationsTheirPlaceholder(Database &banco);
+Message placeholderFailure();
+
+// True when the schema (main, or an attached alias) holds Orgao, Planilhas, Itens and Apostilas,
+// each as a table.
+bool hasProgramTables(Database &db, const QString &schema = QStringLiteral("main"));
 
 // Empty when the file opens with the system's key, passes the integrity check and holds the
 // four tables; else what is wrong with it.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,26 +16,55 @@ namespace {
 
 QString systemError(const QString &what)
 {
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return what + QStringLiteral(": ") + systemErrorText(errno);
 }
 
 }  // namespace
 
-QString copyFileSafely(const QString &src, const QString &dst)
+QString systemErrorText(int number)
 {
+    switch (number) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("não há espaço livre no disco");
+    case EACCES:
+    case EPERM: return QStringLiteral("sem permissão de acesso");
+    case EROFS: return QStringLiteral("o disco só permite leitura");
+    case EISDIR: return QStringLiteral("há uma pasta com esse nome");
+    case ENOTDIR: return QStringLiteral("parte do caminho não é uma pasta");
+    case ENOENT: return QStringLiteral("arquivo ou pasta não encontrado");
+    case EIO: return QStringLiteral("erro de leitura ou gravação no disco");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("o arquivo está em uso");
+    case ENAMETOOLONG: return QStringLiteral("nome de arquivo longo demais");
+    case EFBIG: return QStringLiteral("arquivo grande demais");
+    default: return QStringLiteral("erro do sistema %1").arg(number);
+    }
+}
+
+QString copyFileSafely(const QString &src, const QString &dst, qint64 length, int *systemErrorNumber)
+{
+    int ignored = 0;
+    int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
+    failure = 0;
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível ler ") + src + QStringLiteral(": ") + in.errorString();
+    if (!in.open(QIODevice::ReadOnly)) {
+        failure = errno;
+        return systemError(QStringLiteral("Não foi possível ler ") + src);
+    }
+    const qint64 wanted = length < 0 ? in.size() : std::min(length, in.size());
     const QString temp = dst + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        failure = errno;
         return systemError(QStringLiteral("Não foi possível criar ") + temp);
+    }
     char buffer[1 << 16];
     bool ok = true;
     QString error;
-    while (ok) {
-        const qint64 n = in.read(buffer, sizeof buffer);
+    qint64 left = wanted;
+    while (ok && left > 0) {
+        const qint64 n = in.read(buffer, std::min<qint64>(qint64(sizeof buffer), left));
         if (n < 0) {
             error = QStringLiteral("Falha ao ler ") + src;
             ok = false;
@@ -42,12 +72,14 @@ QString copyFileSafely(const QString &src, const QString &dst)
         }
         if (n == 0)
             break;
+        left -= n;
         qint64 written = 0;
         while (written < n) {
             const ssize_t w = ::write(fd, buffer + written, size_t(n - written));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
+                failure = errno;
                 error = systemError(QStringLiteral("Falha ao gravar ") + temp);
                 ok = false;
                 break;
@@ -56,14 +88,16 @@ QString copyFileSafely(const QString &src, const QString &dst)
         }
     }
     if (ok && ::fsync(fd) != 0) {
+        failure = errno;
         error = systemError(QStringLiteral("Falha ao gravar ") + temp);
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
+        failure = errno;
         error = systemError(QStringLiteral("Falha ao gravar ") + temp);
         ok = false;
     }
-    if (ok && QFileInfo(temp).size() != in.size()) {
+    if (ok && QFileInfo(temp).size() != wanted) {
         error = QStringLiteral("A cópia de ") + src + QStringLiteral(" ficou incompleta.");
         ok = false;
     }
@@ -71,7 +105,10 @@ QString copyFileSafely(const QString &src, const QString &dst)
         ::unlink(tempName.constData());
         return error;
     }
-    return replaceFile(temp, dst);
+    const QString moved = replaceFile(temp, dst);
+    if (!moved.isEmpty())
+        failure = errno;
+    return moved;
 }
 
 QString replaceFile(const QString &src, const QString &dst)
@@ -83,8 +120,10 @@ QString replaceFile(const QString &src, const QString &dst)
     if (::stat(to.constData(), &old) == 0)
         ::chmod(from.constData(), old.st_mode & 07777);
     if (::rename(from.constData(), to.constData()) != 0) {
+        const int number = errno;
         const QString e = systemError(QStringLiteral("Não foi possível substituir ") + dst);
         ::unlink(from.constData());
+        errno = number;  // the caller may ask for it
         return e;
     }
     syncFolderOf(dst);

@@ -4,9 +4,14 @@
 
 namespace velkor {
 
-// Copies src to dst through a temporary file beside dst, flushed to disk and renamed over dst.
-// Returns an empty text on success, else what went wrong for the window to show.
-QString copyFileSafely(const QString &src, const QString &dst);
+// Copies src to dst through a temporary file beside dst, flushed to disk and renamed over dst;
+// with a length, only the first length bytes of src. Returns an empty text on success, else
+// what went wrong for the window to show; systemError, when given, receives the system's error
+// number of the failed step (0 when none).
+QString copyFileSafely(const QString &src, const QString &dst, qint64 length = -1, int *systemError = nullptr);
+
+// The system's error number described in Portuguese.
+QString systemErrorText(int number);
 
 // Moves src over dst in one step (same folder), keeping dst's permissions, and syncs the
 // folder so that the new name lasts. Returns an empty text on success.

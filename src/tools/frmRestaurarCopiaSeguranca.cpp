@@ -5,14 +5,13 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "shell/mainaccess.h"
 #include "tools/core/restoremerge.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 
 namespace velkor {
@@ -67,7 +66,7 @@ void frmRestaurarCopiaSeguranca::Form_Load()
                             QStringLiteral("As informações já cadastradas serão substituídas pelas informações da "
                                            "Restauração, caso sejam do mesmo:"),
                             QStringLiteral("- Exercício (para Aposentadorias); "),
-                            QStringLiteral("- Exercício e Cargo/Função (para Baixas); e"),
+                            QStringLiteral("- Exercício, Cargo/Função e Número de Concurso/Seleção (para Baixas); e"),
                             QStringLiteral("- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)")}
                     .join(QLatin1Char('\n')),
                 QString(), Icon::None, Buttons::Ok, 0, this);
@@ -106,13 +105,28 @@ void frmRestaurarCopiaSeguranca::CmdLayout_Click()
         d->open(ProgramFolder::path(QStringLiteral("RURManOpRestaura.pdf")), this);
 }
 
-void frmRestaurarCopiaSeguranca::reopenOrReport()
+bool frmRestaurarCopiaSeguranca::keepWorkingDatabase()
 {
+    Module1 &s = state();
+    if (s.BancoDados && s.BancoDados->isOpen())
+        return true;
     try {
         openWorkingDatabase();
+        return true;
     } catch (const DbError &e) {
-        showMessage(QString::number(e.code()) + u'-' + e.description(), QString(), Icon::None, Buttons::Ok, 0, this);
+        // Nothing of the program works without it: better to end than to go on without one.
+        showMessage(failureCause(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
+                        + QStringLiteral("\nO banco de dados não pôde ser aberto novamente. O Velkor será finalizado."),
+                    QString(), Icon::Critical, Buttons::Ok, 0, this);
+        reject();
+        endProgram(1);
+        return false;
     }
+}
+
+void frmRestaurarCopiaSeguranca::tell(const Message &m)
+{
+    showMessage(m.text, m.title, m.icon, m.buttons, m.defaultButton, this);
 }
 
 void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
@@ -127,8 +141,8 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
     try {
         VerificaBanco(QStringLiteral("Rest"), m_chosen);
     } catch (const DbError &e) {
-        showMessage(QString::number(e.code()) + u'-' + e.description(), QString(), Icon::None, Buttons::Ok, 0, this);
-        reopenOrReport();
+        showMessage(failureCause(e, m_chosen), QString(), Icon::None, Buttons::Ok, 0, this);
+        keepWorkingDatabase();
         return;
     }
     // Worksheets without items are files the program makes itself; items without any
@@ -142,42 +156,55 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
         return;
     }
     if (s.TabelasComDados == 9) {
-        reopenOrReport();
+        keepWorkingDatabase();
         return;
     }
 
-    QProgressDialog progress(QStringLiteral("Restaurando a cópia de segurança..."), QString(), 0, 0, this);
-    progress.setObjectName(QStringLiteral("PrgRestaura"));
-    progress.setWindowTitle(appTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(400);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const MergeOutcome outcome =
-        p1000_Restaurar(m_chosen, SourceShape{s.TemDemissao, s.TemDepartamento}, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-        });
-    QApplication::restoreOverrideCursor();
-    progress.reset();
-    if (outcome == MergeOutcome::Ended) {
+    MergeResult result;
+    {
+        // Nothing else of the program takes input until the merge has ended; its messages wait
+        // until this window is gone.
+        BusyProgress busy(this, QStringLiteral("Restaurando a cópia de segurança..."), QStringLiteral("PrgRestaura"));
+        MergeHooks hooks;
+        hooks.progress = [&busy](int done, int total) {
+            busy.setMaximum(total);
+            busy.setValue(done);
+        };
+        hooks.step = [&busy](const QString &text) {
+            busy.setMaximum(0);
+            busy.setStep(text);
+        };
+        hooks.tick = [&busy] {
+            busy.paintNow();
+            return true;
+        };
+        result = p1000_Restaurar(m_chosen, SourceShape{s.TemDemissao, s.TemDepartamento}, hooks);
+    }
+    if (result.outcome == MergeOutcome::Ended) {
+        tell(result.message);
         reject();
         endProgram(1);
         return;
     }
+    if (result.outcome == MergeOutcome::Refused) {
+        // Nothing was written: the window stays for another choice, the body stays selected.
+        tell(result.message);
+        keepWorkingDatabase();
+        return;
+    }
+    if (result.outcome == MergeOutcome::Failed)
+        tell(result.message);
 
     s.MDIAtivado = false;
     s.clearBody();
     mainwindow::setStatusText(QString());
-    try {
-        openWorkingDatabase();
-    } catch (const DbError &e) {
-        showMessage(QString::number(e.code()) + u'-' + e.description(), QString(), Icon::None, Buttons::Ok, 0, this);
+    if (!keepWorkingDatabase())
         return;
-    }
-    if (outcome == MergeOutcome::Completed) {
-        showMessage(QStringLiteral("Cópia de Segurança restaurada com sucesso!"), QString(), Icon::Information,
-                    Buttons::Ok, 0, this);
+    if (result.outcome == MergeOutcome::Completed) {
+        QString text = QStringLiteral("Cópia de Segurança restaurada com sucesso!");
+        for (const QString &note : std::as_const(result.notes))
+            text += QStringLiteral("\n\n") + note;
+        showMessage(text, QString(), Icon::Information, Buttons::Ok, 0, this);
     }
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services.h"
 #include "common/ui/formkit.h"
 
 class QGroupBox;
@@ -26,7 +27,10 @@ private:
     void CmdProcurar_Click();
     void CmdLayout_Click();
     void CmdRestaura_Click();
-    void reopenOrReport();
+    // Opens the working database again when it is closed; false when it could not be, and the
+    // program then ends.
+    bool keepWorkingDatabase();
+    void tell(const Message &m);
 
     QGroupBox *m_frame;
     QGroupBox *m_fraArquivo;

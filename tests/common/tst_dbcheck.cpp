@@ -288,6 +288,38 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->path(QString::fromUtf16(ProbeCopyName))));
     }
 
+    // A file whose tables are views, or missing, only looks like ours: the probe reads none of
+    // them (a view may never end).
+    void probeRefusesTablesThatAreNotTables_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("tabelas");
+        QTest::addColumn<QString>("message");
+        const QString view = QStringLiteral(
+            "DROP TABLE Itens; CREATE VIEW Itens AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+            "SELECT n AS CodigoItem FROM r WHERE n < 0;");
+        QTest::newRow("restore: a view") << "Rest" << view << 9 << "Arquivo não é do tipo esperado, favor verificar.";
+        QTest::newRow("restore: a table missing") << "Rest" << "DROP TABLE Apostilas;" << 9
+                                                  << "Arquivo não é do tipo esperado, favor verificar.";
+        QTest::newRow("start-up: a view") << "MDI" << view << 0 << MessageA;
+    }
+
+    void probeRefusesTablesThatAreNotTables()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, change);
+        QFETCH(int, tabelas);
+        QFETCH(QString, message);
+        const QString file = m_folder->path(QStringLiteral("rur1.bkp"));
+        QVERIFY(QFile::copy(rur(), file));
+        Database::open(file)->executeScript(change);
+        m_services.messages.expect(message);
+        VerificaBanco(modo, file);
+        QCOMPARE(state().TabelasComDados, tabelas);
+        QVERIFY(!state().TemDemissao);
+    }
+
     // The file is probed where it is, unchanged, with no work copy; one left by an older
     // version is cleared away.
     void probeReadsTheFileInPlace()
@@ -303,12 +335,14 @@ private slots:
         f.write("restos de uma verificação antiga");
         f.close();
         const QByteArray before = test::fileHash(rur());
+        openWorkingDatabase();
         VerificaBanco(QStringLiteral("MDI"), rur());
         QCOMPARE(state().TabelasComDados, 2);
         QVERIFY(state().TemDemissao && state().TemDepartamento);
         QCOMPARE(test::fileHash(rur()), before);
         QVERIFY(!QFile::exists(stale));
-        QVERIFY(!state().BancoDados->isOpen());
+        // The probe has a connection of its own: the working database stays open and usable.
+        QCOMPARE(state().db().query(u"SELECT count(*) FROM Itens").first().at(0).toInt(), 1);
         // A file that is not there is still the caller's failure.
         QVERIFY_THROWS_EXCEPTION(DbError, VerificaBanco(QStringLiteral("MDI"), m_folder->path(QStringLiteral("nada.mdb"))));
         QVERIFY(!QFile::exists(stale));

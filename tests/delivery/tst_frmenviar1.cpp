@@ -12,8 +12,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 
 using namespace velkor;
 using namespace delfix;
@@ -374,7 +372,7 @@ private slots:
         w.show();
         tick(w.list(), {1});
         expect(QString::number(err::PathAccess) + text(" - Não foi possível substituir ") + deliveryPath()
-               + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+               + QStringLiteral(": há uma pasta com esse nome"));
         press(&w, "CmdEnviar");
         QVERIFY(w.isEnabled());
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("PnlAguarde"))->isVisible());

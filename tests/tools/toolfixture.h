@@ -98,6 +98,23 @@ inline QStringList contents(Database &db, const QString &bodyCode)
     return out;
 }
 
+// Every row of the four tables, every column, in a fixed order: equal lists mean equal tables.
+inline QStringList allRows(Database &db)
+{
+    QStringList out;
+    for (const char *table : {"Orgao", "Planilhas", "Itens", "Apostilas"}) {
+        const ResultSet r = db.query(QString(QStringLiteral("SELECT * FROM ") + QLatin1String(table)));
+        for (int i = 0; i < r.size(); ++i) {
+            QStringList values{QLatin1String(table)};
+            for (const QVariant &v : r.rowValues(i))
+                values << (v.isNull() ? QStringLiteral("<null>") : v.toString() + u':' + QLatin1String(v.typeName()));
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    out.sort();
+    return out;
+}
+
 inline qint64 count(Database &db, const QString &table)
 {
     return db.query(QString(QStringLiteral("SELECT count(*) AS n FROM ") + table)).first().number(u"n");

@@ -4,16 +4,21 @@
 #include "scripted.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/mainaccess.h"
+#include "shell/startup.h"
 #include "shell/windowregistry.h"
 #include "toolfixture.h"
+#include "common/ui/busyprogress.h"
+#include "tools/core/maintenance.h"
+#include "tools/core/restoremerge.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
-#include "tools/registration.h"
 
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace velkor;
@@ -24,14 +29,15 @@ namespace {
 const QString B1 = QStringLiteral("0000000001");
 const QString Notice = QStringLiteral(
     "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
-    "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício e Cargo/Função (para Baixas); e\n- Exercício, "
-    "Cargo/Função e Número de Concurso/Seleção (para Admissões)");
+    "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
+    "Baixas); e\n- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)");
 const QString Success = QStringLiteral("Cópia de Segurança restaurada com sucesso!");
 const QString InUse = QStringLiteral("O arquivo indicado está em uso.");
 const QString WrongKind = QStringLiteral("Arquivo não é do tipo esperado, favor verificar.");
 const QString Incomplete = QStringLiteral(
     "O Banco de dados não está completo. Por favor, providencie outra cópia do banco de dados. O Velkor será finalizado.");
 const QString Done = QStringLiteral("Cópia de Segurança concluída.");
+const QString Nothing = QStringLiteral("Nenhuma informação foi restaurada.");
 
 }  // namespace
 
@@ -57,7 +63,7 @@ class TestRestoreWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() { registerToolWindows(); }
+    void initTestCase() { registerWindows(); }
     void init()
     {
         m_folder = std::make_unique<test::TempProgramFolder>(true, true);
@@ -137,6 +143,11 @@ private slots:
         QTest::newRow("working file through a link") << "link" << InUse << false;
         QTest::newRow("work file") << "workfile" << InUse << false;
         QTest::newRow("text file") << "text" << WrongKind << false;
+        QTest::newRow("a view instead of a table") << "view" << WrongKind << false;
+        QTest::newRow("a text item code")
+            << "code" << WrongKind + QStringLiteral("\nItens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item "
+                                                    "\"abc\": CodigoItem \"abc\" não é um número inteiro.\n") + Nothing
+            << false;
         QTest::newRow("items without worksheets") << "items" << Incomplete << true;
     }
 
@@ -156,6 +167,18 @@ private slots:
             QFile f(chosen);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("Isto não é um banco de dados.\n");
+        } else if (kind == QLatin1String("view")) {
+            auto s = makeFile(chosen);
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
+            // Reading it would never end.
+            s->executeScript(u"DROP TABLE Itens; CREATE VIEW Itens AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                             u"SELECT n + 1 FROM r) SELECT n AS CodigoItem FROM r WHERE n < 0;");
+        } else if (kind == QLatin1String("code")) {
+            auto s = makeFile(chosen);
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
+            s->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES (?, 1, 'abc')", {B1});
         } else {
             auto s = makeFile(chosen);
             item(*s, B1, 1, 1);
@@ -165,10 +188,11 @@ private slots:
         w.show();
         m_services.messages.expect(message);
         restore(&w, chosen);
-        QCOMPARE(m_services.messages.shown.last().icon, message == WrongKind ? Icon::Information : Icon::Critical);
+        QCOMPARE(m_services.messages.shown.last().icon, message.startsWith(WrongKind) ? Icon::Information : Icon::Critical);
         QCOMPARE(m_services.exits, ends ? QList<int>{1} : QList<int>());
         QCOMPARE(test::fileHash(file(QStringLiteral("rur.mdb"))), before);
         QVERIFY(!QFile::exists(file(QString::fromUtf16(ProbeCopyName))));
+        QVERIFY(!QFile::exists(file(QString::fromUtf16(RestoreCopyName))));
         if (!ends) {
             // The window stays for another choice, on a usable working database and the same body.
             QVERIFY(w.isVisible());
@@ -177,17 +201,22 @@ private slots:
         }
     }
 
+    // A delivery file of another installation whose body has the local body's code comes in as a
+    // body of its own, and the closing message says so.
     void restoreLeavesNoBodySelected()
     {
         {
             auto s = makeFile(file(QStringLiteral("RevEzeda.VRD")));
-            body(*s, B1, QStringLiteral("PREFEITURA"));
+            body(*s, B1, QStringLiteral("CAMARA"));
             sheet(*s, B1, 1, QStringLiteral("7"), QStringLiteral("2012"), QStringLiteral("PROF"), QStringLiteral("01"));
             item(*s, B1, 1, 1);
         }
         frmRestaurarCopiaSeguranca w;
         w.show();
-        m_services.messages.expect(Success);
+        m_services.messages.expect(Success + QStringLiteral(
+                                                 "\n\nO Órgão/Entidade \"CAMARA\" da cópia tem o código 0000000001, que "
+                                                 "aqui pertence a \"PREFEITURA\": foi incluído como novo "
+                                                 "Órgão/Entidade, de código 0000000002."));
         restore(&w, file(QStringLiteral("RevEzeda.VRD")));
         QCOMPARE(m_services.messages.shown.last().icon, Icon::Information);
         QVERIFY(!w.isVisible());
@@ -195,9 +224,12 @@ private slots:
         QCOMPARE(state().NomeOrgaoAtual, QString());
         QVERIFY(!state().MDIAtivado);
         QCOMPARE(mainwindow::statusText(), QString());
-        QCOMPARE(sheets(state().db(), B1), strs({"1|7|2012|PROF|01||1"}));
+        QCOMPARE(sheets(state().db(), B1), QStringList());
+        QCOMPARE(sheets(state().db(), QStringLiteral("0000000002")), strs({"1|7|2012|PROF|01||1"}));
+        QVERIFY(!QFile::exists(file(QString::fromUtf16(RestoreCopyName))));
     }
 
+    // A failed worksheet undoes the whole restore: one message, nothing restored.
     void failedWorksheetGivesNoSuccess()
     {
         state().db().executeScript(
@@ -211,11 +243,165 @@ private slots:
         }
         frmRestaurarCopiaSeguranca w;
         w.show();
-        m_services.messages.expect(QStringLiteral("Falha ao incluir Planilha na Restauração."));
+        m_services.messages.expect(QStringLiteral("Falha ao incluir Planilha na Restauração.\n3022 - O banco de dados "
+                                                  "recusou um registro: x\n")
+                                   + Nothing);
         restore(&w, file(QStringLiteral("rur2.bkp")));
         QVERIFY(!w.isVisible());
         QCOMPARE(state().CodigoOrgaoAtual, QString());
-        QCOMPARE(sheets(state().db(), B1), strs({"1|5|2011||||"}));
+        QCOMPARE(sheets(state().db(), B1), QStringList());
+    }
+
+    // As a new user would: the working file is lost, the program starts on a fresh one, and its
+    // own backup of four terminations (two posts, each under two numbers) gives back all four.
+    void ownBackupIntoAFreshWorkingFile()
+    {
+        Database &db = state().db();
+        int code = 0;
+        for (const char *kindAndPost : {"9PROFESSOR", "8VIGIA"}) {
+            for (const char *number : {"01", "02"}) {
+                const QString k = QString::fromLatin1(kindAndPost);
+                sheet(db, B1, ++code, k.left(1), QStringLiteral("2016"), k.mid(1), QString::fromLatin1(number));
+                item(db, B1, code, 1, QStringLiteral("PESSOA %1").arg(code));
+            }
+        }
+        writeBackup();
+        state().BancoDados.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("rur.mdb"))));
+        QVERIFY(QFile::copy(file(QStringLiteral("Duv5.0.mdb")), file(QStringLiteral("rur.mdb"))));
+        QFile::setPermissions(file(QStringLiteral("rur.mdb")), QFile::ReadOwner | QFile::WriteOwner);
+        openWorkingDatabase();
+        state().clearBody();
+
+        frmRestaurarCopiaSeguranca w;
+        w.show();
+        m_services.messages.expect(Success);
+        restore(&w, file(QStringLiteral("Rur.Bkp")));
+        QCOMPARE(contents(state().db(), B1), strs({"8|2016|VIGIA|01||1", "8|2016|VIGIA|02||1", "9|2016|PROFESSOR|01||1",
+                                                   "9|2016|PROFESSOR|02||1"}));
+        QCOMPARE(count(state().db(), QStringLiteral("Itens")), 4);
+    }
+
+    // While the restore runs, Esc, the close box and every other command do nothing: it runs to
+    // its end, its one closing message shows, and no second command starts.
+    void restoreRunsToItsEnd()
+    {
+        {
+            auto s = makeFile(file(QStringLiteral("rur3.bkp")));
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            for (int code = 1; code <= 20; ++code) {
+                sheet(*s, B1, code, QStringLiteral("1"), QString::number(1990 + code));
+                item(*s, B1, code, 1);
+            }
+        }
+        auto main = std::make_unique<MDIPrincipal>();
+        main->show();
+        main->activateWindow();
+        main->MDIForm_Activate();
+        auto *toolbar = main->findChild<QToolBar *>();
+        QWidget *backup = toolbar->widgetForAction(main->button(QStringLiteral("Copiaseguranca")));
+        QWidget *again = toolbar->widgetForAction(main->button(QStringLiteral("Restaurarcopia")));
+        QVERIFY(backup && backup->isEnabled() && again && again->isEnabled());
+
+        m_services.messages.expect(Notice);
+        m_services.messages.expect(Success);
+        bool tried = false;
+        const QString chosen = file(QStringLiteral("rur3.bkp"));
+        test::inModal([&](QWidget *w) {
+            m_services.files.answers << chosen;
+            click(w, "CmdProcurar");
+            // Runs as the restore's progress window first lets events through.
+            QTimer::singleShot(0, [&, w] {
+                BusyProgress *busy = BusyProgress::current();
+                QVERIFY(busy);
+                QCOMPARE(busy->objectName(), QStringLiteral("PrgRestaura"));
+                QTest::keyClick(busy, Qt::Key_Escape);
+                QVERIFY(!busy->close());
+                QTest::keyClick(w, Qt::Key_Escape);
+                click(w, "CmdRestaura");
+                QTest::mouseClick(backup, Qt::LeftButton);
+                QTest::mouseClick(again, Qt::LeftButton);
+                QTest::keyClick(main.get(), Qt::Key_G, Qt::ControlModifier);
+                QVERIFY(busy->isVisible());
+                QVERIFY(w->isVisible());
+                tried = true;
+            });
+            click(w, "CmdRestaura");
+        });
+        QVERIFY(openWindow(QStringLiteral("frmRestaurarCopiaSeguranca"), main.get()));
+        QVERIFY(tried);
+        QCOMPARE(BusyProgress::current(), nullptr);
+        QCOMPARE(contents(state().db(), B1).size(), 20);
+        QVERIFY(!QFile::exists(file(QStringLiteral("Rur.Bkp"))));
+    }
+
+    // A restore refused by another program's lock writes nothing, keeps the working database,
+    // and the body can be chosen and worked on afterwards.
+    void lockedWorkingFileLeavesTheProgramUsable()
+    {
+        Database &db = state().db();
+        sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        item(db, B1, 1, 1);
+        {
+            auto s = makeFile(file(QStringLiteral("rur4.bkp")));
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"), {}, {}, QStringLiteral("nova"));
+        }
+        auto main = std::make_unique<MDIPrincipal>();
+        main->show();
+        main->MDIForm_Activate();
+        const QStringList before = allRows(db);
+        auto other = Database::open(file(QStringLiteral("rur.mdb")));
+        other->executeScript(u"BEGIN IMMEDIATE;");
+        m_services.messages.expect(Notice);
+        m_services.messages.expect(QStringLiteral("Erro: 3260 - O arquivo ")
+                                   + QDir::toNativeSeparators(file(QStringLiteral("rur.mdb")))
+                                   + QStringLiteral(" está bloqueado por outro programa. Feche esse programa e tente "
+                                                    "novamente.\n")
+                                   + Nothing);
+        const QString chosen = file(QStringLiteral("rur4.bkp"));
+        test::inModal([this, chosen](QWidget *w) { restore(w, chosen); });
+        QVERIFY(openWindow(QStringLiteral("frmRestaurarCopiaSeguranca"), main.get()));
+        other->executeScript(u"ROLLBACK;");
+        other.reset();
+        QVERIFY(state().BancoDados && state().BancoDados->isOpen());
+        QCOMPARE(allRows(state().db()), before);
+
+        // The next activation asks for the body again; with it every command of a body is back.
+        test::inModal([](QWidget *w) {
+            auto *list = w->findChild<QListWidget *>(QStringLiteral("LstOrgao"));
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        main->MDIForm_Activate();
+        QCOMPARE(state().CodigoOrgaoAtual, B1);
+        for (const char *e : {"MnuOrgEnt", "MnuAbrir", "MnuPlanilhas", "mnuPesquisa", "MnuGravar", "MnuRestaurar"})
+            QVERIFY2(main->entry(QString::fromLatin1(e))->isEnabled(), e);
+        QVERIFY(main->button(QStringLiteral("Gravar"))->isEnabled());
+    }
+
+    // When the working database cannot be opened again, the program says so and ends.
+    void workingFileThatCannotBeReopenedEndsTheProgram()
+    {
+        {
+            auto s = makeFile(file(QStringLiteral("rur5.bkp")));
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        }
+        frmRestaurarCopiaSeguranca w;
+        w.show();
+        // Taken away behind the program's back: nothing is left to open.
+        state().BancoDados.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("rur.mdb"))));
+        const QString working = QDir::toNativeSeparators(file(QStringLiteral("rur.mdb")));
+        m_services.messages.expect(QStringLiteral("Erro: 3024 - Arquivo não encontrado: ") + working
+                                   + QStringLiteral(".\n") + Nothing);
+        m_services.messages.expect(QStringLiteral("3024 - Arquivo não encontrado: ") + working
+                                   + QStringLiteral(".\nO banco de dados não pôde ser aberto novamente. O Velkor será "
+                                                    "finalizado."));
+        restore(&w, file(QStringLiteral("rur5.bkp")));
+        QCOMPARE(m_services.exits, QList<int>{1});
+        QVERIFY(!w.isVisible());
     }
 
     // As a new user would: back up, delete a worksheet, get it back from the backup, then try a

@@ -1,10 +1,11 @@
 #include "restoremerge.h"
 
+#include "common/checks.h"
 #include "common/database.h"
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
-#include "common/services.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "tools/core/maintenance.h"
 
@@ -13,8 +14,12 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -22,237 +27,479 @@ namespace {
 const QString BodyFailure = QStringLiteral("Falha incluir Órgão/Entidade na Restauração.");
 const QString DeleteFailure = QStringLiteral("Falha ao deletar Planilha na Restauração.");
 const QString CopyFailure = QStringLiteral("Falha ao incluir Planilha na Restauração.");
+const QString WrongKind = QStringLiteral("Arquivo não é do tipo esperado, favor verificar.");
+const QString NothingRestored = QStringLiteral("Nenhuma informação foi restaurada.");
+// The source is attached to the working database's connection under this name.
+const QString Fonte = QStringLiteral("velkor_fonte");
 
 QString folderTitle()
 {
     return QDir::toNativeSeparators(ProgramFolder::root());
 }
 
+QString workPath(const char16_t *name)
+{
+    return ProgramFolder::path(QString::fromUtf16(name));
+}
+
 // The kind's numeric value; "." and anything not numeric count as 0.
-int kindValue(const QVariant &modelo)
+int kindValue(const QString &modelo)
 {
     bool ok = false;
-    const int v = modelo.toString().trimmed().toInt(&ok);
+    const int v = modelo.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
 
-// Key columns compare with Null taken as the empty text, so that restoring a file twice
-// replaces its worksheets instead of adding them again.
-QString keyText(const QVariant &v)
+// The step of the merge a failure happened in: it chooses the message.
+enum class Step { Frame, Body, Delete, Copy };
+
+struct StepFailure {
+    Step step;
+    DbError error;
+};
+
+// A source that is not what it claims to be; detail names what is wrong with it.
+struct SourceRefused {
+    QString detail;
+};
+
+// ---------------------------------------------------------------- the source
+
+// The columns each source table has, as the source spells them.
+struct SourceColumns {
+    QHash<QString, QStringList> of;  // table name -> columns
+
+    bool has(const TableDef &t, QStringView column) const
+    {
+        const QStringList &cols = of[QString::fromUtf16(t.name)];
+        return std::any_of(cols.cbegin(), cols.cend(),
+                           [column](const QString &c) { return QStringView(c).compare(column, Qt::CaseInsensitive) == 0; });
+    }
+};
+
+QString quoted(QStringView name)
 {
-    return v.isNull() ? QString() : v.toString();
+    return u'"' + name.toString() + u'"';
 }
 
-// A column an older source lacks reads as Null.
-QVariant col(const Record &row, QStringView name)
+QString sourceTable(const TableDef &t)
 {
-    try {
-        return row[name];
-    } catch (const DbError &e) {
-        if (e.code() == err::ItemNotFound)
-            return {};
-        throw;
-    }
+    return Fonte + u'.' + QString::fromUtf16(t.name);
 }
 
-std::optional<QString> paddedCode(const QVariant &code)
+// Older files hold dates as "dd/mm/yyyy"; the current shape stores ISO text.
+QString isoFromOldDate(const QString &c)
 {
-    try {
-        return padCode(code);
-    } catch (const DbError &) {
-        return std::nullopt;
-    }
+    return QStringLiteral("substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2)").arg(c);
 }
+
+QString storedDateExpression(const QString &c)
+{
+    return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' THEN %2 ELSE %1 END")
+        .arg(c, isoFromOldDate(c));
+}
+
+// What a stored value of each kind of column must be, as a condition on column c.
+QString wholeNumberRule(const QString &c)
+{
+    return QStringLiteral("((typeof(%1) = 'integer' AND %1 BETWEEN 0 AND 2147483647) OR (typeof(%1) = 'text' AND "
+                          "length(%1) BETWEEN 1 AND 9 AND %1 NOT GLOB '*[^0-9]*'))")
+        .arg(c);
+}
+
+// A real day "yyyy-mm-dd" (or an older file's "dd/mm/yyyy"); date() alone lets 30 February
+// through, moved by no days a day that does not exist moves. Days up to 28 need no date().
+QString isoDayRule(const QString &c)
+{
+    return QStringLiteral("(%1 GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]' AND substr(%1, 6, 2) BETWEEN '01' AND "
+                          "'12' AND (substr(%1, 9, 2) BETWEEN '01' AND '28' OR date(%1, '+0 days') IS %1))")
+        .arg(c);
+}
+
+QString dateRule(const QString &c)
+{
+    return QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND (%2 OR (%1 GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' "
+                          "AND %3))))")
+        .arg(c, isoDayRule(c), isoDayRule(isoFromOldDate(c)));
+}
+
+QString bodyCodeRule(const QString &c)
+{
+    return QStringLiteral("(typeof(%1) IN ('text', 'integer') AND length(trim(%1)) BETWEEN 1 AND 10 AND "
+                          "trim(%1) NOT GLOB '*[^0-9]*')")
+        .arg(c);
+}
+
+struct Rule {
+    const char16_t *column;
+    QString (*condition)(const QString &);
+    const char16_t *problem;
+    bool nullable = false;
+};
+
+// The first row of a source table that breaks a rule, named by its keys; empty when none does.
+QString firstBadRow(Database &db, const SourceColumns &cols, const TableDef &t, const std::vector<Rule> &rules,
+                    const std::vector<std::pair<const char16_t *, const char16_t *>> &keys)
+{
+    QStringList shown;
+    QStringList flags;
+    std::vector<const Rule *> checked;
+    for (const auto &key : keys)
+        shown << quoted(key.first);
+    for (const Rule &r : rules) {
+        if (!cols.has(t, r.column))
+            continue;
+        const QString c = quoted(r.column);
+        QString ok = r.condition(c);
+        if (r.nullable)
+            ok = QStringLiteral("(%1 IS NULL OR %2)").arg(c, ok);
+        flags << QStringLiteral("(IFNULL(%1, 0) = 0)").arg(ok);
+        shown << c;
+        checked.push_back(&r);
+    }
+    if (checked.empty())
+        return QString();
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT 1")
+                            .arg(shown.join(QStringLiteral(", ")), flags.join(QStringLiteral(", ")), sourceTable(t),
+                                 flags.join(QStringLiteral(" OR ")));
+    const ResultSet bad = db.query(sql);
+    if (bad.isEmpty())
+        return QString();
+    const Record row = bad.first();
+    QStringList where;
+    for (size_t i = 0; i < keys.size(); ++i)
+        where << QString::fromUtf16(keys[i].second) + QStringLiteral(" \"") + row.at(int(i)).toString() + u'"';
+    const int firstFlag = int(keys.size() + checked.size());
+    for (size_t i = 0; i < checked.size(); ++i) {
+        if (row.at(firstFlag + int(i)).toLongLong() == 0)
+            continue;
+        const QVariant value = row.at(int(keys.size() + i));
+        return QString::fromUtf16(t.name) + QStringLiteral(", ") + where.join(QStringLiteral(", ")) + QStringLiteral(": ")
+             + QString::fromUtf16(checked[i]->column) + u' '
+             + (value.isNull() ? QStringLiteral("vazio") : u'"' + value.toString() + u'"') + u' '
+             + QString::fromUtf16(checked[i]->problem) + u'.';
+    }
+    return QString();
+}
+
+// Refuses, before anything is written, a source whose tables are not tables or lack the key
+// columns, or whose codes are not whole numbers or dates not real days.
+SourceColumns checkSource(Database &db, SourceShape shape)
+{
+    if (!hasProgramTables(db, Fonte))
+        throw SourceRefused{QStringLiteral("As tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no arquivo.")};
+    SourceColumns cols;
+    for (const TableDef *t : allTables()) {
+        QStringList names;
+        const ResultSet info = db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".table_info(")
+                                                + QString::fromUtf16(t->name) + u')'));
+        for (const Record r : info)
+            names << r.text(u"name");
+        cols.of.insert(QString::fromUtf16(t->name), names);
+    }
+    const std::vector<std::pair<const TableDef *, std::vector<const char16_t *>>> required{
+        {&tableOrgao(), {u"CodigoOrgao", u"NomeOrgao"}},
+        {&tablePlanilhas(), {u"CodigoOrgao", u"CodigoPlanilha", u"ModeloPlanilha", u"Exercicio"}},
+        {&tableItens(), {u"CodigoOrgao", u"CodigoPlanilha", u"CodigoItem"}},
+        {&tableApostilas(), {u"CodigoOrgao", u"CodigoPlanilha", u"CodigoItem", u"DataApostilamento"}}};
+    for (const auto &[t, names] : required) {
+        for (const char16_t *n : names) {
+            if (!cols.has(*t, n))
+                throw SourceRefused{QStringLiteral("Falta a coluna ") + QString::fromUtf16(n) + QStringLiteral(" na tabela ")
+                                    + QString::fromUtf16(t->name) + u'.'};
+        }
+    }
+
+    const char16_t *notWhole = u"não é um número inteiro";
+    const char16_t *notDate = u"não é uma data válida";
+    const Rule code{u"CodigoOrgao", bodyCodeRule, u"não é um código de até 10 algarismos"};
+    auto whole = [notWhole](const char16_t *c, bool nullable = false) { return Rule{c, wholeNumberRule, notWhole, nullable}; };
+    auto date = [notDate](const char16_t *c) { return Rule{c, dateRule, notDate}; };
+    const auto body = std::make_pair(u"CodigoOrgao", u"Órgão/Entidade");
+    const auto sheet = std::make_pair(u"CodigoPlanilha", u"Planilha");
+    const auto item = std::make_pair(u"CodigoItem", u"Item");
+    std::vector<Rule> itemRules{whole(u"CodigoPlanilha"), whole(u"CodigoItem"), whole(u"OrdemClassificacao", true),
+                                date(u"DataUm"), date(u"DataDois")};
+    if (shape.temDemissao)
+        itemRules.push_back(date(u"DataDemissao"));
+    const std::vector<std::tuple<const TableDef *, std::vector<Rule>, std::vector<std::pair<const char16_t *, const char16_t *>>>>
+        checks{{&tableOrgao(), {code}, {body}},
+               {&tablePlanilhas(),
+                {whole(u"CodigoPlanilha"), date(u"DataHomologacao"), date(u"DataInicioValidade"),
+                 date(u"DataFinalValidade")},
+                {body, sheet}},
+               {&tableItens(), itemRules, {body, sheet, item}},
+               {&tableApostilas(), {whole(u"CodigoPlanilha"), whole(u"CodigoItem"), date(u"DataApostilamento")},
+                {body, sheet, item}}};
+    for (const auto &[t, rules, keys] : checks) {
+        const QString bad = firstBadRow(db, cols, *t, rules, keys);
+        if (!bad.isEmpty())
+            throw SourceRefused{bad};
+    }
+    return cols;
+}
+
+// An older source may lack the index by which a worksheet's rows are read; the work copy is ours
+// to give it one.
+void indexSource(Database &db, const TableDef &t, const QStringList &leading)
+{
+    const QString table = QString::fromUtf16(t.name);
+    for (const Record ix : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_list(") + table + u')'))) {
+        QStringList columns;
+        for (const Record c : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_info(")
+                                               + quoted(ix.text(u"name")) + u')')))
+            columns << c.text(u"name");
+        if (ix.number(u"partial") == 0 && columns.mid(0, leading.size()).join(u',').compare(leading.join(u','), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    QStringList cols;
+    for (const QString &c : leading)
+        cols << quoted(c);
+    db.executeScript(QString(QStringLiteral("CREATE INDEX ") + Fonte + QStringLiteral(".velkor_restaurar_") + table
+                             + QStringLiteral(" ON ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
+                             + QStringLiteral(")")));
+}
+
+// ---------------------------------------------------------------- the merge
+
+// A worksheet of the receiving body as it was before the merge began.
+struct Existing {
+    qint64 code;
+    QString post;
+    QString number;
+};
 
 class Merger {
 public:
-    Merger(Database &dst, Database &src, SourceShape shape)
-        : m_dst(dst), m_src(src), m_shape(shape),
-          m_findBody(dst.prepare(u"SELECT CodigoOrgao FROM Orgao WHERE CodigoOrgao = ? OR NomeOrgao = ? "
-                                 u"ORDER BY (CodigoOrgao = ? AND NomeOrgao = ?) DESC, (NomeOrgao = ?) DESC, "
-                                 u"CodigoOrgao LIMIT 1")),
-          m_maxBody(dst.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM Orgao")),
-          m_insBody(dst.prepare(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
-          m_matchRetirement(dst.prepare(
-              u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? AND IFNULL(Exercicio, '') = ? "
-              u"AND IFNULL(ModeloPlanilha, '') = ? ORDER BY CodigoPlanilha LIMIT 1")),
-          m_matchTermination(dst.prepare(
-              u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? AND IFNULL(Exercicio, '') = ? "
-              u"AND IFNULL(ModeloPlanilha, '') = ? AND IFNULL(CargoFuncao, '') = ? ORDER BY CodigoPlanilha LIMIT 1")),
-          m_matchAdmission(dst.prepare(
-              u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? AND IFNULL(Exercicio, '') = ? "
-              u"AND IFNULL(ModeloPlanilha, '') = ? AND IFNULL(CargoFuncao, '') = ? "
-              u"AND IFNULL(NumeroConcursoSelecao, '') = ? ORDER BY CodigoPlanilha LIMIT 1")),
-          m_delApostilas(dst.prepare(u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
-          m_delItens(dst.prepare(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
-          m_delPlanilha(dst.prepare(u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
-          m_maxSheet(dst.prepare(u"SELECT MAX(CodigoPlanilha) AS NumPlanilha FROM Planilhas WHERE CodigoOrgao = ?")),
-          m_insSheet(dst.prepare(
-              u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Semestre, CargoFuncao, "
-              u"NumeroConcursoSelecao, DataHomologacao, NumeroVagas, DataInicioValidade, DataFinalValidade, "
-              u"LeiAutorizadora, DiasPrazoMaximo, Elaborador, Responsavel, Demissao, Departamento, ProcessoInterno) "
-              u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-          m_insItem(dst.prepare(
-              u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, NumeroDocumento, "
-              u"DataUm, DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, Observacao, Beneficiario, "
-              u"OutrosBeneficiarios, DataDemissao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-          m_insApostila(dst.prepare(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, "
-                                    u"DataApostilamento) VALUES (?, ?, ?, ?)")),
-          m_selItens(src.prepare(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem")),
-          m_selApostilas(src.prepare(u"SELECT CodigoItem, DataApostilamento FROM Apostilas "
-                                     u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem, rowid"))
+    Merger(Database &db, const SourceColumns &cols, SourceShape shape)
+        : m_db(db), m_cols(cols), m_shape(shape),
+          m_findBody(db.prepare(u"SELECT CodigoOrgao FROM main.Orgao WHERE NomeOrgao = ? "
+                                u"ORDER BY (CodigoOrgao = ?) DESC, CodigoOrgao LIMIT 1")),
+          m_nameOfCode(db.prepare(u"SELECT NomeOrgao FROM main.Orgao WHERE CodigoOrgao = ?")),
+          m_maxBody(db.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM main.Orgao")),
+          m_insBody(db.prepare(u"INSERT INTO main.Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
+          m_sheetsOfBody(db.prepare(u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
+                                    u"NumeroConcursoSelecao FROM main.Planilhas WHERE CodigoOrgao = ? "
+                                    u"ORDER BY CodigoPlanilha")),
+          m_delApostilas(db.prepare(u"DELETE FROM main.Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
+          m_delItens(db.prepare(u"DELETE FROM main.Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
+          m_delPlanilha(db.prepare(u"DELETE FROM main.Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")),
+          m_maxSheet(db.prepare(u"SELECT MAX(CodigoPlanilha) AS NumPlanilha FROM main.Planilhas WHERE CodigoOrgao = ?")),
+          m_insSheet(db.prepare(insertAll(tablePlanilhas()))),
+          m_copyItems(db.prepare(copyItems())),
+          m_copyDates(db.prepare(copyDates()))
     {
     }
 
-    // Returns false when some body or worksheet failed; throws DbError when the merge must stop.
-    bool run(const MergeProgress &progress)
+    void run(const std::function<void(int, int)> &progress)
     {
-        const ResultSet sheets = m_src.query(
-            u"SELECT P.*, O.NomeOrgao FROM Planilhas P INNER JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao "
-            u"ORDER BY P.CodigoOrgao, P.CodigoPlanilha");
-        bool clean = true;
+        const ResultSet sheets = m_db.query(QString(
+            QStringLiteral("SELECT P.*, O.NomeOrgao AS velkor_nome FROM %1 P INNER JOIN %2 O ON O.CodigoOrgao = "
+                           "P.CodigoOrgao ORDER BY P.CodigoOrgao, P.CodigoPlanilha")
+                .arg(sourceTable(tablePlanilhas()), sourceTable(tableOrgao()))));
+        // The worksheet's columns 3 to 18 in the source row; -1 where the source has none.
+        const TableDef &p = tablePlanilhas();
+        m_sheetColumn.clear();
+        for (int i = 2; i < p.columnCount(); ++i) {
+            const QString name = p.columnName(i);
+            const bool dropped = (!m_shape.temDemissao && name == u"Demissao")
+                              || (!m_shape.temDepartamento && (name == u"Departamento" || name == u"ProcessoInterno"));
+            m_sheetColumn.push_back(dropped ? -1 : sheets.columnIndex(name));
+        }
+        m_nameColumn = sheets.columnIndex(u"velkor_nome");
         std::optional<QString> lastBody;
-        bool bodyReady = false;
         for (int i = 0; i < sheets.size(); ++i) {
             const Record row = sheets[i];
-            const QVariant code = row[u"CodigoOrgao"];
-            const QString bodyKey = paddedCode(code).value_or(code.toString().trimmed());
+            const QString bodyKey = padCode(row[u"CodigoOrgao"]);
             if (bodyKey != lastBody) {
                 lastBody = bodyKey;
-                bodyReady = p1100_incluiOrgao(row);
-                clean = clean && bodyReady;
+                p1100_incluiOrgao(bodyKey, row.at(m_nameColumn));
             }
-            // A body that could not be found or added takes none of its worksheets.
-            if (bodyReady)
-                clean = mergeSheet(row) && clean;
+            mergeSheet(row);
             if (progress)
                 progress(i + 1, sheets.size());
         }
-        return clean;
     }
+
+    const QStringList &notes() const { return m_notes; }
 
 private:
-    bool p1100_incluiOrgao(const Record &row)
+    static QString insertAll(const TableDef &t)
+    {
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < t.columnCount(); ++i) {
+            names << t.columnName(i);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+            .arg(QString::fromUtf16(t.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+
+    // The source column as the copy writes it: NULL where an older source has none.
+    QString sourceValue(const TableDef &t, const QString &alias, int column) const
+    {
+        const QString name = t.columnName(column);
+        if (!m_cols.has(t, name) || (!m_shape.temDemissao && name == u"DataDemissao"))
+            return QStringLiteral("NULL");
+        const QString c = alias + u'.' + quoted(name);
+        return t.columns.at(size_t(column)).type == ColumnType::Date ? storedDateExpression(c) : c;
+    }
+
+    // A worksheet's items, their codes and order kept, under the receiving body and new code.
+    // OR FAIL spares a statement journal per worksheet; a failed copy undoes the whole merge.
+    QString copyItems() const
+    {
+        const TableDef &t = tableItens();
+        QStringList names;
+        QStringList values{QStringLiteral("?"), QStringLiteral("?")};
+        for (int i = 0; i < t.columnCount(); ++i) {
+            names << t.columnName(i);
+            if (i >= 2)
+                values << sourceValue(t, QStringLiteral("I"), i);
+        }
+        return QStringLiteral("INSERT OR FAIL INTO main.Itens (%1) SELECT %2 FROM %3 I WHERE I.CodigoOrgao = ? AND "
+                              "I.CodigoPlanilha = ? ORDER BY I.CodigoItem")
+            .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), sourceTable(t));
+    }
+
+    // The amendment dates of the worksheet's items; a date without its item stays behind.
+    QString copyDates() const
+    {
+        const TableDef &t = tableApostilas();
+        return QStringLiteral("INSERT OR FAIL INTO main.Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
+                              "SELECT ?, ?, A.CodigoItem, %1 FROM %2 A WHERE A.CodigoOrgao = ? AND A.CodigoPlanilha = ? "
+                              "AND EXISTS (SELECT 1 FROM %3 I WHERE I.CodigoOrgao = A.CodigoOrgao AND "
+                              "I.CodigoPlanilha = A.CodigoPlanilha AND I.CodigoItem = A.CodigoItem) "
+                              "ORDER BY A.CodigoItem, A.rowid")
+            .arg(sourceValue(t, QStringLiteral("A"), 3), sourceTable(t), sourceTable(tableItens()));
+    }
+
+    // The receiving body: the local body of the source body's name. A body of the same code but
+    // another name belongs to someone else: the source body comes in as a body of its own.
+    void p1100_incluiOrgao(const QString &code, const QVariant &storedName)
     {
         try {
-            const QString code = padCode(row[u"CodigoOrgao"]);
-            const QString name = row.text(u"NomeOrgao").trimmed();
-            const ResultSet found = m_findBody.query({code, name, code, name, name});
+            const QString name = storedName.toString().trimmed();
+            const ResultSet found = m_findBody.query({name, code});
             if (!found.isEmpty()) {
                 m_destino = padCode(found.first()[u"CodigoOrgao"]);
-                return true;
+            } else {
+                const ResultSet sameCode = m_nameOfCode.query({code});
+                const QVariant max = m_maxBody.query().first()[u"ProxCdOrg"];
+                m_destino = max.isNull() ? QStringLiteral("0000000001") : padCode(max.toLongLong() + 1);
+                m_insBody.execute({m_destino, storedName});
+                m_before.insert(m_destino, {});  // nothing of it was there before
+                if (!sameCode.isEmpty()) {
+                    m_notes << QStringLiteral("O Órgão/Entidade \"%1\" da cópia tem o código %2, que aqui pertence a "
+                                              "\"%3\": foi incluído como novo Órgão/Entidade, de código %4.")
+                                   .arg(name, code, sameCode.first().text(u"NomeOrgao"), m_destino);
+                }
             }
-            const QVariant max = m_maxBody.query().first()[u"ProxCdOrg"];
-            const QString novo = max.isNull() ? QStringLiteral("0000000001") : padCode(max.toLongLong() + 1);
-            m_insBody.execute({novo, row[u"NomeOrgao"]});
-            m_destino = novo;
-            return true;
-        } catch (const DbError &) {
-            showMessage(BodyFailure);
-            return false;
+            if (!m_before.contains(m_destino))
+                m_before.insert(m_destino, worksheetsOf(m_destino));
+        } catch (const DbError &e) {
+            throw StepFailure{Step::Body, e};
         }
     }
 
-    bool mergeSheet(const Record &row)
+    // The body's worksheets by kind and exercise, read once before any of its own are merged,
+    // so a worksheet the merge adds is never replaced by a later one of the same key.
+    QHash<QString, std::vector<Existing>> worksheetsOf(const QString &body)
     {
-        // Deletion and copy stand or fall together: a failed copy leaves the match whole.
-        Transaction sheet(m_dst);
-        m_deleteOk = true;
-        if (const auto match = findMatch(row))
-            p1200_deletarPlanilha(*match);
-        if (!p1300_incluirPlanilha(row))
-            return false;
-        sheet.commit();
-        return m_deleteOk;
+        QHash<QString, std::vector<Existing>> out;
+        for (const Record r : m_sheetsOfBody.query({body}))
+            out[kindAndExercise(r.text(u"ModeloPlanilha"), r.text(u"Exercicio"))].push_back(
+                {r.number(u"CodigoPlanilha"), r.text(u"CargoFuncao"), r.text(u"NumeroConcursoSelecao")});
+        return out;
     }
 
-    std::optional<qint64> findMatch(const Record &row)
+    static QString kindAndExercise(const QString &kind, const QString &exercise)
     {
-        const QVariant kind = col(row, u"ModeloPlanilha");
-        QVariantList key{m_destino, keyText(col(row, u"Exercicio")), keyText(kind)};
-        Statement *lookup = &m_matchRetirement;
-        const int value = kindValue(kind);
-        if (value >= 6 && value <= 9) {
-            key << keyText(col(row, u"CargoFuncao"));
-            lookup = &m_matchTermination;
-            if (value <= 7) {
-                key << keyText(col(row, u"NumeroConcursoSelecao"));
-                lookup = &m_matchAdmission;
-            }
-        }
-        const ResultSet r = lookup->query(key);
-        if (r.isEmpty())
+        return kind + u'\x1f' + exercise;
+    }
+
+    // The first worksheet of the receiving body, from before the merge, with the row's
+    // replacement key; it is taken, so no later source worksheet replaces it again.
+    std::optional<qint64> takeMatch(const Record &row)
+    {
+        auto &sameKind = m_before[m_destino];
+        const QString kind = row.text(u"ModeloPlanilha");
+        const auto list = sameKind.find(kindAndExercise(kind, row.text(u"Exercicio")));
+        if (list == sameKind.end())
             return std::nullopt;
-        return r.first().number(u"CodigoPlanilha");
+        // Admissions and terminations tell their worksheets apart by post and number as well.
+        const int value = kindValue(kind);
+        const bool byPost = value >= 6 && value <= 9;
+        const QString post = m_cols.has(tablePlanilhas(), u"CargoFuncao") ? row.text(u"CargoFuncao") : QString();
+        const QString number =
+            m_cols.has(tablePlanilhas(), u"NumeroConcursoSelecao") ? row.text(u"NumeroConcursoSelecao") : QString();
+        for (auto e = list->begin(); e != list->end(); ++e) {
+            if (byPost && (!sameKeyText(e->post, post) || !sameKeyText(e->number, number)))
+                continue;
+            const qint64 code = e->code;
+            list->erase(e);
+            return code;
+        }
+        return std::nullopt;
+    }
+
+    // No savepoint of its own: a failure anywhere undoes the whole merge, and a savepoint per
+    // worksheet would journal every page the worksheet touches once more.
+    void mergeSheet(const Record &row)
+    {
+        Step step = Step::Copy;
+        try {
+            if (const auto match = takeMatch(row)) {
+                step = Step::Delete;
+                p1200_deletarPlanilha(*match);
+                step = Step::Copy;
+            }
+            p1300_incluirPlanilha(row);
+        } catch (const DbError &e) {
+            throw StepFailure{step, e};
+        }
     }
 
     void p1200_deletarPlanilha(qint64 codigoPlanilha)
     {
-        try {
-            Transaction t(m_dst);
-            const QVariantList key{m_destino, codigoPlanilha};
-            m_delApostilas.execute(key);
-            m_delItens.execute(key);
-            m_delPlanilha.execute(key);
-            t.commit();
-        } catch (const DbError &) {
-            // The match stays whole and the copy is added beside it.
-            m_deleteOk = false;
-            showMessage(DeleteFailure, folderTitle(), Icon::Critical);
-        }
+        const QVariantList key{m_destino, codigoPlanilha};
+        m_delApostilas.execute(key);
+        m_delItens.execute(key);
+        m_delPlanilha.execute(key);
     }
 
-    bool p1300_incluirPlanilha(const Record &row)
+    void p1300_incluirPlanilha(const Record &row)
     {
-        Module1 &s = state();
-        try {
-            const QVariant max = m_maxSheet.query({m_destino}).first()[u"NumPlanilha"];
-            const qint32 code = max.isNull() ? 1 : qint32(max.toLongLong() + 1);
-            s.CodigoPlanilhaAtual = code;
-            const QVariant null;
-            const bool demissao = m_shape.temDemissao;
-            const bool departamento = m_shape.temDepartamento;
-            auto p = [&row](QStringView name) { return col(row, name); };
-            m_insSheet.execute({m_destino, code, p(u"ModeloPlanilha"), p(u"Exercicio"), p(u"Semestre"),
-                                p(u"CargoFuncao"), p(u"NumeroConcursoSelecao"), dateValue(p(u"DataHomologacao")),
-                                p(u"NumeroVagas"), dateValue(p(u"DataInicioValidade")),
-                                dateValue(p(u"DataFinalValidade")), p(u"LeiAutorizadora"), p(u"DiasPrazoMaximo"),
-                                p(u"Elaborador"), p(u"Responsavel"), demissao ? p(u"Demissao") : null,
-                                departamento ? p(u"Departamento") : null,
-                                departamento ? p(u"ProcessoInterno") : null});
-            const QVariantList source{row[u"CodigoOrgao"], row[u"CodigoPlanilha"]};
-            // The worksheet's amendment dates in one read, handed to their items below.
-            QHash<qint64, QVariantList> datesOf;
-            for (const Record a : m_selApostilas.query(source))
-                datesOf[a.number(u"CodigoItem")] << a[u"DataApostilamento"];
-            const ResultSet items = m_selItens.query(source);
-            for (const Record i : items) {
-                auto v = [&i](QStringView name) { return col(i, name); };
-                m_insItem.execute({m_destino, code, i[u"CodigoItem"], v(u"OrdemClassificacao"), v(u"Nome"),
-                                   v(u"NumeroDocumento"), dateValue(v(u"DataUm")), dateValue(v(u"DataDois")),
-                                   v(u"FundamentoLegal"), v(u"Processo"), v(u"NumeroRegistro"), v(u"AnoRegistro"),
-                                   v(u"Observacao"), v(u"Beneficiario"), v(u"OutrosBeneficiarios"),
-                                   demissao ? dateValue(v(u"DataDemissao")) : null});
-                for (const QVariant &date : std::as_const(datesOf[i.number(u"CodigoItem")]))
-                    m_insApostila.execute({m_destino, code, i[u"CodigoItem"], dateValue(date)});
-            }
-            return true;
-        } catch (const DbError &) {
-            showMessage(CopyFailure, folderTitle(), Icon::Critical);
-            return false;
+        const QVariant max = m_maxSheet.query({m_destino}).first()[u"NumPlanilha"];
+        const qint32 code = max.isNull() ? 1 : qint32(max.toLongLong() + 1);
+        state().CodigoPlanilhaAtual = code;
+        QVariantList values{m_destino, code};
+        const TableDef &p = tablePlanilhas();
+        for (size_t i = 0; i < m_sheetColumn.size(); ++i) {
+            const int at = m_sheetColumn[i];
+            const QVariant v = at < 0 ? QVariant() : row.at(at);
+            values << (p.columns.at(i + 2).type == ColumnType::Date ? dateValue(v) : v);
         }
+        m_insSheet.execute(values);
+        const QVariantList keys{m_destino, code, row[u"CodigoOrgao"], row[u"CodigoPlanilha"]};
+        m_copyItems.execute(keys);
+        m_copyDates.execute(keys);
     }
 
-    Database &m_dst;
-    Database &m_src;
+    Database &m_db;
+    const SourceColumns &m_cols;
     SourceShape m_shape;
     QString m_destino;
-    bool m_deleteOk = true;
-    Statement m_findBody, m_maxBody, m_insBody;
-    Statement m_matchRetirement, m_matchTermination, m_matchAdmission;
+    QStringList m_notes;
+    std::vector<int> m_sheetColumn;
+    int m_nameColumn = -1;
+    // Per receiving body, its worksheets from before the merge that no source worksheet has
+    // replaced yet, by kind and exercise.
+    QHash<QString, QHash<QString, std::vector<Existing>>> m_before;
+    Statement m_findBody, m_nameOfCode, m_maxBody, m_insBody, m_sheetsOfBody;
     Statement m_delApostilas, m_delItens, m_delPlanilha;
-    Statement m_maxSheet, m_insSheet, m_insItem, m_insApostila;
-    Statement m_selItens, m_selApostilas;
+    Statement m_maxSheet, m_insSheet, m_copyItems, m_copyDates;
 };
 
 bool sameFile(const QString &a, const QString &b)
@@ -261,6 +508,40 @@ bool sameFile(const QString &a, const QString &b)
     struct stat sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A folder where the merge must write one of its work files would stop it halfway: refused first.
+void refuseFoldersInTheWay()
+{
+    const QString copy = workPath(RestoreCopyName);
+    const QString compacted = workPath(CompactedName);
+    for (const QString &path : QStringList{copy, copy + QStringLiteral(".part"), compacted, compacted + QStringLiteral(".tmp")}) {
+        if (QFileInfo(path).isDir()) {
+            throw DbError(err::PathAccess, QStringLiteral("Há uma pasta com o nome ") + QDir::toNativeSeparators(path)
+                                               + QStringLiteral(" no lugar de um arquivo de trabalho da restauração; "
+                                                                "remova-a ou mude o seu nome e tente novamente."));
+        }
+    }
+}
+
+Message message(const QString &text, const QString &title = {}, Icon icon = Icon::None)
+{
+    Message m;
+    m.text = text;
+    m.title = title;
+    m.icon = icon;
+    return m;
+}
+
+Message failureMessage(Step step, const QString &cause)
+{
+    switch (step) {
+    case Step::Body: return message(BodyFailure + u'\n' + cause + u'\n' + NothingRestored);
+    case Step::Delete: return message(DeleteFailure + u'\n' + cause + u'\n' + NothingRestored, folderTitle(), Icon::Critical);
+    case Step::Copy: return message(CopyFailure + u'\n' + cause + u'\n' + NothingRestored, folderTitle(), Icon::Critical);
+    case Step::Frame: break;
+    }
+    return message(QStringLiteral("Erro: ") + cause + u'\n' + NothingRestored);
 }
 
 }  // namespace
@@ -282,54 +563,136 @@ bool isFileInUse(const QString &chosen)
     return false;
 }
 
-MergeOutcome p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeProgress &progress)
+QString failureCause(const DbError &error, const QString &file)
+{
+    const QString f = QDir::toNativeSeparators(file);
+    QString text;
+    switch (error.code()) {
+    case err::DiskFull: text = QStringLiteral("Não há espaço livre no disco para gravar o arquivo ") + f + u'.'; break;
+    case err::Locked:
+        text = QStringLiteral("O arquivo ") + f
+             + QStringLiteral(" está bloqueado por outro programa. Feche esse programa e tente novamente.");
+        break;
+    case err::WrongPassword: text = QStringLiteral("Senha inválida para o arquivo ") + f + u'.'; break;
+    case err::ReadOnly: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" não pode ser alterado (somente leitura)."); break;
+    case err::DiskError: text = QStringLiteral("Erro de leitura ou gravação no disco no arquivo ") + f + u'.'; break;
+    case err::Corrupt: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" está danificado."); break;
+    case err::NotADatabase: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" não é um banco de dados do Velkor."); break;
+    case err::FileNotFound:
+    case err::DbFileNotFound: text = QStringLiteral("Arquivo não encontrado: ") + f + u'.'; break;
+    case err::DuplicateKey: text = QStringLiteral("O banco de dados recusou um registro: ") + error.description(); break;
+    default: text = error.description(); break;
+    }
+    return QString::number(error.code()) + QStringLiteral(" - ") + text;
+}
+
+void makeWorkCopy(const QString &chosen, const QString &copy)
+{
+    qint64 length = 0;
+    {
+        // The engine knows how many pages are the database's own; anything after them is not copied.
+        auto source = Database::open(chosen, Database::OpenMode::ReadOnly);
+        length = source->query(u"PRAGMA page_count").first().at(0).toLongLong()
+               * source->query(u"PRAGMA page_size").first().at(0).toLongLong();
+    }
+    int number = 0;
+    const QString e = copyFileSafely(chosen, copy, length, &number);
+    if (!e.isEmpty())
+        throw DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, e);
+}
+
+MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks)
 {
     Module1 &s = state();
-    const QString copy = ProgramFolder::path(QString::fromUtf16(RestoreCopyName));
-    auto dropWorkCopy = [&] {
-        if (s.BancoCopia)
-            s.BancoCopia->close();
-        s.BancoCopia.reset();
+    const QString copy = workPath(RestoreCopyName);
+    const QString working = workPath(WorkingDatabaseName);
+    MergeResult result;
+    Database *db = nullptr;
+    bool attached = false;
+    bool merged = false;
+    // Which file a failure concerns, step by step, and which one is being written (a full disk).
+    QString concerns = arquivo;
+    QString writes = copy;
+    auto cleanUp = [&] {
+        if (db && db->isOpen()) {
+            db->setProgressHandler({});
+            if (attached) {
+                try {
+                    db->detach(Fonte);
+                } catch (const DbError &) {
+                }
+            }
+        }
+        attached = false;
         QFile::remove(copy);
     };
-    bool clean = true;
     try {
+        refuseFoldersInTheWay();
         if (!QFileInfo(arquivo).isFile())
             throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
-        const QString e = copyFileSafely(arquivo, copy);
-        if (!e.isEmpty())
-            throw DbError(err::PathAccess, e);
-        s.BancoDados.reset();
-        s.BancoDados = Database::open(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)));
-        s.BancoCopia = Database::open(copy);
-        // The work copy is ours: older files get the indexes that keep the per-worksheet reads cheap.
-        if (s.BancoCopia->query(u"PRAGMA index_list(Itens)").isEmpty())
-            s.BancoCopia->executeScript(u"CREATE INDEX IxItensPlanilha ON Itens (CodigoOrgao, CodigoPlanilha, CodigoItem);");
-        if (s.BancoCopia->query(u"PRAGMA index_list(Apostilas)").isEmpty())
-            s.BancoCopia->executeScript(u"CREATE INDEX IxApostilasItem ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);");
-        bool placeholders = false;
+        makeWorkCopy(arquivo, copy);
+        concerns = working;
+        writes = working;
+        if (!s.BancoDados || !s.BancoDados->isOpen())
+            openWorkingDatabase();
+        db = s.BancoDados.get();
+        if (hooks.tick)
+            db->setProgressHandler(hooks.tick);
+        concerns = arquivo;
+        db->attach(copy, Fonte);
+        attached = true;
+        const SourceColumns cols = checkSource(*db, shape);
+        indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+        indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+        concerns = working;
+        bool placeholders = true;
         {
-            Transaction all(*s.BancoDados);
-            Merger merger(*s.BancoDados, *s.BancoCopia, shape);
-            clean = merger.run(progress);
-            placeholders = VerificaRegistroDeBaixa(*s.BancoDados);
-            if (placeholders)
+            Transaction all(*db);
+            // A write lock now, so a file held by another program is refused before any work.
+            db->execute(u"DELETE FROM main.Orgao WHERE 0");
+            Merger merger(*db, cols, shape);
+            merger.run(hooks.progress);
+            try {
+                giveDeclarationsTheirPlaceholder(*db);
+            } catch (const DbError &) {
+                placeholders = false;
+            }
+            if (placeholders) {
                 all.commit();
+                result.notes = merger.notes();
+            }
         }
-        dropWorkCopy();
+        cleanUp();
         if (!placeholders) {
-            Finalizar();
-            return MergeOutcome::Ended;
+            result.outcome = MergeOutcome::Ended;
+            result.message = placeholderFailure();
+            return result;
         }
+        merged = true;
+        if (hooks.step)
+            hooks.step(QStringLiteral("Compactando…"));
+        writes = workPath(CompactedName);
+        db = nullptr;  // the compaction opens the working database again
         compactWorkingDatabase();
+    } catch (const SourceRefused &r) {
+        cleanUp();
+        result.outcome = MergeOutcome::Refused;
+        result.message = message(WrongKind + u'\n' + r.detail + u'\n' + NothingRestored, QString(), Icon::Information);
+    } catch (const StepFailure &f) {
+        cleanUp();
+        result.outcome = MergeOutcome::Failed;
+        result.message = failureMessage(f.step, failureCause(f.error, working));
     } catch (const DbError &e) {
-        dropWorkCopy();
-        Finalizar();
-        QFile::remove(ProgramFolder::path(QString::fromUtf16(CompactedName)));
-        showMessage(QStringLiteral("Erro: ") + QString::number(e.code()) + u'-' + e.description());
-        return MergeOutcome::Stopped;
+        cleanUp();
+        const bool writing = e.code() == err::DiskFull || e.code() == err::ReadOnly;
+        const QString cause = failureCause(e, writing ? writes : concerns);
+        result.outcome = MergeOutcome::Failed;
+        result.message = merged ? message(QStringLiteral("Erro: ") + cause
+                                          + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "
+                                                           "de dados não pôde ser compactado."))
+                                : failureMessage(Step::Frame, cause);
     }
-    return clean ? MergeOutcome::Completed : MergeOutcome::WithFailures;
+    return result;
 }
 
 }  // namespace velkor

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "common/services.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace velkor {
+
+class DbError;
 
 // The restore's work copy of its source, in the program folder.
 inline constexpr char16_t RestoreCopyName[] = u"rur_restaurar.mdb";
@@ -20,20 +25,41 @@ struct SourceShape {
 };
 
 enum class MergeOutcome {
-    Completed,     // every worksheet merged
-    WithFailures,  // merged to the end, some body or worksheet failed (messages shown)
-    Stopped,       // stopped at a failure, nothing merged (message shown)
-    Ended,         // the placeholder step failed: the program ends (message shown)
+    Completed,  // every worksheet merged, the working database compacted
+    Refused,    // the source is not what it claims to be: nothing was written
+    Failed,     // a step failed: nothing was written (or, when only the compaction failed, nothing lost)
+    Ended,      // the placeholder step failed: the program ends
 };
 
-// Called after each source worksheet: how many were handled, of how many.
-using MergeProgress = std::function<void(int done, int total)>;
+struct MergeResult {
+    MergeOutcome outcome = MergeOutcome::Completed;
+    Message message;    // what to tell when the merge did not complete
+    QStringList notes;  // for the closing message: bodies received as bodies of their own
+};
 
-// Merges the bodies and worksheets, with items and amendment dates, of the chosen file into
-// the working database. A worksheet replaces the receiving body's first worksheet with the same
-// replacement key; every other one is added under a new code. All of it runs in one transaction
-// with a savepoint per worksheet; the working database is then compacted. No work file is left;
-// the caller opens the working database again.
-MergeOutcome p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeProgress &progress = {});
+// What the window of a long command learns while the merge runs.
+struct MergeHooks {
+    std::function<void(int done, int total)> progress;  // after each source worksheet
+    std::function<void(const QString &step)> step;      // a step begins ("Compactando…")
+    std::function<bool()> tick;                         // now and then inside long statements
+};
+
+// Merges the bodies and worksheets, with items and amendment dates, of the chosen file into the
+// working database. The source is checked first (its four tables are tables, its codes whole
+// numbers, its dates real days) and refused before anything is written. A worksheet replaces
+// the first worksheet of the receiving body that has its replacement key and was there before
+// the merge began; every other one is added under a new code. A source body goes to the local
+// body of its name, or comes in as a new body. All of it is one transaction with a savepoint per
+// worksheet: any failure leaves the working database as it was. The working database is then
+// compacted. Shows no message (the caller does, once the command's window is gone) and leaves
+// no work file; the working database is left open unless the compaction failed.
+MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
+
+// The work copy of a source: only the database's own pages, whatever the file holds after them.
+// Throws DbError.
+void makeWorkCopy(const QString &chosen, const QString &copy);
+
+// The failure as "n - descrição", naming the cause and the file it concerns.
+QString failureCause(const DbError &error, const QString &file);
 
 }  // namespace velkor

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace velkor;
@@ -16,6 +17,63 @@ using namespace toolfix;
 namespace {
 
 const QString B1 = QStringLiteral("0000000001");
+const QString Nothing = QStringLiteral("Nenhuma informação foi restaurada.");
+const QString WrongKind = QStringLiteral("Arquivo não é do tipo esperado, favor verificar.");
+
+// Every worksheet of every body as "code=name|kind|exercise|cargo|numero|tag|items", sorted.
+QStringList everything(Database &db)
+{
+    QStringList out;
+    for (const Record b : db.query(u"SELECT CodigoOrgao, NomeOrgao FROM Orgao")) {
+        for (const QString &s : contents(db, b.text(u"CodigoOrgao")))
+            out << b.text(u"CodigoOrgao") + u'=' + b.text(u"NomeOrgao") + u'|' + s;
+    }
+    out.sort();
+    return out;
+}
+
+// The files the restore table starts from.
+void build(Database &db, const QString &what)
+{
+    if (what == u"local") {
+        body(db, B1, QStringLiteral("PREFEITURA"));
+        sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("local"));
+        item(db, B1, 1, 1);
+    } else if (what == u"own backup") {
+        // Four terminations: two posts, each under two examination numbers.
+        body(db, B1, QStringLiteral("PREFEITURA"));
+        int code = 0;
+        for (const char *kindAndPost : {"9PROFESSOR", "8VIGIA"}) {
+            for (const char *number : {"01", "02"}) {
+                const QString k = QString::fromLatin1(kindAndPost);
+                sheet(db, B1, ++code, k.left(1), QStringLiteral("2016"), k.mid(1), QString::fromLatin1(number),
+                      QStringLiteral("bkp"));
+                item(db, B1, code, 1);
+            }
+        }
+    } else if (what == u"other body") {
+        // A delivery file of another installation, whose first body also has the first code.
+        body(db, B1, QStringLiteral("CAMARA"));
+        sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("camara"));
+        item(db, B1, 1, 1);
+    } else if (what == u"view") {
+        body(db, B1, QStringLiteral("CAMARA"));
+        sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2016"));
+        // A view that never yields a row: reading it would never end.
+        db.executeScript(u"DROP TABLE Itens; CREATE VIEW Itens AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                         u"SELECT n + 1 FROM r) SELECT '0000000001' AS CodigoOrgao, 1 AS CodigoPlanilha, "
+                         u"n AS CodigoItem FROM r WHERE n < 0;");
+    } else if (what == u"text code") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES (?, 1, 'abc', 'X')", {B1});
+    } else if (what == u"no such day") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"UPDATE Itens SET DataUm = '2010-02-30'");
+    } else if (what == u"no such month") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2010-13-05')", {B1});
+    }
+}
 
 }  // namespace
 
@@ -26,23 +84,23 @@ class TestRestoreMerge : public QObject {
 
     QString source() const { return m_folder->path(QStringLiteral("rur_fonte.bkp")); }
     Database &target() { return state().db(); }
-    // The merge leaves the working database closed; tests read it through the state.
-    MergeOutcome merge(SourceShape shape = {})
+    // The merge shows no message itself: what it would tell is in its result.
+    MergeResult merge(SourceShape shape = {}, const MergeHooks &hooks = {})
     {
-        state().BancoDados.reset();
-        const MergeOutcome o = p1000_Restaurar(source(), shape);
-        openWorkingDatabase();
-        return o;
+        return p1000_Restaurar(source(), shape, hooks);
     }
     QStringList workFilesLeft() const
     {
         QStringList left;
-        for (const char16_t *n : {RestoreCopyName, CompactedName, ProbeCopyName}) {
-            if (QFile::exists(m_folder->path(QString::fromUtf16(n))))
-                left << QString::fromUtf16(n);
+        for (const QString &n : QDir(m_folder->root()).entryList(QDir::Files)) {
+            for (const char16_t *w : {RestoreCopyName, CompactedName, ProbeCopyName}) {
+                if (n.startsWith(QString::fromUtf16(w), Qt::CaseInsensitive))
+                    left << n;
+            }
         }
         return left;
     }
+    QString native(const QString &name) const { return QDir::toNativeSeparators(m_folder->path(name)); }
 
 private slots:
     void init()
@@ -76,10 +134,20 @@ private slots:
             sheet(*s, B1, 2, QStringLiteral("9"), QStringLiteral("2011"), QStringLiteral("PROFESSOR"), QStringLiteral("02"));
             sheet(*s, B1, 3, QStringLiteral("7"), QStringLiteral("2012"), QStringLiteral("PROF"), QStringLiteral("002"));
         }
-        QCOMPARE(merge(), MergeOutcome::Completed);
+        QList<QPair<int, int>> progress;
+        QStringList steps;
+        MergeHooks hooks;
+        hooks.progress = [&progress](int done, int total) { progress << qMakePair(done, total); };
+        hooks.step = [&steps](const QString &step) { steps << step; };
+        const MergeResult r = merge({}, hooks);
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        QCOMPARE(r.notes, QStringList());
+        QCOMPARE(progress.last(), qMakePair(3, 3));
+        QCOMPARE(steps, QStringList{QStringLiteral("Compactando…")});
+        // A termination of another number stands beside the one it no longer replaces.
         QCOMPARE(sheets(target(), B1),
-                 (strs({"2|5|2011||||", "4|7|2012|PROF|001||", "5|1|2010||||1,3", "6|9|2011|PROFESSOR|02||",
-                              "7|7|2012|PROF|002||"})));
+                 (strs({"2|5|2011||||", "3|9|2011|PROFESSOR|01||", "4|7|2012|PROF|001||", "5|1|2010||||1,3",
+                        "6|9|2011|PROFESSOR|02||", "7|7|2012|PROF|002||"})));
         const ResultSet items = target().query(
             u"SELECT CodigoItem, OrdemClassificacao, Nome, DataUm FROM Itens WHERE CodigoPlanilha = 5 ORDER BY CodigoItem");
         QCOMPARE(items[1].text(u"Nome"), QStringLiteral("OUTRA"));
@@ -95,6 +163,67 @@ private slots:
         QCOMPARE(target().integrityCheck(), QStringLiteral("ok"));
     }
 
+    // Every column of every table, each with a value of its own, lands in its own column.
+    void everyColumnIsRestored()
+    {
+        const QVariantList sheetRow{QStringLiteral("0000000007"), 5, QStringLiteral("7"), QStringLiteral("2011"),
+                                    QStringLiteral("S1"), QStringLiteral("CARGO"), QStringLiteral("NUM 3"),
+                                    QStringLiteral("2011-01-02"), QStringLiteral("17"), QStringLiteral("2011-03-04"),
+                                    QStringLiteral("2013-05-06"), QStringLiteral("LEI 9"), QStringLiteral("180"),
+                                    QStringLiteral("ELAB"), QStringLiteral("RESP"), QStringLiteral("DEM"),
+                                    QStringLiteral("DEPTO"), QStringLiteral("PI 1")};
+        const QVariantList itemRow{QStringLiteral("0000000007"), 5, 3, 42, QStringLiteral("NOME"),
+                                   QStringLiteral("12345678901"), QStringLiteral("2001-02-03"),
+                                   QStringLiteral("2004-05-06"), QStringLiteral("FUND"), QStringLiteral("PROC"),
+                                   QStringLiteral("88"), QStringLiteral("1999"), QStringLiteral("OBS"),
+                                   QStringLiteral("BEN"), QStringLiteral("OUTROS"), QStringLiteral("2007-08-09")};
+        const QVariantList dateRow{QStringLiteral("0000000007"), 5, 3, QStringLiteral("2010-11-12")};
+        auto insert = [](Database &db, const TableDef &t, const QVariantList &values) {
+            QStringList marks;
+            for (int i = 0; i < t.columnCount(); ++i)
+                marks << QStringLiteral("?");
+            db.execute(QString(QStringLiteral("INSERT INTO ") + QString::fromUtf16(t.name) + QStringLiteral(" VALUES (")
+                               + marks.join(u',') + u')'),
+                       values);
+        };
+        {
+            auto s = makeFile(source());
+            body(*s, QStringLiteral("0000000007"), QStringLiteral("ÓRGÃO ÚNICO"));
+            insert(*s, tablePlanilhas(), sheetRow);
+            insert(*s, tableItens(), itemRow);
+            insert(*s, tableApostilas(), dateRow);
+        }
+        QCOMPARE(merge().outcome, MergeOutcome::Completed);
+        // Column by column, named, so a value in a neighbour's column says which.
+        auto columns = [](const TableDef &t, const QVariantList &values) {
+            QStringList out;
+            for (int i = 0; i < t.columnCount(); ++i)
+                out << t.columnName(i) + u'=' + values.at(i).toString() + u':' + QLatin1String(values.at(i).typeName());
+            return out;
+        };
+        auto stored = [this](const TableDef &t) {
+            const ResultSet r = target().query(QString(QStringLiteral("SELECT * FROM ") + QString::fromUtf16(t.name)));
+            if (r.size() != 1)
+                return QVariantList{r.size()};
+            QVariantList v = r.rowValues(0);
+            for (QVariant &x : v) {
+                if (x.typeId() == QMetaType::LongLong)
+                    x = QVariant(int(x.toLongLong()));
+            }
+            return v;
+        };
+        // The receiving body is new, the worksheet renumbered; everything else as in the source.
+        auto moved = [](QVariantList v) {
+            v[0] = B1;
+            v[1] = 1;
+            return v;
+        };
+        QCOMPARE(everything(target()), strs({"0000000001=ÓRGÃO ÚNICO|7|2011|CARGO|NUM 3|ELAB|3"}));
+        QCOMPARE(columns(tablePlanilhas(), stored(tablePlanilhas())), columns(tablePlanilhas(), moved(sheetRow)));
+        QCOMPARE(columns(tableItens(), stored(tableItens())), columns(tableItens(), moved(itemRow)));
+        QCOMPARE(columns(tableApostilas(), stored(tableApostilas())), columns(tableApostilas(), moved(dateRow)));
+    }
+
     void receivingBody_data()
     {
         QTest::addColumn<QStringList>("bodies");  // "code=name" of the working database
@@ -102,22 +231,32 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("code keeps its name") << strs({"0000000001=PREFEITURA"}) << "0000000001" << "CAMARA"
-                                             << "0000000001" << strs({"0000000001=PREFEITURA"});
+        QTest::addColumn<QString>("note");
+        // A body of the same code but another name belongs to another installation.
+        QTest::newRow("same code, other name: a body of its own")
+            << strs({"0000000001=PREFEITURA"}) << "0000000001" << "CAMARA" << "0000000002"
+            << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"})
+            << "O Órgão/Entidade \"CAMARA\" da cópia tem o código 0000000001, que aqui pertence a \"PREFEITURA\": "
+               "foi incluído como novo Órgão/Entidade, de código 0000000002.";
+        QTest::newRow("short code padded before it is compared")
+            << strs({"0000000001=PREFEITURA"}) << "1" << "OUTRO" << "0000000002"
+            << strs({"0000000001=PREFEITURA", "0000000002=OUTRO"})
+            << "O Órgão/Entidade \"OUTRO\" da cópia tem o código 0000000001, que aqui pertence a \"PREFEITURA\": "
+               "foi incluído como novo Órgão/Entidade, de código 0000000002.";
+        QTest::newRow("same code and name") << strs({"0000000001=PREFEITURA"}) << "1" << "PREFEITURA"
+                                            << "0000000001" << strs({"0000000001=PREFEITURA"}) << "";
         QTest::newRow("name under another code") << strs({"0000000005=CAMARA"}) << "0000000001" << "CAMARA"
-                                                 << "0000000005" << strs({"0000000005=CAMARA"});
-        QTest::newRow("short code padded") << strs({"0000000001=PREFEITURA"}) << "1" << "OUTRO"
-                                           << "0000000001" << strs({"0000000001=PREFEITURA"});
+                                                 << "0000000005" << strs({"0000000005=CAMARA"}) << "";
         QTest::newRow("name trimmed") << strs({"0000000003=CAMARA"}) << "0000000009" << "CAMARA  "
-                                      << "0000000003" << strs({"0000000003=CAMARA"});
+                                      << "0000000003" << strs({"0000000003=CAMARA"}) << "";
         QTest::newRow("name beats a code of another body")
             << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"}) << "0000000001" << "CAMARA" << "0000000002"
-            << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"});
+            << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"}) << "";
         QTest::newRow("first body") << QStringList{} << "0000000007" << "NOVO" << "0000000001"
-                                    << strs({"0000000001=NOVO"});
+                                    << strs({"0000000001=NOVO"}) << "";
         QTest::newRow("highest plus one") << strs({"0000000003=A", "0000000009=B"}) << "0000000004" << "NOVO "
                                           << "0000000010"
-                                          << strs({"0000000003=A", "0000000009=B", "0000000010=NOVO "});
+                                          << strs({"0000000003=A", "0000000009=B", "0000000010=NOVO "}) << "";
     }
 
     void receivingBody()
@@ -127,6 +266,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QFETCH(QStringList, after);
+        QFETCH(QString, note);
         for (const QString &b : bodies)
             body(target(), b.section(u'=', 0, 0), b.section(u'=', 1));
         {
@@ -135,11 +275,13 @@ private slots:
             body(*s, QStringLiteral("0000000099"), QStringLiteral("SEM PLANILHAS"));
             sheet(*s, code, 1, QStringLiteral("1"), QStringLiteral("2010"));
         }
-        QCOMPARE(merge(), MergeOutcome::Completed);
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        QCOMPARE(r.notes, note.isEmpty() ? QStringList() : QStringList{note});
         QCOMPARE(sheets(target(), expected), strs({"1|1|2010||||"}));
         QStringList now;
-        for (const Record r : target().query(u"SELECT * FROM Orgao ORDER BY CodigoOrgao"))
-            now << r.text(u"CodigoOrgao") + u'=' + r.text(u"NomeOrgao");
+        for (const Record row : target().query(u"SELECT * FROM Orgao ORDER BY CodigoOrgao"))
+            now << row.text(u"CodigoOrgao") + u'=' + row.text(u"NomeOrgao");
         QCOMPARE(now, after);  // a body without worksheets is not merged
     }
 
@@ -148,11 +290,16 @@ private slots:
         QTest::addColumn<QStringList>("before");  // "kind|exercise|cargo|numero|tag" in the working database
         QTest::addColumn<QStringList>("incoming");
         QTest::addColumn<QStringList>("after");   // as contents()
-        QTest::newRow("terminations ignore the number")
-            << strs({"9|2011|PROF|01|a"}) << strs({"9|2011|PROF|02|b"}) << strs({"9|2011|PROF|02|b|"});
+        QTest::newRow("terminations compare the number")
+            << strs({"9|2011|PROF|01|a"}) << strs({"9|2011|PROF|02|b", "9|2011|PROF|01|c"})
+            << strs({"9|2011|PROF|01|c|", "9|2011|PROF|02|b|"});
         QTest::newRow("admissions compare the number")
             << strs({"7|2012|PROF|01|a"}) << strs({"7|2012|PROF|02|b"})
             << strs({"7|2012|PROF|01|a|", "7|2012|PROF|02|b|"});
+        QTest::newRow("post and number compare without case or accents' case")
+            << strs({"9|2011|Professor|sel 01|a", "7|2012|técnico|ç 1|b"})
+            << strs({"9|2011|PROFESSOR|SEL 01|c", "7|2012|TÉCNICO|Ç 1|d"})
+            << strs({"7|2012|TÉCNICO|Ç 1|d|", "9|2011|PROFESSOR|SEL 01|c|"});
         QTest::newRow("declaration replaces a declaration only")
             << strs({"8|2015|NÃO HOUVE BAIXA NESTE EXERCÍCIO||a", "8|2015|MOTORISTA||b"})
             << strs({"8|2015|NÃO HOUVE BAIXA NESTE EXERCÍCIO||c", "8|2015|VIGIA||d"})
@@ -161,11 +308,15 @@ private slots:
         QTest::newRow("dot uses the retirement key")
             << strs({".|2010|X||a", "0|2010|||b"}) << strs({".|2010|Y||c"})
             << strs({".|2010|Y||c|", "0|2010|||b|"});
-        QTest::newRow("second of one key wins")
-            << QStringList{} << strs({"3|2014|||a", "3|2014|||b"}) << strs({"3|2014|||b|"});
+        // What the merge has just added is never replaced by the same restore.
+        QTest::newRow("two of one key into an empty file are both kept")
+            << QStringList{} << strs({"3|2014|||a", "3|2014|||b"}) << strs({"3|2014|||a|", "3|2014|||b|"});
         QTest::newRow("only the first match goes")
             << strs({"2|2013|||a", "2|2013|||b"}) << strs({"2|2013|||c"})
             << strs({"2|2013|||b|", "2|2013|||c|"});
+        QTest::newRow("two of one key replace two")
+            << strs({"2|2013|||a", "2|2013|||b"}) << strs({"2|2013|||c", "2|2013|||d"})
+            << strs({"2|2013|||c|", "2|2013|||d|"});
         QTest::newRow("quotes are only text")
             << strs({"9|2011|PROFESSOR||a", "9|2011|MOTORISTA||b"}) << strs({"9|2011|X' OR '1'='1||c"})
             << strs({"9|2011|MOTORISTA||b|", "9|2011|PROFESSOR||a|", "9|2011|X' OR '1'='1||c|"});
@@ -191,69 +342,133 @@ private slots:
             body(*s, B1, QStringLiteral("PREFEITURA"));
             add(*s, incoming);
         }
-        QCOMPARE(merge(), MergeOutcome::Completed);
+        QCOMPARE(merge().outcome, MergeOutcome::Completed);
         QCOMPARE(contents(target(), B1), after);
     }
 
-    void restoringTwiceLeavesTheSameWorksheets()
+    // (source, working file) -> every worksheet after the restore, or the refusal.
+    void restoreTable_data()
     {
-        {
-            auto s = makeFile(source());
-            body(*s, B1, QStringLiteral("PREFEITURA"));
-            sheet(*s, B1, 1, QStringLiteral("7"), QStringLiteral("2013"), QStringLiteral("AGENTE"));  // number Null
-            item(*s, B1, 1, 1, QStringLiteral("ANA"), QStringLiteral("2013-01-02"));
-            sheet(*s, B1, 2, QStringLiteral("6"), QStringLiteral("2013"));  // post and number Null
-            sheet(*s, B1, 3, QStringLiteral("1"), QStringLiteral("2013"));
-        }
-        QCOMPARE(merge(), MergeOutcome::Completed);
-        const QStringList once = contents(target(), B1);
-        QCOMPARE(once.size(), 3);
-        QCOMPARE(merge(), MergeOutcome::Completed);
-        QCOMPARE(contents(target(), B1), once);
-        QCOMPARE(count(target(), QStringLiteral("Apostilas")), 1);
-    }
-
-    void failedStepsLeaveTheMatchWhole_data()
-    {
-        QTest::addColumn<QString>("trigger");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<int>("times");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("copy") << "BEFORE INSERT ON Itens WHEN NEW.Nome = 'FALHA'"
-                              << "Falha ao incluir Planilha na Restauração."
-                              << strs({"1|1|2010||||1,2", "2|5|2011||||1", "3|3|2012||||"});
-        QTest::newRow("deletion") << "BEFORE DELETE ON Itens WHEN OLD.Nome = 'ANTIGA'"
-                                  << "Falha ao deletar Planilha na Restauração."
-                                  << strs({"1|1|2010||||1,2", "2|1|2010||||1", "3|5|2011||||1", "4|3|2012||||"});
+        QTest::addColumn<QString>("refusal");
+        const QStringList backup = strs({"0000000001=PREFEITURA|8|2016|VIGIA|01|bkp|1",
+                                         "0000000001=PREFEITURA|8|2016|VIGIA|02|bkp|1",
+                                         "0000000001=PREFEITURA|9|2016|PROFESSOR|01|bkp|1",
+                                         "0000000001=PREFEITURA|9|2016|PROFESSOR|02|bkp|1"});
+        const QStringList local = strs({"0000000001=PREFEITURA|1|2016|||local|1"});
+        // The disaster case: the working file lost, its own backup restored into a fresh one.
+        QTest::newRow("own backup into an empty file") << "own backup" << "" << 1 << backup << "";
+        QTest::newRow("delivery file of a body with the same code and another name")
+            << "other body" << "local" << 1 << local + strs({"0000000002=CAMARA|1|2016|||camara|1"}) << "";
+        QTest::newRow("the same backup twice") << "own backup" << "local" << 2 << backup + local << "";
+        QTest::newRow("a view instead of a table")
+            << "view" << "local" << 1 << local
+            << "As tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no arquivo.";
+        QTest::newRow("a text item code")
+            << "text code" << "local" << 1 << local
+            << "Itens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"abc\": CodigoItem \"abc\" não é um "
+               "número inteiro.";
+        QTest::newRow("a day that does not exist")
+            << "no such day" << "local" << 1 << local
+            << "Itens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"1\": DataUm \"2010-02-30\" não é uma "
+               "data válida.";
+        QTest::newRow("a month that does not exist")
+            << "no such month" << "local" << 1 << local
+            << "Apostilas, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"1\": DataApostilamento "
+               "\"2010-13-05\" não é uma data válida.";
     }
 
-    void failedStepsLeaveTheMatchWhole()
+    void restoreTable()
     {
-        QFETCH(QString, trigger);
-        QFETCH(QString, message);
+        QFETCH(QString, source);
+        QFETCH(QString, working);
+        QFETCH(int, times);
         QFETCH(QStringList, after);
+        QFETCH(QString, refusal);
+        build(target(), working);
+        {
+            auto s = makeFile(this->source());
+            build(*s, source);
+        }
+        const QStringList before = allRows(target());
+        for (int i = 0; i < times; ++i) {
+            const MergeResult r = merge();
+            if (refusal.isEmpty()) {
+                QCOMPARE(r.outcome, MergeOutcome::Completed);
+            } else {
+                QCOMPARE(r.outcome, MergeOutcome::Refused);
+                QCOMPARE(r.message.text, WrongKind + u'\n' + refusal + u'\n' + Nothing);
+                QCOMPARE(r.message.icon, Icon::Information);
+                QCOMPARE(allRows(target()), before);
+            }
+        }
+        after.sort();
+        QCOMPARE(everything(target()), after);
+        QCOMPARE(workFilesLeft(), QStringList());
+    }
+
+    // A step that fails mid-merge, refused by the file or by a full disk, undoes the whole
+    // merge: the four tables are as they were, and one message tells why.
+    void failureMidMergeChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("copy refused") << "BEFORE INSERT ON Itens WHEN NEW.Nome = 'FALHA'"
+                                      << "Falha ao incluir Planilha na Restauração.\n3022 - O banco de dados recusou "
+                                         "um registro: falha";
+        QTest::newRow("deletion refused") << "BEFORE DELETE ON Itens WHEN OLD.Nome = 'ANTIGA'"
+                                          << "Falha ao deletar Planilha na Restauração.\n3022 - O banco de dados "
+                                             "recusou um registro: falha";
+        QTest::newRow("disk full") << "full"
+                                   << "Falha ao incluir Planilha na Restauração.\n3026 - Não há espaço livre no "
+                                      "disco para gravar o arquivo rur.mdb.";
+    }
+
+    void failureMidMergeChangesNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
         Database &t = target();
         body(t, B1, QStringLiteral("PREFEITURA"));
         sheet(t, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
         item(t, B1, 1, 1, QStringLiteral("ANTIGA"), QStringLiteral("2010-01-01"));
         item(t, B1, 1, 2, QStringLiteral("ANTIGA"));
-        t.executeScript(QString(QStringLiteral("CREATE TRIGGER falha ") + trigger
-                                + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'falha'); END;")));
+        sheet(t, B1, 2, QStringLiteral("9"), QStringLiteral("2011"), QStringLiteral("VIGIA"));
         {
             auto s = makeFile(source());
+            Transaction tx(*s);
             body(*s, B1, QStringLiteral("PREFEITURA"));
-            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
-            item(*s, B1, 1, 1, QStringLiteral("FALHA"));
-            sheet(*s, B1, 2, QStringLiteral("5"), QStringLiteral("2011"));
-            item(*s, B1, 2, 1);
+            sheet(*s, B1, 1, QStringLiteral("5"), QStringLiteral("2009"));
+            item(*s, B1, 1, 1);
+            sheet(*s, B1, 2, QStringLiteral("1"), QStringLiteral("2010"));
+            item(*s, B1, 2, 1, QStringLiteral("FALHA"));
             sheet(*s, B1, 3, QStringLiteral("3"), QStringLiteral("2012"));
+            // Enough text that a worksheet no longer fits in a file held to its size.
+            for (int i = 1; i <= 200; ++i)
+                item(*s, B1, 3, i, QString(200, QChar(u'A' + i % 26)));
+            tx.commit();
         }
-        m_services.messages.expect(message);
-        QCOMPARE(merge(), MergeOutcome::WithFailures);
-        const Message &shown = m_services.messages.shown.last();
-        QCOMPARE(shown.title, QDir::toNativeSeparators(m_folder->root()));
-        QCOMPARE(shown.icon, Icon::Critical);
-        QCOMPARE(sheets(target(), B1), after);
-        QCOMPARE(count(target(), QStringLiteral("Apostilas")), 1);
+        if (fault == u"full") {
+            const qint64 pages = t.query(u"PRAGMA page_count").first().at(0).toLongLong();
+            t.executeScript(QString(QStringLiteral("PRAGMA max_page_count = ") + QString::number(pages + 4)));
+            message.replace(QStringLiteral("rur.mdb"), native(QStringLiteral("rur.mdb")));
+        } else {
+            t.executeScript(QString(QStringLiteral("CREATE TRIGGER falha ") + fault
+                                    + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'falha'); END;")));
+        }
+        const QStringList before = allRows(t);
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Failed);
+        QCOMPARE(r.message.text, message + u'\n' + Nothing);
+        QCOMPARE(r.message.title, QDir::toNativeSeparators(m_folder->root()));
+        QCOMPARE(r.message.icon, Icon::Critical);
+        // The working database is still open, usable and as it was.
+        QVERIFY(state().BancoDados && state().BancoDados->isOpen());
+        QVERIFY(!target().transactionLost());
+        QCOMPARE(allRows(target()), before);
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
@@ -276,7 +491,7 @@ private slots:
                 u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome, DataUm) VALUES ('1', 4, 2, 'ANA', '01/02/2005');"
                 u"INSERT INTO Apostilas VALUES ('1', 4, 2, '03/04/2006');");
         }
-        QCOMPARE(merge(SourceShape{false, false}), MergeOutcome::Completed);
+        QCOMPARE(merge(SourceShape{false, false}).outcome, MergeOutcome::Completed);
         const Record p = target().query(u"SELECT * FROM Planilhas").first();
         QCOMPARE(p.text(u"CodigoOrgao"), B1);
         QCOMPARE(p.text(u"DataHomologacao"), QStringLiteral("2004-12-31"));
@@ -304,28 +519,94 @@ private slots:
             sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"), {}, {}, QStringLiteral("nova"));
             sheet(*s, B1, 2, QStringLiteral("9"), QStringLiteral("2015"), QString::fromUtf16(DeclaracaoSemBaixa));
         }
-        m_services.messages.expect(QStringLiteral("Falha ao verificar registro de Baixa. O sistema será finalizado."));
-        state().BancoDados.reset();
-        QCOMPARE(p1000_Restaurar(source(), {}), MergeOutcome::Ended);
-        openWorkingDatabase();
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Ended);
+        QCOMPARE(r.message.text, QStringLiteral("Falha ao verificar registro de Baixa. O sistema será finalizado."));
         QCOMPARE(sheets(target(), B1), strs({"1|1|2010||||"}));
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
-    void sourceThatDoesNotOpenStopsTheMerge()
+    // A source that cannot be read is named as the user chose it, not by its work copy.
+    void unreadableSourceIsNamedAsChosen_data()
     {
-        {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("another password") << "password" << "3031 - Senha inválida para o arquivo %1.";
+        QTest::newRow("held by another program")
+            << "lock" << "3260 - O arquivo %1 está bloqueado por outro programa. Feche esse programa e tente novamente.";
+    }
+
+    void unreadableSourceIsNamedAsChosen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        std::unique_ptr<Database> other;
+        if (fault == u"password") {
             auto s = Database::openWithKey(source(), QByteArrayLiteral("outra senha"), Database::OpenMode::Create);
             createSchema(*s);
+        } else {
+            other = makeFile(source());
+            build(*other, QStringLiteral("own backup"));
+            other->executeScript(u"BEGIN EXCLUSIVE; DELETE FROM Apostilas;");
         }
         const QByteArray before = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
-        const QString copy = m_folder->path(QString::fromUtf16(RestoreCopyName));
-        m_services.messages.expect(QStringLiteral("Erro: 3031-Senha inválida para o arquivo ") + copy);
-        state().BancoDados.reset();
-        QCOMPARE(p1000_Restaurar(source(), {}), MergeOutcome::Stopped);
-        QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Failed);
+        QCOMPARE(r.message.text,
+                 QStringLiteral("Erro: ") + cause.arg(QDir::toNativeSeparators(source())) + u'\n' + Nothing);
+        QCOMPARE(r.message.icon, Icon::None);
         QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), before);
         QCOMPARE(workFilesLeft(), QStringList());
+    }
+
+    // A folder where a work file must go stops the restore before it writes anything.
+    void folderInTheWay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("work copy") << "rur_restaurar.mdb";
+        QTest::newRow("compacted copy") << "vkrx.mdb";
+    }
+
+    void folderInTheWay()
+    {
+        QFETCH(QString, name);
+        build(target(), QStringLiteral("local"));
+        {
+            auto s = makeFile(source());
+            build(*s, QStringLiteral("own backup"));
+        }
+        QVERIFY(QDir(m_folder->root()).mkdir(name));
+        const QStringList before = allRows(target());
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Failed);
+        QCOMPARE(r.message.text, QStringLiteral("Erro: 75 - Há uma pasta com o nome ") + native(name)
+                                     + QStringLiteral(" no lugar de um arquivo de trabalho da restauração; remova-a "
+                                                      "ou mude o seu nome e tente novamente.\n")
+                                     + Nothing);
+        QCOMPARE(allRows(target()), before);
+        QVERIFY(QFileInfo(m_folder->path(name)).isDir());
+    }
+
+    // The work copy takes the database's own pages only: a backup followed by 2 GiB of zeros
+    // is copied at its own size, and restores as the backup alone.
+    void workCopyHoldsOnlyTheDatabasesPages()
+    {
+        {
+            auto s = makeFile(source());
+            build(*s, QStringLiteral("own backup"));
+        }
+        const qint64 size = QFileInfo(source()).size();
+        {
+            QFile f(source());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size + (qint64(2) << 30)));  // a hole: no disk is used for it
+        }
+        const QString copy = m_folder->path(QString::fromUtf16(RestoreCopyName));
+        makeWorkCopy(source(), copy);
+        QCOMPARE(QFileInfo(copy).size(), size);
+        QFile::remove(copy);
+        QCOMPARE(merge().outcome, MergeOutcome::Completed);
+        QCOMPARE(contents(target(), B1).size(), 4);
     }
 
     void filesInUse_data()

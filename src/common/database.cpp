@@ -352,6 +352,8 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
         throw DbError(err::PathAccess, text + QStringLiteral(": ") + path);
     }
     m_path = path;
+    // Another program's lock is waited for a moment from the first read on, the key's included.
+    sqlite3_busy_timeout(m_db, 2000);
     try {
         if (key) {
             rc = sqlite3_key(m_db, key->constData(), int(key->size()));
@@ -370,7 +372,6 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
                 throw DbError(err::WrongPassword, QStringLiteral("Senha inválida para o arquivo ") + path);
             throw;
         }
-        sqlite3_busy_timeout(m_db, 2000);
         rc = sqlite3_create_collation_v2(m_db, PtBrCollation, SQLITE_UTF8, nullptr, collatePtBr, nullptr);
         if (rc != SQLITE_OK)
             raise(rc);

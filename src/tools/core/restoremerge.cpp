@@ -673,7 +673,16 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             hooks.step(QStringLiteral("Compactando…"));
         writes = workPath(CompactedName);
         db = nullptr;  // the compaction opens the working database again
-        compactWorkingDatabase();
+        CompactionProgress compaction;
+        Database *watched = nullptr;
+        compaction.watch = [&watched, &hooks](Database *c) {
+            if (watched)
+                watched->setProgressHandler({});
+            watched = hooks.tick ? c : nullptr;
+            if (watched)
+                watched->setProgressHandler(hooks.tick);
+        };
+        compactWorkingDatabase({}, compaction);
     } catch (const SourceRefused &r) {
         cleanUp();
         result.outcome = MergeOutcome::Refused;

@@ -49,8 +49,8 @@ struct MergeHooks {
 // numbers, its dates real days) and refused before anything is written. A worksheet replaces
 // the first worksheet of the receiving body that has its replacement key and was there before
 // the merge began; every other one is added under a new code. A source body goes to the local
-// body of its name, or comes in as a new body. All of it is one transaction with a savepoint per
-// worksheet: any failure leaves the working database as it was. The working database is then
+// body of its name, or comes in as a new body. All of it is one transaction: any failure leaves
+// the working database as it was. The working database is then
 // compacted. Shows no message (the caller does, once the command's window is gone) and leaves
 // no work file; the working database is left open unless the compaction failed.
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});

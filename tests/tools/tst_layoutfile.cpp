@@ -9,6 +9,20 @@
 using namespace velkor;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The lines as the passes walk them, decoded.
+QStringList linesOf(const LayoutFile &f)
+{
+    QStringList lines;
+    LayoutFile::Cursor c(f);
+    while (c.next())
+        lines << c.text();
+    return lines;
+}
+
+}  // namespace
+
 class TestLayoutFile : public QObject {
     Q_OBJECT
 private slots:
@@ -28,7 +42,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         const LayoutFile f = LayoutFile::fromBytes(bytes);
-        QCOMPARE(f.lines(), lines);
+        QCOMPARE(linesOf(f), lines);
+        QCOMPARE(f.lineCount(), lines.size());
         QCOMPARE(f.bytes(), bytes);
     }
 
@@ -36,12 +51,12 @@ private slots:
     void decodesWindows1252()
     {
         const LayoutFile f = LayoutFile::fromBytes(QByteArray("\xC3\x80"));
-        QCOMPARE(f.lines(), QStringList{QStringLiteral("Ã€")});
+        QCOMPARE(linesOf(f), QStringList{QStringLiteral("Ã€")});
         QByteArray all;
         for (int b = 1; b < 256; ++b)
             if (b != '\r')
                 all.append(char(b));
-        QCOMPARE(LayoutFile::fromBytes(all).lines().at(0).size(), all.size());
+        QCOMPARE(linesOf(LayoutFile::fromBytes(all)).at(0).size(), all.size());
     }
 
     void fields()
@@ -92,7 +107,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("11\r\n12");
         f.close();
-        QCOMPARE(LayoutFile::read(path).lines(), (QStringList{u"11"_s, u"12"_s}));
+        QCOMPARE(linesOf(LayoutFile::read(path)), (QStringList{u"11"_s, u"12"_s}));
     }
 
     // Every position of the format comes from one table; spot checks against the manual.

@@ -59,6 +59,35 @@ private slots:
         QCOMPARE(linesOf(LayoutFile::fromBytes(all)).at(0).size(), all.size());
     }
 
+    // Both passes read a field without its control characters (the C1 controls that undefined
+    // Windows-1252 bytes decode to among them) and without blanks at either end; the import's
+    // straight road from bytes to UTF-8 reads every byte as the verification's text road does.
+    void cleanFields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C0, DEL and LF inside") << QByteArray("  A\x01\tN\x1B\x7F\nA  ") << u"ANA"_s;
+        QTest::newRow("undefined bytes") << QByteArray("\x81J\x8DO\x8F\x90\x9DSE") << u"JOSE"_s;
+        QTest::newRow("controls around blanks") << QByteArray("\x01 \x02 A B \x03 ") << u"A B"_s;
+        QTest::newRow("accented letters and signs") << QByteArray("\xC3O \xC7\x80\xB4") << u"ÃO Ç€´"_s;
+        QTest::newRow("only controls") << QByteArray("\x00\x1F\x9D") << QString();
+    }
+    void cleanFields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(cleanField(decodeLayout(bytes)), text);
+        std::string utf8;
+        appendCleanUtf8(bytes, utf8);
+        QCOMPARE(QString::fromStdString(utf8), text);
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one = QByteArray(" X") + char(b) + QByteArray("Y ");
+            std::string u;
+            appendCleanUtf8(one, u);
+            QCOMPARE(QString::fromStdString(u), cleanField(decodeLayout(one)));
+        }
+    }
+
     void fields()
     {
         const QString line = QStringLiteral("12345678901234567890");

@@ -2,7 +2,7 @@
 // worksheet, each item followed by an amendment line), into a working file with one body and into
 // the large body of the generated database. The import pass is timed beside the same rows inserted
 // through the engine's C API from UTF-8 values made beforehand, in one transaction on the same kind
-// of file, the two alternating. Then the memory of reading, verifying and importing a large layout
+// of file, the two alternating. And the memory of reading, verifying and importing a large layout
 // file, in a process of its own, beside the file's size.
 #include "benchtimer.h"
 #include "largedb.h"
@@ -23,9 +23,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velkor;
@@ -75,12 +77,18 @@ const Value null{};
 
 using Row = std::vector<Value>;
 
-// The rows a file stands for, in the columns the pass writes; worksheet codes are counted from 1
-// and moved up past the body's highest when the rows are made ready for a file.
+// The rows a file stands for, in the order of its lines and in the columns the pass writes;
+// worksheet codes are counted from 1 and moved up past the body's highest when the rows are made
+// ready for a file.
+enum Table { Sheet, Item, Amendment };
+
 struct Rows {
-    std::vector<Row> sheets;
-    std::vector<Row> items;
-    std::vector<Row> amendments;
+    std::vector<std::pair<Table, Row>> inOrder;
+    void add(Table t, Row r) { inOrder.emplace_back(t, std::move(r)); }
+    qint64 count(Table t) const
+    {
+        return std::count_if(inOrder.begin(), inOrder.end(), [t](const auto &r) { return r.first == t; });
+    }
 };
 
 struct LayoutSource {
@@ -103,7 +111,7 @@ void kind6Lines(const QString &body, const QString &exercise, int sheets, int it
                         QStringLiteral("0365")), 101, QStringLiteral("ANA")), 141, QStringLiteral("JOSE"));
         line(h);
         if (rows)
-            rows->sheets.push_back({text(body), integer(s), text(QStringLiteral("6")), text({}), text(exercise), text(post),
+            rows->add(Sheet, {text(body), integer(s), text(QStringLiteral("6")), text({}), text(exercise), text(post),
                                  text(QStringLiteral("SEL 01")), null, text({}), null, null, text(QStringLiteral("LEI 100")),
                                  text(QStringLiteral("0365")), text(QStringLiteral("ANA")), text(QStringLiteral("JOSE"))});
         for (int i = 1; i <= itemsPerSheet; ++i, ++n) {
@@ -112,7 +120,7 @@ void kind6Lines(const QString &body, const QString &exercise, int sheets, int it
                          94, QStringLiteral("CONTRATO EMERGENCIAL")),
                      193, QStringLiteral("X")));
             if (rows)
-                rows->items.push_back({text(body), integer(s), integer(i), integer(i), text(name(n)), text(pis(n)),
+                rows->add(Item, {text(body), integer(s), integer(i), integer(i), text(name(n)), text(pis(n)),
                                     text(QStringLiteral("2012-02-01")), text(QStringLiteral("2012-12-31")), text({}), text({}),
                                     text({}), text({}), text(remark),
                                     text({}), text({})});
@@ -131,7 +139,7 @@ LayoutSource kind1File(const QString &body, const QString &exercise)
 {
     LayoutSource f;
     f.lines << put(put(put(QStringLiteral("11"), 3, exercise), 7, QStringLiteral("ANA")), 47, QStringLiteral("JOSE"));
-    f.rows.sheets.push_back({text(body), integer(1), text(QStringLiteral("1")), text({}), text(exercise), text({}), text({}),
+    f.rows.add(Sheet, {text(body), integer(1), text(QStringLiteral("1")), text({}), text(exercise), text({}), text({}),
                              null, text({}), null, null, text({}), text({}), text(QStringLiteral("ANA")),
                              text(QStringLiteral("JOSE"))});
     for (int i = 1; f.lines.size() < 100000; ++i) {
@@ -140,11 +148,11 @@ LayoutSource kind1File(const QString &body, const QString &exercise)
                            144, QStringLiteral("PROC 123/2010")),
                        183, QStringLiteral("APOSENTADORIA VOLUNTARIA"));
         f.lines << put(QStringLiteral("13"), 3, QStringLiteral("01/01/2011"));
-        f.rows.items.push_back({text(body), integer(1), integer(i), integer(i), text(name(i)), text(pis(i)),
+        f.rows.add(Item, {text(body), integer(1), integer(i), integer(i), text(name(i)), text(pis(i)),
                                 text(QStringLiteral("2010-10-10")), null, text(QStringLiteral("ART 40 III A")),
                                 text(QStringLiteral("PROC 123/2010")), text({}), text({}),
                                 text(QStringLiteral("APOSENTADORIA VOLUNTARIA")), text({}), text({})});
-        f.rows.amendments.push_back({text(body), integer(1), integer(i), text(QStringLiteral("2011-01-01"))});
+        f.rows.add(Amendment, {text(body), integer(1), integer(i), text(QStringLiteral("2011-01-01"))});
     }
     return f;
 }
@@ -161,10 +169,8 @@ QByteArray layoutBytes(const QStringList &lines)
 // The rows with the worksheet codes placed after `highest`, the second value of every row.
 Rows placed(Rows rows, qint64 highest)
 {
-    for (std::vector<Row> *table : {&rows.sheets, &rows.items, &rows.amendments}) {
-        for (Row &r : *table)
-            r[1].number += highest;
-    }
+    for (auto &r : rows.inOrder)
+        r.second[1].number += highest;
     return rows;
 }
 
@@ -174,44 +180,40 @@ void check(sqlite3 *db, int rc, const char *what)
         qFatal("%s: %s", what, sqlite3_errmsg(db));
 }
 
-// The baseline: the same rows through the engine's C API, values bound as they were made ready.
+// The baseline: the same rows in the same order through the engine's C API, values bound as they
+// were made ready.
 void rawInsert(sqlite3 *db, const Rows &rows)
 {
-    const struct {
-        const char *sql;
-        const std::vector<Row> *rows;
-    } tables[] = {
-        {"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Semestre, Exercicio, CargoFuncao, "
-         "NumeroConcursoSelecao, DataHomologacao, NumeroVagas, DataInicioValidade, DataFinalValidade, LeiAutorizadora, "
-         "DiasPrazoMaximo, Elaborador, Responsavel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         &rows.sheets},
-        {"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, NumeroDocumento, DataUm, "
-         "DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, Observacao, Beneficiario, OutrosBeneficiarios) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         &rows.items},
-        {"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)",
-         &rows.amendments},
+    const char *sql[] = {
+        "INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Semestre, Exercicio, CargoFuncao, "
+        "NumeroConcursoSelecao, DataHomologacao, NumeroVagas, DataInicioValidade, DataFinalValidade, LeiAutorizadora, "
+        "DiasPrazoMaximo, Elaborador, Responsavel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, NumeroDocumento, DataUm, "
+        "DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, Observacao, Beneficiario, OutrosBeneficiarios) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) VALUES (?, ?, ?, ?)",
     };
     check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
-    for (const auto &t : tables) {
-        sqlite3_stmt *st = nullptr;
-        check(db, sqlite3_prepare_v2(db, t.sql, -1, &st, nullptr), "prepare");
-        for (const Row &r : *t.rows) {
-            for (size_t i = 0; i < r.size(); ++i) {
-                const Value &v = r[i];
-                const int at = int(i) + 1;
-                if (v.kind == Value::Text)
-                    sqlite3_bind_text(st, at, v.text.c_str(), int(v.text.size()), SQLITE_STATIC);
-                else if (v.kind == Value::Integer)
-                    sqlite3_bind_int64(st, at, v.number);
-                else
-                    sqlite3_bind_null(st, at);
-            }
-            check(db, sqlite3_step(st), "insert");
-            sqlite3_reset(st);
+    sqlite3_stmt *statements[3] = {};
+    for (int t = 0; t < 3; ++t)
+        check(db, sqlite3_prepare_v2(db, sql[t], -1, &statements[t], nullptr), "prepare");
+    for (const auto &[table, r] : rows.inOrder) {
+        sqlite3_stmt *st = statements[table];
+        for (size_t i = 0; i < r.size(); ++i) {
+            const Value &v = r[i];
+            const int at = int(i) + 1;
+            if (v.kind == Value::Text)
+                sqlite3_bind_text(st, at, v.text.c_str(), int(v.text.size()), SQLITE_STATIC);
+            else if (v.kind == Value::Integer)
+                sqlite3_bind_int64(st, at, v.number);
+            else
+                sqlite3_bind_null(st, at);
         }
-        sqlite3_finalize(st);
+        check(db, sqlite3_step(st), "insert");
+        sqlite3_reset(st);
     }
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
 }
 
@@ -264,8 +266,8 @@ void compare(const Target &target, const QString &label, const LayoutSource &sou
         before = counts(*db, target.body);
     }
     const Rows rows = placed(source.rows, highest);
-    const QList<qint64> expected{before[0] + qint64(rows.sheets.size()), before[1] + qint64(rows.items.size()),
-                                 before[2] + qint64(rows.amendments.size())};
+    const QList<qint64> expected{before[0] + rows.count(Sheet), before[1] + rows.count(Item),
+                                 before[2] + rows.count(Amendment)};
     std::unique_ptr<Database> db;
     auto program = [&] {
         const ImportOutcome o = LayoutImporter(*db, target.body).run(file);
@@ -300,7 +302,8 @@ QString freeExercise(const Target &t)
     qFatal("no free exercise");
 }
 
-// The most memory the process has held so far, in kB.
+// The most memory the process has held so far, in kB (on Linux also what the process that forked
+// it held then).
 double peakKb()
 {
     rusage usage{};
@@ -371,6 +374,9 @@ int main(int argc, char **argv)
     QFile::setPermissions(oneBody.master, QFile::ReadOwner | QFile::WriteOwner);
     Database::open(oneBody.master)->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, 'PREFEITURA')", {body});
 
+    // First, while this process is small: a child's peak counts the parent's size at the fork.
+    memory(folder, oneBody);
+
     const bench::LargeDb large = bench::generateLargeDatabase(QDir(folder).filePath(QStringLiteral("grande.mdb")));
     const Target largeBody{QStringLiteral("large body"), large.path, QDir(folder).filePath(QStringLiteral("rur.mdb")),
                            large.body};
@@ -392,6 +398,5 @@ int main(int argc, char **argv)
         std::printf("%-56s %9.4f s [%.4f-%.4f]  (%d lines)\n", "verification, kind 6, 100 x 999 items", verify.median,
                     verify.min, verify.max, file.lineCount());
     }
-    memory(folder, oneBody);
     return 0;
 }

@@ -12,10 +12,10 @@
 #include <QDir>
 
 #include <array>
-#include <initializer_list>
-#include <string>
 #include <exception>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace velkor {
@@ -261,10 +261,11 @@ void cleanName(std::string &text)
 struct Writer {
     const Cols *cols = nullptr;
     std::vector<FieldSpan> spans;
-    std::unique_ptr<Statement> insert;
+    FieldSpan letter;
     std::vector<std::string> values;
     std::string scratch;
-    FieldSpan letter;
+    // Last, so it is finalized before the buffers it may still point into go.
+    std::unique_ptr<Statement> insert;
 };
 
 // The engine's failures that come from the machine, not from the file: named as they are.
@@ -299,6 +300,9 @@ QString machineFailure(int code, const QString &database, bool transactionLost)
 struct LayoutImporter::Impl {
     Database &db;
     const QByteArray body;
+    // Buffers the statements below bind from: declared first, so they outlive them.
+    std::string date;
+    std::string iso;
     Statement find;
     Statement deleteApostilas;
     Statement deleteItens;
@@ -307,8 +311,6 @@ struct LayoutImporter::Impl {
     Statement insertApostila;
     std::map<std::pair<const Cols *, QChar>, Writer> writers;
     FieldSpan amendmentSpan;
-    std::string date;
-    std::string iso;
 
     // Where the lines stand: the worksheet the latest header inserted, its next item code,
     // and the item amendment lines attach to (none right after a header).
@@ -356,7 +358,7 @@ struct LayoutImporter::Impl {
         appendCleanUtf8(field(line, s.from, s.to), out);
     }
 
-    void bindText(Statement &st, int index, const std::string &text)
+    static void bindText(Statement &st, int index, const std::string &text)
     {
         st.bindUtf8(index, text.data(), qsizetype(text.size()), false);
     }

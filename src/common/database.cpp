@@ -243,16 +243,7 @@ int Statement::execute(const QVariantList &params)
 {
     m_db->checkTransaction();
     bind(params);
-    if (!m_stmt)
-        return 0;
-    int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        fail(rc);
-    const int changed = sqlite3_changes(m_db->handle());
-    reset();
-    return changed;
+    return step();
 }
 
 ResultSet Statement::query(const QVariantList &params)
@@ -279,6 +270,40 @@ ResultSet Statement::query(const QVariantList &params)
         fail(rc);
     reset();
     return ResultSet(std::move(columns), std::move(rows));
+}
+
+void Statement::bindNull(int index)
+{
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindInt(int index, qint64 value)
+{
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindUtf8(int index, const char *utf8, qsizetype size, bool copy)
+{
+    const int rc = sqlite3_bind_text(m_stmt, index, size ? utf8 : "", int(size), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Statement::step()
+{
+    m_db->checkTransaction();
+    if (!m_stmt)
+        return 0;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    const int changed = sqlite3_changes(m_db->handle());
+    reset();
+    return changed;
 }
 
 void Statement::forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row)

@@ -121,6 +121,16 @@ public:
     // for results too large to keep twice.
     void forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row);
 
+    // Binding by position (from 1) without QVariant, for bulk writes: bind every parameter, then
+    // step(). bindUtf8 copies the bytes unless `copy` is false, in which case they must stay
+    // unchanged until step() returns.
+    void bindNull(int index);
+    void bindInt(int index, qint64 value);
+    void bindUtf8(int index, const char *utf8, qsizetype size, bool copy = true);
+    // Runs the statement with the values bound, then resets it and clears them; returns the
+    // rows changed.
+    int step();
+
 private:
     void reset();
     [[noreturn]] void fail(int rc);

@@ -4,6 +4,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
 
@@ -12,43 +13,19 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 
 namespace velkor {
 namespace {
 
-// The busy pointer over the whole program while a pass runs, restored however it ends.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
-// A window-modal progress dialog that shows itself only when the work takes a while.
-class Progress {
-public:
-    Progress(const QString &label, QWidget *window) : m_dialog(label, QString(), 0, 1, window)
-    {
-        m_dialog.setObjectName(QStringLiteral("PrgImportacao"));
-        m_dialog.setWindowTitle(appTitle());
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(400);
-        m_dialog.setAutoClose(false);
-    }
-    LayoutProgress callback()
-    {
-        return [this](int done, int total) {
-            m_dialog.setMaximum(std::max(total, 1));
-            m_dialog.setValue(done);
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
+// A pass's progress on the window of a long command: it shows at once and nothing ends it but the pass.
+LayoutProgress progressOn(BusyProgress &busy)
+{
+    return [&busy](int done, int total) {
+        busy.setMaximum(std::max(total, 1));
+        busy.setValue(done);
+    };
+}
 
 }  // namespace
 
@@ -56,19 +33,13 @@ void Importar(const LayoutFile &file, QWidget *window)
 {
     ImportOutcome outcome;
     {
-        BusyPointer busy;
-        Progress progress(QStringLiteral("Importando os dados..."), window);
-        try {
-            LayoutImporter importer(state().db(), state().CodigoOrgaoAtual);
-            outcome = importer.run(file, progress.callback());
-        } catch (const DbError &e) {
-            outcome = {false, 0,
-                       QStringLiteral("Erro inesperado na Importação: ") + QString::number(e.code())
-                           + QStringLiteral(". Uma informação prevista não foi consistida pelo programa. Linha 0")};
-        }
+        BusyProgress busy(window, QStringLiteral("Importando os dados..."), QStringLiteral("PrgImportacao"));
+        BusyProgress::Watch watch(busy, state().db());
+        LayoutImporter importer(state().db(), state().CodigoOrgaoAtual);
+        outcome = importer.run(file, progressOn(busy));
     }
     if (!outcome.ok) {
-        showMessage(outcome.message, QString(), Icon::None, Buttons::Ok, 0, window);
+        showMessage(outcome.message, outcome.title, outcome.icon, Buttons::Ok, 0, window);
         return;
     }
     QApplication::beep();
@@ -114,7 +85,7 @@ frmImportacao::frmImportacao(QWidget *parent, ImportPass pass)
     m_verificar->setEnabled(false);
     auto *layout = new QPushButton(QStringLiteral("&Layout"), this);
     layout->setObjectName(QStringLiteral("CmdLayout"));
-    setTwipsGeometry(layout, 2880, 2460, 1560, 480);
+    setTwipsGeometry(layout, 2760, 2460, 1560, 480);
     auto *voltar = new QPushButton(QStringLiteral("&Voltar"), this);
     voltar->setObjectName(QStringLiteral("CmdCancelar"));
     setTwipsGeometry(voltar, 4800, 2460, 1560, 480);
@@ -160,10 +131,9 @@ void frmImportacao::SSCverificar_Click()
     LayoutFile file;
     VerifyOutcome outcome;
     {
-        BusyPointer busy;
-        Progress progress(QStringLiteral("Verificando o arquivo..."), this);
+        BusyProgress busy(this, QStringLiteral("Verificando o arquivo..."), QStringLiteral("PrgVerificacao"));
         LayoutVerifier verifier;
-        outcome = verifier.verifyPath(m_path, &file, progress.callback());
+        outcome = verifier.verifyPath(m_path, &file, progressOn(busy));
     }
     for (const Message &m : std::as_const(outcome.messages))
         showMessage(m.text, m.title, m.icon, m.buttons, 0, this);

@@ -40,7 +40,7 @@ private:
 QString importNotice();
 
 // The import pass of the window: writes the verified file into the selected body of the working
-// database, with the busy pointer and a progress dialog, then tells how it ended.
+// database under the window of a long command, then tells how it ended.
 void Importar(const LayoutFile &file, QWidget *window);
 
 }  // namespace velkor

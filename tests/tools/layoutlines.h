@@ -4,9 +4,11 @@
 // the layout manual.
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <initializer_list>
 #include <utility>
@@ -28,6 +30,35 @@ inline QString layoutLine(const QString &head, std::initializer_list<std::pair<i
         l = l.left(pos - 1) + text + l.mid(pos - 1 + text.size());
     }
     return l;
+}
+
+// One field of a full-width line: its first and last positions and the text that fills them.
+struct FullField {
+    int from;
+    int to;
+    QString text;
+};
+
+// A line written field after field with no gap, each text filling its positions to the last, so
+// that a field read one position off reads a piece of its neighbour.
+inline QString fullLine(const QString &head, std::initializer_list<FullField> fields)
+{
+    QString l = head;
+    for (const FullField &f : fields) {
+        if (f.from != l.size() + 1 || f.text.size() != f.to - f.from + 1)
+            qFatal("the field at %d-%d does not follow on or does not fill its positions", f.from, f.to);
+        l += f.text;
+    }
+    return l;
+}
+
+// A text of the given width that begins with tag and ends with a character of its own.
+inline QString filled(const QString &tag, int width)
+{
+    QString t = tag + u' ';
+    for (int i = 0; t.size() < width - 1; ++i)
+        t += QChar(u'A' + i % 26);
+    return t.left(width - 1) + u'9';
 }
 
 // A header of the kinds ".", "0" to "5".

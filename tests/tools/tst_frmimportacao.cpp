@@ -6,12 +6,16 @@
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "shell/windowregistry.h"
 #include "tools/registration.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QSpontaneKeyEvent>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velkor;
@@ -91,7 +95,31 @@ private slots:
             QVERIFY(seen);
         }
         QCOMPARE(m_services.messages.shown.at(0).icon, Icon::None);
-        QVERIFY(importNotice().startsWith(u"Atenção:\nAs informações já cadastradas serão substituídas"_s));
+        QCOMPARE(m_services.messages.shown.at(0).buttons, Buttons::Ok);
+        QCOMPARE(m_services.messages.shown.at(0).text,
+                 u"Atenção:\n"
+                 u"As informações já cadastradas serão substituídas pelas informações da Importação, caso sejam do mesmo:\n"
+                 u"- Exercício (para Aposentadorias); \n"
+                 u"- Exercício, Cargo/Função e Número de Concurso/Seleção (para Baixas); e\n"
+                 u"- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)"_s);
+    }
+
+    // The three buttons of the bottom row stand evenly spaced, the last one flush with the frame.
+    void buttonRow()
+    {
+        frmImportacao w;
+        w.show();
+        const QRect a = button(&w, "SSCverificar")->geometry();
+        const QRect b = button(&w, "CmdLayout")->geometry();
+        const QRect c = button(&w, "CmdCancelar")->geometry();
+        QCOMPARE(a.top(), b.top());
+        QCOMPARE(b.top(), c.top());
+        QCOMPARE(b.left() - a.right(), c.left() - b.right());
+        QVERIFY(b.left() > a.right());
+        const QWidget *frame = w.findChild<QWidget *>(u"fraImportacao"_s);
+        QVERIFY(frame);
+        QCOMPARE(a.left(), frame->geometry().left());
+        QCOMPARE(c.right(), frame->geometry().right());
     }
 
     void choosingAFile()
@@ -186,24 +214,99 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A refused statement: the error names the line, nothing is written, no success message.
+    // A refused statement names the line in the import's own words; a full disk is named as such.
+    // Either way one message, nothing written, no success message.
+    void importFailure_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("machine");  // the machine's fault: title "RUR - ERRO", critical icon
+        // The refused insert of line 3 is a key failure (3022).
+        QTest::newRow("refused statement")
+            << u"CREATE TRIGGER falha BEFORE INSERT ON Apostilas BEGIN SELECT RAISE(ABORT, 'x'); END;"_s
+            << u"Erro inesperado na Importação: 3022. Uma informação prevista não foi consistida pelo programa. Linha 3"_s
+            << false;
+        QTest::newRow("full disk")
+            << u"PRAGMA max_page_count = %1"_s
+            << u"3026 - Não há espaço no disco para gravar os dados importados em %1. Nada foi importado: libere espaço "
+               u"no disco e importe o arquivo novamente."_s
+            << true;
+    }
     void importFailure()
     {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(bool, machine);
         m_folder->openState();
         state().CodigoOrgaoAtual = u"0000000007"_s;
-        state().db().executeScript(u"CREATE TRIGGER falha BEFORE INSERT ON Apostilas BEGIN SELECT RAISE(ABORT, 'x'); END;");
         frmImportacao w;
         w.show();
-        choose(w, writeFile(u"e.txt"_s, layoutBytes(validFile())));
+        QStringList lines = validFile();
+        for (int i = 0; i < 200; ++i)
+            lines << layoutLine(u"12"_s, {{3, QString(60, QChar(u'A' + i % 26))}, {63, Pis1}, {74, u"10/10/2010"_s}});
+        choose(w, writeFile(u"e.txt"_s, layoutBytes(lines)));
         m_services.messages.expect(Pergunta, Answer::Yes);
-        // The refused insert of line 3 is a key failure (3022).
-        m_services.messages.expect(
-            u"Erro inesperado na Importação: 3022. Uma informação prevista não foi consistida pelo programa. Linha 3"_s);
+        // No room for a page more than the database holds.
+        const QString pages = state().db().query(u"PRAGMA page_count").first().at(0).toString();
+        state().db().executeScript(machine ? setup.arg(pages) : setup);
+        m_services.messages.expect(machine ? message.arg(QDir::toNativeSeparators(state().db().path())) : message)
+            .withTitle(machine ? u"RUR - ERRO"_s : u"Velkor"_s)
+            .withIcon(machine ? Icon::Critical : Icon::None);
         QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
-        const Message last = m_services.messages.shown.last();
-        QCOMPARE(last.icon, Icon::None);
+        state().db().executeScript(u"PRAGMA max_page_count = 1073741823; DROP TRIGGER IF EXISTS falha;");
         QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Planilhas").first().number(u"n"), 0);
         QVERIFY(w.isVisible());
+    }
+
+    // While the import runs, Esc twice, the close box, Voltar and the window's other buttons do
+    // nothing: the import ends, its closing message shows and the window stays open.
+    void importCannotBeInterrupted()
+    {
+        m_folder->openState();
+        state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('0000000007', 'CAMARA')");
+        state().CodigoOrgaoAtual = u"0000000007"_s;
+        QStringList lines{benefitHeader(u'3')};
+        for (int i = 0; i < 80000; ++i)
+            lines << layoutLine(u"32"_s, {{3, u"PESSOA "_s + QString::number(i)}, {63, Pis1}, {74, u"02/02/2002"_s}});
+        frmImportacao w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        choose(w, writeFile(u"grande.txt"_s, layoutBytes(lines)));
+        m_services.files.answers << u"nao-deve-ser-pedido.txt"_s;
+        m_services.messages.expect(Pergunta, Answer::Yes);
+        m_services.messages.expect(u"Importação efetuada com sucesso!"_s);
+
+        bool poked = false;
+        QTimer poke;
+        poke.setInterval(0);
+        connect(&poke, &QTimer::timeout, this, [&] {
+            BusyProgress *busy = BusyProgress::current();
+            if (poked || !busy || busy->objectName() != u"PrgImportacao"_s || busy->value() == 0)
+                return;
+            poked = true;
+            QTest::keyClick(busy, Qt::Key_Escape);
+            QTest::keyClick(busy, Qt::Key_Escape);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            // The close box: an event from the window system, as QTest delivers its keys.
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&w, &close);
+            QTest::mouseClick(button(&w, "CmdCancelar"), Qt::LeftButton);
+            QTest::mouseClick(button(&w, "CmdProcurar"), Qt::LeftButton);
+            QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+            QVERIFY(busy->isVisible());
+        });
+        poke.start();
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        poke.stop();
+        QVERIFY(poked);
+        QVERIFY(!BusyProgress::current());
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_services.files.answers, QStringList{u"nao-deve-ser-pedido.txt"_s});
+        m_services.files.answers.clear();
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Itens WHERE CodigoOrgao = '0000000007'").first().number(u"n"),
+                 80000);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void layoutManual()

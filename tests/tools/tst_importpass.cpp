@@ -3,11 +3,16 @@
 #include "layoutlines.h"
 #include "scripted.h"
 #include "tools/core/importpass.h"
+#include "tools/core/layoutcheck.h"
 
 #include "common/database.h"
 #include "common/state.h"
 
+#include <QDir>
 #include <QtTest>
+
+#include <tuple>
+#include <utility>
 
 using namespace velkor;
 using namespace velkor::test;
@@ -79,6 +84,61 @@ QStringList sheets(const QString &where = u"1 = 1"_s)
     for (const Record rec : r)
         s << rec.text(u"CodigoPlanilha") + u':' + rec.text(u"ModeloPlanilha") + u':' + rec.text(u"Exercicio");
     return s;
+}
+
+
+// Every row of a table for the body, each value as text ("NULL" for none), columns in the table's order.
+const QString N = u"NULL"_s;
+
+QList<QStringList> tableRows(const QString &table)
+{
+    QList<QStringList> rows;
+    const ResultSet r = state().db().query(QString(u"SELECT * FROM " + table + u" WHERE CodigoOrgao = ? ORDER BY rowid"), {B});
+    for (int i = 0; i < r.size(); ++i) {
+        QStringList cells;
+        for (const QVariant &v : r.rowValues(i))
+            cells << (v.isNull() ? N : v.toString());
+        rows << cells;
+    }
+    return rows;
+}
+
+// The fields of the full-width lines below, each of its own text.
+const QString Elab = filled(u"ELABORADOR"_s, 40);
+const QString Resp = filled(u"RESPONSAVEL"_s, 40);
+const QString Nome = filled(u"NOME D'AVILA"_s, 60);
+const QString NomeTratado = QString(Nome).replace(u'\'', u'´');
+const QString Fund = filled(u"FUNDAMENTO"_s, 60);
+const QString Proc = filled(u"PROCESSO"_s, 30);
+const QString Obs = filled(u"OBSERVACAO"_s, 100);
+const QString Cargo = filled(u"CARGO"_s, 40);
+const QString Numero = filled(u"NUMERO"_s, 20);
+
+// The worksheet row of a header of the kinds ".", "0" to "5" (18 columns).
+QStringList benefitSheet(QChar kind, int code)
+{
+    return {B, QString::number(code), kind, u"2012"_s, u""_s, u""_s, u""_s, N, u""_s, N, N, u""_s, u""_s, Elab, Resp, N, N, N};
+}
+
+QString fullBenefitHeader(QChar kind)
+{
+    return fullLine(QString(kind) + u'1', {{3, 6, u"2012"_s}, {7, 46, Elab}, {47, 86, Resp}});
+}
+
+// An item of the kinds "1" and "4" or "2" and "5" (the letter at 84 moves the later fields on).
+QString fullRegisteredItem(QChar kind, const QString &pis, const QString &date, const QString &letter,
+                           const QString &number, const QString &year)
+{
+    if (letter.isEmpty())
+        return fullLine(QString(kind) + u'2', {{3, 62, Nome}, {63, 73, pis}, {74, 83, date}, {84, 143, Fund},
+                                               {144, 173, Proc}, {174, 178, number}, {179, 182, year}, {183, 282, Obs}});
+    return fullLine(QString(kind) + u'2', {{3, 62, Nome}, {63, 73, pis}, {74, 83, date}, {84, 84, letter}, {85, 144, Fund},
+                                           {145, 174, Proc}, {175, 179, number}, {180, 183, year}, {184, 283, Obs}});
+}
+
+QString fullAmendment(QChar kind, const QString &date)
+{
+    return fullLine(QString(kind) + u'3', {{3, 12, date}});
 }
 
 }  // namespace
@@ -160,6 +220,259 @@ private slots:
         QCOMPARE(header.text(u"Elaborador"), u"ANA PREPARADORA"_s);
         QCOMPARE(header.text(u"Responsavel"), u"JOSE RESPONSAVEL"_s);
         QVERIFY(header.isNull(u"DataHomologacao"));
+    }
+
+    // One full-width line of every record type of every kind, each field filled to its last
+    // position, imported and compared column by column with the positions of the layout manual.
+    void everyColumn_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<QStringList>>("sheets");
+        QTest::addColumn<QList<QStringList>>("items");
+        QTest::addColumn<QList<QStringList>>("amendments");
+        const QString none(10, u' ');
+        for (QChar kind : {u'.', u'3'}) {
+            QTest::addRow("kind %c", char(kind.unicode()))
+                << QStringList{fullBenefitHeader(kind),
+                               fullLine(QString(kind) + u'2', {{3, 62, Nome}, {63, 73, Pis1}, {74, 83, u"02/03/2004"_s},
+                                                               {84, 113, Proc}, {114, 213, Obs}})}
+                << QList<QStringList>{benefitSheet(kind, 1)}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"1"_s, Nome, Pis1, u"2004-03-02"_s, N, u""_s, Proc, u""_s, u""_s,
+                                       Obs, u""_s, u""_s, N}}
+                << QList<QStringList>{};
+        }
+        const QString obs50 = filled(u"OBSERVACAO"_s, 50);
+        QTest::newRow("kind 0")
+            << QStringList{fullBenefitHeader(u'0'),
+                           fullLine(u"02"_s, {{3, 62, Nome}, {63, 73, Pis1}, {74, 83, u"02/03/2004"_s}, {84, 143, Fund},
+                                              {144, 173, Proc}, {174, 178, u"12345"_s}, {179, 182, u"2011"_s},
+                                              {183, 232, obs50}, {233, 242, u"05/06/2007"_s}})}
+            << QList<QStringList>{benefitSheet(u'0', 1)}
+            << QList<QStringList>{{B, u"1"_s, u"1"_s, u"1"_s, Nome, Pis1, u"2004-03-02"_s, N, Fund, Proc, u"12345"_s,
+                                   u"2011"_s, obs50, u""_s, u""_s, N}}
+            << QList<QStringList>{{B, u"1"_s, u"1"_s, u"2007-06-05"_s}};
+        for (QChar kind : {u'1', u'4'}) {
+            QTest::addRow("kind %c", char(kind.unicode()))
+                << QStringList{fullBenefitHeader(kind),
+                               fullRegisteredItem(kind, Pis1, u"02/03/2004"_s, {}, u"00000"_s, u"0000"_s),
+                               fullAmendment(kind, u"05/06/2007"_s),
+                               fullRegisteredItem(kind, Pis2, none, {}, u"12345"_s, u"2011"_s),
+                               fullAmendment(kind, u"06/07/2008"_s), fullAmendment(kind, u"08/09/2010"_s)}
+                << QList<QStringList>{benefitSheet(kind, 1)}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"1"_s, Nome, Pis1, u"2004-03-02"_s, N, Fund, Proc, u""_s, u""_s,
+                                       Obs, u""_s, u""_s, N},
+                                      {B, u"1"_s, u"2"_s, u"2"_s, Nome, Pis2, N, N, Fund, Proc, u"12345"_s, u"2011"_s,
+                                       Obs, u""_s, u""_s, N}}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"2007-06-05"_s},
+                                      {B, u"1"_s, u"2"_s, u"2008-07-06"_s},
+                                      {B, u"1"_s, u"2"_s, u"2010-09-08"_s}};
+        }
+        // The first letter files the date as DataUm, the second as DataDois.
+        for (const auto &[kind, first, second] : {std::tuple{u'2', u"R"_s, u"T"_s}, std::tuple{u'5', u"A"_s, u"P"_s}}) {
+            QTest::addRow("kind %c", char(kind))
+                << QStringList{fullBenefitHeader(kind),
+                               fullRegisteredItem(kind, Pis1, u"02/03/2004"_s, first, u"00000"_s, u"0000"_s),
+                               fullAmendment(kind, u"05/06/2007"_s),
+                               fullRegisteredItem(kind, Pis2, u"03/04/2005"_s, second, u"00000"_s, u"0000"_s),
+                               fullRegisteredItem(kind, Pis1, none, first, u"12345"_s, u"2011"_s)}
+                << QList<QStringList>{benefitSheet(kind, 1)}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"1"_s, Nome, Pis1, u"2004-03-02"_s, N, Fund, Proc, u""_s, u""_s,
+                                       Obs, u""_s, u""_s, N},
+                                      {B, u"1"_s, u"2"_s, u"2"_s, Nome, Pis2, N, u"2005-04-03"_s, Fund, Proc, u""_s, u""_s,
+                                       Obs, u""_s, u""_s, N},
+                                      {B, u"1"_s, u"3"_s, u"3"_s, Nome, Pis1, N, N, Fund, Proc, u"12345"_s, u"2011"_s,
+                                       Obs, u""_s, u""_s, N}}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"2007-06-05"_s}};
+        }
+        const QString lei = filled(u"LEI"_s, 30);
+        QTest::newRow("kind 6")
+            << QStringList{fullLine(u"61"_s, {{3, 6, u"2012"_s}, {7, 46, Cargo}, {47, 66, Numero}, {67, 96, lei},
+                                              {97, 100, u"0365"_s}, {101, 140, Elab}, {141, 180, Resp}}),
+                           fullLine(u"62"_s, {{3, 62, Nome}, {63, 73, Pis1}, {74, 83, u"01/02/2012"_s},
+                                              {84, 93, u"31/12/2012"_s}, {94, 193, Obs}})}
+            << QList<QStringList>{{B, u"1"_s, u"6"_s, u"2012"_s, u""_s, Cargo, Numero, N, u""_s, N, N, lei, u"0365"_s,
+                                   Elab, Resp, N, N, N}}
+            << QList<QStringList>{{B, u"1"_s, u"1"_s, u"1"_s, Nome, Pis1, u"2012-02-01"_s, u"2012-12-31"_s, u""_s, u""_s,
+                                   u""_s, u""_s, Obs, u""_s, u""_s, N}}
+            << QList<QStringList>{};
+        QTest::newRow("kind 7")
+            << QStringList{fullLine(u"71"_s, {{3, 6, u"2012"_s}, {7, 26, Numero}, {27, 36, u"10/01/2012"_s}, {37, 76, Cargo},
+                                              {77, 81, u"00010"_s}, {82, 91, u"11/01/2014"_s}, {92, 101, u"12/01/2016"_s},
+                                              {102, 141, Elab}, {142, 181, Resp}}),
+                           fullLine(u"72"_s, {{3, 7, u"12345"_s}, {8, 67, Nome}, {68, 78, Pis2}, {79, 88, u"01/03/2012"_s},
+                                              {89, 188, Obs}})}
+            << QList<QStringList>{{B, u"1"_s, u"7"_s, u"2012"_s, u""_s, Cargo, Numero, u"2012-01-10"_s, u"00010"_s,
+                                   u"2014-01-11"_s, u"2016-01-12"_s, u""_s, u""_s, Elab, Resp, N, N, N}}
+            << QList<QStringList>{{B, u"1"_s, u"1"_s, u"12345"_s, NomeTratado, Pis2, u"2012-03-01"_s, N, u""_s, u""_s,
+                                   u""_s, u""_s, Obs, u""_s, u""_s, N}}
+            << QList<QStringList>{};
+        // The two termination kinds differ in the order of post and number, and in the name.
+        for (QChar kind : {u'8', u'9'}) {
+            const bool eight = kind == u'8';
+            const QString header = eight ? fullLine(u"81"_s, {{3, 6, u"2012"_s}, {7, 46, Cargo}, {47, 66, Numero},
+                                                              {67, 106, Elab}, {107, 146, Resp}, {147, 149, u"NAO"_s}})
+                                         : fullLine(u"91"_s, {{3, 6, u"2012"_s}, {7, 26, Numero}, {27, 66, Cargo},
+                                                              {67, 106, Elab}, {107, 146, Resp}, {147, 149, u"NAO"_s}});
+            QTest::addRow("kind %c", char(kind.unicode()))
+                << QStringList{header, fullLine(QString(kind) + u'2', {{3, 62, Nome}, {63, 73, Pis1}, {74, 83, u"01/02/2012"_s},
+                                                                       {84, 183, Obs}, {184, 193, u"15/03/2012"_s}})}
+                << QList<QStringList>{{B, u"1"_s, kind, u"2012"_s, N, Cargo, Numero, N, N, N, N, N, N, Elab, Resp, u"NAO"_s, N, N}}
+                << QList<QStringList>{{B, u"1"_s, u"1"_s, u"0"_s, eight ? Nome : NomeTratado, Pis1, u"2012-02-01"_s, N, N, N,
+                                       N, N, Obs, N, N, u"2012-03-15"_s}}
+                << QList<QStringList>{};
+        }
+        const QString declared = QStringLiteral("NÃO HOUVE BAIXA NESTE EXERCÍCIO");
+        const QString declarationText = declared + QString(40 - declared.size(), u' ');
+        QTest::newRow("declarations")
+            << QStringList{fullLine(u"81"_s, {{3, 6, u"2012"_s}, {7, 46, declarationText}, {47, 86, Elab}, {87, 126, Resp}}),
+                           fullLine(u"91"_s, {{3, 6, u"2011"_s}, {7, 46, declarationText}, {47, 86, Elab}, {87, 126, Resp}})}
+            << QList<QStringList>{{B, u"1"_s, u"8"_s, u"2012"_s, N, declared, N, N, N, N, N, N, N, N, N, u"SIM"_s, N, N},
+                                  {B, u"2"_s, u"9"_s, u"2011"_s, N, declared, N, N, N, N, N, N, N, N, N, u"SIM"_s, N, N}}
+            << QList<QStringList>{{B, u"1"_s, u"1"_s, u"0"_s, u""_s, u""_s, N, N, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                                   u""_s, N},
+                                  {B, u"2"_s, u"1"_s, u"0"_s, u""_s, u""_s, N, N, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                                   u""_s, N}}
+            << QList<QStringList>{};
+    }
+    void everyColumn()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<QStringList>, sheets);
+        QFETCH(QList<QStringList>, items);
+        QFETCH(QList<QStringList>, amendments);
+        const LayoutFile file = LayoutFile::fromBytes(layoutBytes(lines));
+        LayoutVerifier verifier;
+        const VerifyOutcome checked = verifier.verify(file);
+        QVERIFY2(checked.messages.isEmpty(), qPrintable(checked.messages.value(0).text));
+        const ImportOutcome o = LayoutImporter(state().db(), B).run(file);
+        QVERIFY2(o.ok, qPrintable(o.message));
+        for (const auto &[table, expected] : {std::pair{u"Planilhas"_s, sheets}, std::pair{u"Itens"_s, items},
+                                              std::pair{u"Apostilas"_s, amendments}}) {
+            const QList<QStringList> rows = tableRows(table);
+            QCOMPARE(rows.size(), expected.size());
+            const QStringList columns = state().db().columns(table);
+            for (int r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < columns.size(); ++c)
+                    QVERIFY2(rows[r].value(c) == expected[r].value(c),
+                             qPrintable(table + u" row "_s + QString::number(r + 1) + u' ' + columns[c] + u": "_s
+                                        + rows[r].value(c) + u" instead of "_s + expected[r].value(c)));
+            }
+        }
+    }
+
+    // Post or function and number of the admission and termination keys compare without regard
+    // to case, accented letters too; the exercise and the kind as written.
+    void replacementKeys_data()
+    {
+        QTest::addColumn<QChar>("kind");
+        QTest::addColumn<QString>("post");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("replaced");
+        for (QChar kind : {u'6', u'7', u'8', u'9'}) {
+            const char k = char(kind.unicode());
+            QTest::addRow("kind %c, other case", k) << kind << u"AUXILIAR DE SERVIÇO"_s << u"SEL 01"_s << true;
+            QTest::addRow("kind %c, other number", k) << kind << u"AUXILIAR DE SERVIÇO"_s << u"SEL 02"_s << false;
+            QTest::addRow("kind %c, other post", k) << kind << u"AUXILIAR"_s << u"SEL 01"_s << false;
+        }
+    }
+    void replacementKeys()
+    {
+        QFETCH(QChar, kind);
+        QFETCH(QString, post);
+        QFETCH(QString, number);
+        QFETCH(bool, replaced);
+        addTermination(1, QString(kind), u"2012"_s, post, number);
+        addItem(1, 1);
+        wsfix::addWorksheet(B, 2, QString(kind), u"2011"_s);
+        const QString p = u"Auxiliar de serviço"_s;
+        const QString n = u"sel 01"_s;
+        QStringList file;
+        switch (kind.unicode()) {
+        case u'6': file = {admissionHeader6(p, n), admissionItem6(u"ANA"_s)}; break;
+        case u'7':
+            file = {layoutLine(u"71"_s, {{3, u"2012"_s}, {7, n}, {27, u"10/01/2012"_s}, {37, p}, {82, u"10/01/2014"_s}}),
+                    layoutLine(u"72"_s, {{3, u"00001"_s}, {8, u"ANA"_s}, {68, Pis1}, {79, u"01/03/2012"_s}})};
+            break;
+        default: file = {terminationHeader(kind, u"2012"_s, p, n), terminationItem(kind, u"ANA"_s, u"15/03/2012"_s)};
+        }
+        const ImportOutcome o = import(file);
+        QVERIFY2(o.ok, qPrintable(o.message));
+        QCOMPARE(sheets(u"Exercicio = '2012'"_s).size(), replaced ? 1 : 2);
+        QCOMPARE(wsfix::rowsOf(u"Itens", B, 1), replaced ? 0 : 1);
+        QCOMPARE(sheets(u"Exercicio = '2012'"_s).last(), u"3:"_s + kind + u":2012"_s);
+    }
+
+    // A failure of the machine, not of the file, is named as it is; either way nothing of the
+    // pass stays, and the next import goes through once the cause is gone.
+    void machineFailures_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fileFault");
+        QTest::newRow("full disk") << u"full"_s
+                                   << u"3026 - Não há espaço no disco para gravar os dados importados em %1. Nada foi "
+                                      u"importado: libere espaço no disco e importe o arquivo novamente."_s
+                                   << false;
+        QTest::newRow("lock") << u"lock"_s
+                              << u"3260 - O banco de dados %1 está bloqueado por outro programa. Nada foi importado: feche "
+                                 u"o outro programa e importe o arquivo novamente."_s
+                              << false;
+        QTest::newRow("transaction undone by the database")
+            << u"rollback"_s
+            << u"3022 - O banco de dados %1 interrompeu a gravação e desfez a importação. Nada foi importado."_s << false;
+        QTest::newRow("statement refused")
+            << u"abort"_s
+            << u"Erro inesperado na Importação: 3022. Uma informação prevista não foi consistida pelo programa. Linha 302"_s
+            << true;
+    }
+    void machineFailures()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        QFETCH(bool, fileFault);
+        Database &db = state().db();
+        addTermination(1, u"6"_s, u"2012"_s, u"AGENTE"_s, u"S1"_s);
+        addItem(1, 1);
+        QStringList file{admissionHeader6()};
+        for (int i = 0; i < 500; ++i)
+            file << admissionItem6((i == 300 ? u"FALHA"_s : u"PESSOA NUMERO "_s) + QString(40, QChar(u'A' + i % 26)));
+        const QStringList before = dump();
+        std::unique_ptr<Database> other;
+        if (cause == u"full") {
+            db.executeScript(QString(u"PRAGMA max_page_count = "_s + db.query(u"PRAGMA page_count").first().at(0).toString()));
+        } else if (cause == u"lock") {
+            other = Database::open(db.path());
+            other->executeScript(u"BEGIN IMMEDIATE; INSERT INTO Orgao VALUES ('0000000099', 'OUTRO');");
+        } else {
+            db.executeScript(QString(u"CREATE TRIGGER falha BEFORE INSERT ON Itens WHEN NEW.Nome LIKE 'FALHA%' BEGIN SELECT RAISE("_s
+                                     + (cause == u"rollback" ? u"ROLLBACK"_s : u"ABORT"_s) + u", 'recusado'); END;"_s));
+        }
+        const ImportOutcome o = import(file);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, fileFault ? message : message.arg(QDir::toNativeSeparators(db.path())));
+        QCOMPARE(o.title, fileFault ? QString() : u"RUR - ERRO"_s);
+        QCOMPARE(o.icon, fileFault ? Icon::None : Icon::Critical);
+        QCOMPARE(dump(), before);
+
+        if (other)
+            other->executeScript(u"ROLLBACK");
+        db.executeScript(u"PRAGMA max_page_count = 1073741823; DROP TRIGGER IF EXISTS falha;");
+        const ImportOutcome again = import(file);
+        QVERIFY2(again.ok, qPrintable(again.message));
+        QCOMPARE(wsfix::rowsOf(u"Itens", B, 1), 500);
+    }
+
+    // Control characters of a layout file never reach the database; accented letters do.
+    void controlCharactersDropped()
+    {
+        QByteArray item = layoutBytes({pensionItem(u'3', u"X"_s)});
+        item.replace(2, 12, "\x81J\x8DO\x8F\x90\x9DS\xC9\x01\t ");
+        item.replace(113, 3, "\x1BOBS\x7F\n");
+        const ImportOutcome o = LayoutImporter(state().db(), B).run(LayoutFile::fromBytes(layoutBytes({benefitHeader(u'3')}) + item));
+        QVERIFY2(o.ok, qPrintable(o.message));
+        const Record r = items(1).first();
+        QCOMPARE(r.text(u"Nome"), u"JOSÉ"_s);
+        QCOMPARE(r.text(u"Observacao"), u"OBS"_s);
     }
 
     // A failing line undoes the whole pass, the replaced worksheet included.

@@ -53,6 +53,18 @@ QString examItem7(const QString &place, const QString &name = u"PEDRO"_s)
     return layoutLine(u"72"_s, {{3, place}, {8, name}, {68, Pis2}, {79, u"01/03/2012"_s}});
 }
 
+// The line with positions a to b made blank.
+QString blank(const QString &line, int a, int b)
+{
+    return layoutLine(line, {{a, QString(b - a + 1, u' ')}});
+}
+
+// The date check's own message, then the step's message naming the line.
+QStringList dateRefused(const QString &dateText, const QString &text, int line)
+{
+    return {dateText, text + u"\nLinha "_s + QString::number(line)};
+}
+
 QStringList texts(const VerifyOutcome &o)
 {
     QStringList t;
@@ -191,6 +203,135 @@ private slots:
             << QStringList{u"Tipo de registro deve ser igual a 1. Verifique.\nLinha 2."_s};
         QTest::newRow("declarations for 2010 and 2011")
             << QStringList{declaration(u'8', u"2010"_s), declaration(u'9', u"2011"_s)} << QStringList{};
+
+        // Each remaining text of the checks, with the line that shows it.
+        const QString h3 = benefitHeader(u'3');
+        const QString item3 = layoutLine(u"32"_s, {{3, u"ANA"_s}, {63, Pis1}, {74, u"02/02/2002"_s}});
+        const QString item0 = layoutLine(u"02"_s, {{3, u"ANA"_s}, {63, Pis1}, {183, u"NOTA"_s}, {233, u"05/05/2012"_s}});
+        QTest::newRow("kind 3 name blank")
+            << QStringList{h3, blank(item3, 3, 62)}
+            << QStringList{u"Favor informar o Nome do Servidor ou Funcionário falecido.\nLinha 2"_s};
+        QTest::newRow("kind . name blank")
+            << QStringList{benefitHeader(u'.'), u"."_s + blank(item3, 3, 62).mid(1)}
+            << QStringList{u"Favor informar o Nome do Servidor ou Funcionário falecido.\nLinha 2"_s};
+        QTest::newRow("kind 3 name of control characters only")
+            << QStringList{h3, layoutLine(item3, {{3, u"\x01\t\x1B\x7F"_s}})}
+            << QStringList{u"Favor informar o Nome do Servidor ou Funcionário falecido.\nLinha 2"_s};
+        QTest::newRow("kind 3 date blank")
+            << QStringList{h3, blank(item3, 74, 83)} << dateRefused(u"'Data' inválida."_s, u"Data incorreta, verifique."_s, 2);
+        QTest::newRow("PIS/PASEP blank")
+            << QStringList{h3, blank(item3, 63, 73)} << QStringList{u"Favor informar o Pis/Pasep.\nLinha 2"_s};
+        QTest::newRow("kind 1 name blank")
+            << QStringList{h1, retirementItem(u'1', u"10/10/2010"_s, {}, Pis1, QString())}
+            << QStringList{u"Favor informar o Nome do Servidor/Funcionário.\nLinha 2"_s};
+        QTest::newRow("kind 0 name blank")
+            << QStringList{benefitHeader(u'0'), blank(item0, 3, 62)}
+            << QStringList{u"Favor informar o Nome do Servidor/Funcionário.\nLinha 2"_s};
+        QTest::newRow("kind 2 name blank")
+            << QStringList{benefitHeader(u'2'), blank(reformItem(u'2', u"10/10/2010"_s, u"R"_s), 3, 62)}
+            << QStringList{u"Favor informar o Nome do Servidor.\nLinha 2"_s};
+        QTest::newRow("kind 5 name blank")
+            << QStringList{benefitHeader(u'5'), blank(reformItem(u'5', u"10/10/2010"_s, u"A"_s), 3, 62)}
+            << QStringList{u"Favor informar o Nome do Servidor/Funcionário.\nLinha 2"_s};
+        QTest::newRow("kind 5 both, two blanks")
+            << QStringList{benefitHeader(u'5'), reformItem(u'5', u"10/10/2010"_s, u"A"_s, u"000122011"_s)}
+            << QStringList{u"Favor informar apenas um dos campos: Data da Aposentadoria  ou  Número/Ano do Registro\nLinha 2"_s};
+        QTest::newRow("kind 0 amendment date invalid")
+            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{233, u"31/04/2012"_s}})}
+            << dateRefused(u"'Data' inválida."_s, u"Data Apostila Retificatória incorreta, verificar."_s, 2);
+        QTest::newRow("kind 0 date of the act invalid")
+            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{74, u"31/04/2012"_s}})}
+            << dateRefused(u"'Data' inválida."_s, u"Data incorreta, verificar."_s, 2);
+        QTest::newRow("kind 0 remark after the amendment date")
+            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{282, u"X"_s}})}
+            << QStringList{u"Observação informada após a Data Apostila Retificatória, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 0 remark up to the amendment date")
+            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{183, QString(50, u'X')}, {243, QString(40, u' ')}})}
+            << QStringList{};
+        QTest::newRow("kind 6 function blank")
+            << QStringList{blank(admissionHeader6(), 7, 46), admissionItem6(u"ANA"_s)}
+            << QStringList{u"Favor informar a Função.\nLinha 1"_s};
+        QTest::newRow("kind 6 selection number blank")
+            << QStringList{blank(admissionHeader6(), 47, 66), admissionItem6(u"ANA"_s)}
+            << QStringList{u"Favor informar o Número de Seleção.\nLinha 1"_s};
+        QTest::newRow("kind 6 name blank")
+            << QStringList{admissionHeader6(), admissionItem6(QString())} << QStringList{u"Favor informar o Nome do Admitido.\nLinha 2"_s};
+        QTest::newRow("kind 6 amendment line")
+            << QStringList{admissionHeader6(), admissionItem6(u"ANA"_s), amendment(u'6', u"01/01/2012"_s)}
+            << QStringList{u"Tipo de registro incorreto, verifique.\nLinha 3"_s};
+        QTest::newRow("kind 7 examination number blank")
+            << QStringList{blank(examHeader7(), 7, 26), examItem7(u"00001"_s)}
+            << QStringList{u"Favor informar o Número do Concurso.\nLinha 1"_s};
+        QTest::newRow("kind 7 homologation invalid")
+            << QStringList{layoutLine(examHeader7(), {{27, u"30/02/2012"_s}}), examItem7(u"00001"_s)}
+            << dateRefused(u"'Data da Homologação' Inválida."_s, u"Data incorreta, verifique."_s, 1);
+        QTest::newRow("kind 7 post blank")
+            << QStringList{examHeader7(QString()), examItem7(u"00001"_s)} << QStringList{u"Favor informar o Cargo.\nLinha 1"_s};
+        QTest::newRow("kind 7 vacancies not numeric")
+            << QStringList{layoutLine(examHeader7(), {{77, u"1 0  "_s}}), examItem7(u"00001"_s)}
+            << QStringList{u"Número de Vagas incorreto, verifique.\nLinha 1"_s};
+        QTest::newRow("kind 7 initial term blank")
+            << QStringList{blank(examHeader7(), 82, 91), examItem7(u"00001"_s)}
+            << dateRefused(u"'Prazo Inicial' incorreto."_s, u"Data incorreta, verifique."_s, 1);
+        QTest::newRow("kind 7 extension invalid")
+            << QStringList{layoutLine(examHeader7(), {{92, u"10/13/2014"_s}}), examItem7(u"00001"_s)}
+            << dateRefused(u"'Data da Prorrogação' Inválida."_s, u"Data incorreta, verifique."_s, 1);
+        QTest::newRow("kind 7 classification not numeric")
+            << QStringList{examHeader7(), examItem7(u"0001A"_s)}
+            << QStringList{u"Número de Classificação incorreto, verifique.\nLinha 2"_s};
+        QTest::newRow("kind 7 name blank")
+            << QStringList{examHeader7(), examItem7(u"00001"_s, QString())} << QStringList{u"Favor informar o Nome do Admitido.\nLinha 2"_s};
+        QTest::newRow("kind 7 admission date invalid")
+            << QStringList{examHeader7(), layoutLine(examItem7(u"00001"_s), {{79, u"00/03/2012"_s}})}
+            << dateRefused(u"'Data da Admissão' inválida."_s, u"Data incorreta, verifique."_s, 2);
+        QTest::newRow("kind 8 declaration exercise not numeric")
+            << QStringList{declaration(u'8', u"201X"_s)} << QStringList{u"Exercício da baixa deve ser numérico. Verifique.\nLinha 1."_s};
+        QTest::newRow("kind 9 declaration exercise not numeric")
+            << QStringList{declaration(u'9', u"201X"_s)} << QStringList{u"Exercício da baixa deve ser numérico, verifique.\nLinha 1."_s};
+        QTest::newRow("declaration without a preparer")
+            << QStringList{blank(declaration(u'8', u"2012"_s), 47, 86)} << QStringList{u"Favor informar o Elaborador.\nLinha 1"_s};
+        QTest::newRow("declaration without a responsible person")
+            << QStringList{blank(declaration(u'9', u"2012"_s), 87, 126)}
+            << QStringList{u"Favor informar o Responsável pelas informações.\nLinha 1"_s};
+        const QString t8 = terminationHeader(u'8', u"2011"_s);
+        const QString t9 = terminationHeader(u'9', u"2011"_s);
+        const QString i8 = terminationItem(u'8', u"ANA"_s, u"15/03/2011"_s, u"01/01/2011"_s);
+        const QString i9 = terminationItem(u'9', u"ANA"_s, u"15/03/2011"_s, u"01/01/2011"_s);
+        QTest::newRow("kind 8 function blank") << QStringList{blank(t8, 7, 46), i8} << QStringList{u"Favor informar a Função.\nLinha 1"_s};
+        QTest::newRow("kind 8 selection number blank")
+            << QStringList{blank(t8, 47, 66), i8} << QStringList{u"Favor informar o Número de Seleção.\nLinha 1"_s};
+        QTest::newRow("kind 8 preparer blank") << QStringList{blank(t8, 67, 106), i8} << QStringList{u"Favor informar o Elaborador.\nLinha 1"_s};
+        QTest::newRow("kind 8 responsible person blank")
+            << QStringList{blank(t8, 107, 146), i8} << QStringList{u"Favor informar o Responsável pelas informações.\nLinha 1"_s};
+        QTest::newRow("kind 8 termination mark blank")
+            << QStringList{blank(t8, 147, 149), i8} << QStringList{u"Favor informar a Demissão.\nLinha 1"_s};
+        QTest::newRow("kind 9 post blank") << QStringList{blank(t9, 27, 66), i9} << QStringList{u"Favor informar o Cargo.\nLinha 1"_s};
+        QTest::newRow("kind 9 responsible person blank")
+            << QStringList{blank(t9, 107, 146), i9} << QStringList{u"Favor informar o Responsável pelas informações.\nLinha 1"_s};
+        QTest::newRow("kind 9 examination number blank") << QStringList{blank(t9, 7, 26), i9} << QStringList{};
+        QTest::newRow("kind 8 item name blank") << QStringList{t8, blank(i8, 3, 62)} << QStringList{u"Favor informar o Nome do Admitido.\nLinha 2"_s};
+        QTest::newRow("kind 9 item name blank") << QStringList{t9, blank(i9, 3, 62)} << QStringList{u"Favor informar o Nome do Admitido.\nLinha 2"_s};
+        QTest::newRow("kind 8 amendment line")
+            << QStringList{t8, i8, amendment(u'8', u"01/01/2011"_s)} << QStringList{u"Tipo de registro incorreto, verifique.\nLinha 3"_s};
+        QTest::newRow("kind 8 termination date blank")
+            << QStringList{t8, blank(i8, 184, 193)} << QStringList{u"Data da Baixa precisa ser informada.\nLinha 2"_s};
+        // Dates of termination items: the date text and the step's message differ by kind.
+        const struct {
+            const QString &line;
+            int at;
+            const char16_t *dateText;
+            const char16_t *text;
+        } terminationDates[] = {
+            {i8, 184, u"'Data da Baixa' inválida.", u"Data de Demissão incorreta, verifique."},
+            {i9, 184, u"'Data da Baixa' inválida.", u"Data incorreta, verifique."},
+            {i8, 74, u"'Data da Vigência' inválida.", u"Data incorreta, verifique."},
+            {i9, 74, u"'Data da Admissão' inválida.", u"Data incorreta, verifique."},
+        };
+        for (const auto &d : terminationDates) {
+            QTest::addRow("kind %c date at %d invalid", char(d.line.at(0).unicode()), d.at)
+                << QStringList{d.line.at(0) == u'8' ? t8 : t9, layoutLine(d.line, {{d.at, u"29/02/2011"_s}})}
+                << dateRefused(QString::fromUtf16(d.dateText), QString::fromUtf16(d.text), 2);
+        }
     }
     void lines()
     {

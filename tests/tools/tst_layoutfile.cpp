@@ -9,6 +9,20 @@
 using namespace velkor;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The lines as the passes walk them, decoded.
+QStringList linesOf(const LayoutFile &f)
+{
+    QStringList lines;
+    LayoutFile::Cursor c(f);
+    while (c.next())
+        lines << c.text();
+    return lines;
+}
+
+}  // namespace
+
 class TestLayoutFile : public QObject {
     Q_OBJECT
 private slots:
@@ -28,7 +42,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         const LayoutFile f = LayoutFile::fromBytes(bytes);
-        QCOMPARE(f.lines(), lines);
+        QCOMPARE(linesOf(f), lines);
+        QCOMPARE(f.lineCount(), lines.size());
         QCOMPARE(f.bytes(), bytes);
     }
 
@@ -36,12 +51,41 @@ private slots:
     void decodesWindows1252()
     {
         const LayoutFile f = LayoutFile::fromBytes(QByteArray("\xC3\x80"));
-        QCOMPARE(f.lines(), QStringList{QStringLiteral("Ã€")});
+        QCOMPARE(linesOf(f), QStringList{QStringLiteral("Ã€")});
         QByteArray all;
         for (int b = 1; b < 256; ++b)
             if (b != '\r')
                 all.append(char(b));
-        QCOMPARE(LayoutFile::fromBytes(all).lines().at(0).size(), all.size());
+        QCOMPARE(linesOf(LayoutFile::fromBytes(all)).at(0).size(), all.size());
+    }
+
+    // Both passes read a field without its control characters (the C1 controls that undefined
+    // Windows-1252 bytes decode to among them) and without blanks at either end; the import's
+    // straight road from bytes to UTF-8 reads every byte as the verification's text road does.
+    void cleanFields_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C0, DEL and LF inside") << QByteArray("  A\x01\tN\x1B\x7F\nA  ") << u"ANA"_s;
+        QTest::newRow("undefined bytes") << QByteArray("\x81J\x8DO\x8F\x90\x9DSE") << u"JOSE"_s;
+        QTest::newRow("controls around blanks") << QByteArray("\x01 \x02 A B \x03 ") << u"A B"_s;
+        QTest::newRow("accented letters and signs") << QByteArray("\xC3O \xC7\x80\xB4") << u"ÃO Ç€´"_s;
+        QTest::newRow("only controls") << QByteArray("\x00\x1F\x9D") << QString();
+    }
+    void cleanFields()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(cleanField(decodeLayout(bytes)), text);
+        std::string utf8;
+        appendCleanUtf8(bytes, utf8);
+        QCOMPARE(QString::fromStdString(utf8), text);
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one = QByteArray(" X") + char(b) + QByteArray("Y ");
+            std::string u;
+            appendCleanUtf8(one, u);
+            QCOMPARE(QString::fromStdString(u), cleanField(decodeLayout(one)));
+        }
     }
 
     void fields()
@@ -92,7 +136,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("11\r\n12");
         f.close();
-        QCOMPARE(LayoutFile::read(path).lines(), (QStringList{u"11"_s, u"12"_s}));
+        QCOMPARE(linesOf(LayoutFile::read(path)), (QStringList{u"11"_s, u"12"_s}));
     }
 
     // Every position of the format comes from one table; spot checks against the manual.

@@ -3,12 +3,17 @@
 #include "scripted.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
+#include "tools/core/layoutfields.h"
 
+#include "common/checks.h"
 #include "common/database.h"
+#include "common/dates.h"
 #include "common/state.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace velkor;
 using namespace velkor::test;
@@ -66,6 +71,129 @@ QByteArray mutate(QByteArray b, QRandomGenerator &rng)
     return b;
 }
 
+// What a verified file must leave in an empty body, worked out from the field table alone:
+// each worksheet with the line of its header and the lines of its items.
+struct ModelSheet {
+    qint32 code = 0;
+    QString header;
+    bool declaration = false;
+    QStringList items;
+    QList<int> amendments;  // per item
+};
+
+using F = LayoutField;
+using R = LayoutRecord;
+
+QString cut(const QString &line, R record, F f)
+{
+    const FieldSpan s = layoutSpan(line.at(0), record, f);
+    return cleanField(field(line, s.from, s.to));
+}
+
+QList<ModelSheet> model(const LayoutFile &file)
+{
+    QList<ModelSheet> sheets;
+    ModelSheet *current = nullptr;
+    auto add = [&](const QString &header, bool declaration) {
+        qint32 code = 0;
+        for (const ModelSheet &m : std::as_const(sheets))
+            code = std::max(code, m.code);
+        sheets.append(ModelSheet{code + 1, header, declaration, {}, {}});
+        current = &sheets.last();
+    };
+    LayoutFile::Cursor lines(file);
+    while (lines.next()) {
+        const QString line = lines.text();
+        if (line.isEmpty() || !isLayoutKind(line.at(0)))
+            continue;
+        const QChar kind = line.at(0);
+        const bool terminations = kind == u'8' || kind == u'9';
+        const bool withPost = kind >= u'6';
+        if (terminations && isDeclarationLine(line)) {
+            sheets.removeIf([&](const ModelSheet &m) {
+                return m.header.at(0) == kind && cut(m.header, m.declaration ? R::Declaration : R::Header, F::Exercicio)
+                                                     == cut(line, R::Declaration, F::Exercicio);
+            });
+            add(line, true);
+            current->items << QString();
+            current->amendments << 0;
+            continue;
+        }
+        const QChar type = line.size() > 1 ? line.at(1) : QChar();
+        if (type == u'1') {
+            auto sameKey = [&](const ModelSheet &m) {
+                if (m.declaration || m.header.at(0) != kind
+                    || cut(m.header, R::Header, F::Exercicio) != cut(line, R::Header, F::Exercicio))
+                    return false;
+                return !withPost
+                       || (sameKeyText(cut(m.header, R::Header, F::Cargo), cut(line, R::Header, F::Cargo))
+                           && sameKeyText(cut(m.header, R::Header, F::Numero), cut(line, R::Header, F::Numero)));
+            };
+            if (terminations) {
+                sheets.removeIf(sameKey);
+            } else if (const auto it = std::find_if(sheets.begin(), sheets.end(), sameKey); it != sheets.end()) {
+                sheets.erase(it);
+            }
+            add(line, false);
+        } else if (type == u'2' && current) {
+            current->items << line;
+            current->amendments << (kind == u'0' ? 1 : 0);
+        } else if (type == u'3' && QStringView(u"1245").contains(kind) && current && !current->amendments.isEmpty()) {
+            ++current->amendments.last();
+        }
+    }
+    return sheets;
+}
+
+// The rows of the body against the model, column by column as the field table places them.
+void compareWithModel(const QList<ModelSheet> &sheets)
+{
+    Database &db = state().db();
+    const QString body = u"0000000001"_s;
+    QCOMPARE(db.query(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {body}).first().at(0).toInt(),
+             int(sheets.size()));
+    for (const ModelSheet &m : sheets) {
+        const QChar kind = m.header.at(0);
+        const ResultSet sheet = db.query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?", {body, m.code});
+        QCOMPARE(sheet.size(), 1);
+        const Record h = sheet.first();
+        const R record = m.declaration ? R::Declaration : R::Header;
+        QCOMPARE(h.text(u"ModeloPlanilha"), QString(kind));
+        QCOMPARE(h.text(u"Exercicio"), cut(m.header, record, F::Exercicio));
+        if (!m.declaration) {
+            QCOMPARE(h.text(u"Elaborador"), cut(m.header, record, F::Elaborador));
+            QCOMPARE(h.text(u"Responsavel"), cut(m.header, record, F::Responsavel));
+        }
+        if (!m.declaration && kind >= u'6') {
+            QCOMPARE(h.text(u"CargoFuncao"), cut(m.header, record, F::Cargo));
+            QCOMPARE(h.text(u"NumeroConcursoSelecao"), cut(m.header, record, F::Numero));
+        }
+        const ResultSet items = db.query(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem",
+                                         {body, m.code});
+        QCOMPARE(items.size(), int(m.items.size()));
+        for (int i = 0; i < items.size(); ++i) {
+            const QString &line = m.items.at(i);
+            const Record r = items[i];
+            QCOMPARE(r.number(u"CodigoItem"), i + 1);
+            const int amendments = db.query(u"SELECT count(*) FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? "
+                                            u"AND CodigoItem = ?",
+                                            {body, m.code, i + 1})
+                                       .first()
+                                       .at(0)
+                                       .toInt();
+            QCOMPARE(amendments, m.amendments.at(i));
+            if (line.isEmpty())
+                continue;  // the placeholder of a declaration
+            const QString name = cut(line, R::Item, F::Nome);
+            QCOMPARE(r.text(u"Nome"), kind == u'7' || kind == u'9' ? TrataCaracteres(name) : name);
+            QCOMPARE(r.text(u"NumeroDocumento"), cut(line, R::Item, F::Documento));
+            QCOMPARE(r.text(u"Observacao"), cut(line, R::Item, F::Observacao));
+            if (kind != u'2' && kind != u'5')
+                QCOMPARE(r.value(u"DataUm"), dateParam(cut(line, R::Item, F::DataUm)));
+        }
+    }
+}
+
 }  // namespace
 
 class TestLayoutFuzz : public QObject {
@@ -82,6 +210,9 @@ class TestLayoutFuzz : public QObject {
         LayoutImporter importer(db, u"0000000001"_s);
         const ImportOutcome o = importer.run(file);
         QVERIFY2(o.ok, qPrintable(o.message + u" on bytes "_s + QString::fromLatin1(file.bytes().toHex())));
+        compareWithModel(model(file));
+        if (QTest::currentTestFailed())
+            qWarning("on bytes %s", file.bytes().toHex().constData());
     }
 
     // Exactly one outcome: passed without a message, or refused with the pass's message last.

@@ -5,11 +5,17 @@
 #include "common/database.h"
 #include "common/dates.h"
 #include "common/schema.h"
+#include "tools/core/layoutfile.h"
 #include "tools/core/layoutfields.h"
+
+#include <QDate>
+#include <QDir>
 
 #include <array>
 #include <exception>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace velkor {
@@ -210,20 +216,94 @@ QString insertSql(const char16_t *table, const QStringList &keyColumns, const Co
            + QStringLiteral(") VALUES (") + marks.join(u", ") + u')';
 }
 
-// A family's insert with the spans of its fields for one kind and record, resolved once.
+// A stored date from a field's "dd/mm/yyyy": ISO text, or nothing when it names no real day.
+bool isoDate(const std::string &text, std::string &iso)
+{
+    if (text.size() != 10 || text[2] != '/' || text[5] != '/')
+        return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    auto number = [&text](size_t at, size_t digits) {
+        int n = 0;
+        for (size_t i = at; i < at + digits; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    if (!QDate::isValid(number(6, 4), number(3, 2), number(0, 2)))
+        return false;
+    iso.assign(text, 6, 4);
+    iso.append(1, '-').append(text, 3, 2).append(1, '-').append(text, 0, 2);
+    return true;
+}
+
+// TrataCaracteres on UTF-8 text: ' and " become the acute accent, | and ; a blank.
+void cleanName(std::string &text)
+{
+    if (text.find_first_of("'\"|;") == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\'' || c == '"')
+            out.append("\xC2\xB4");
+        else if (c == '|' || c == ';')
+            out.push_back(' ');
+        else
+            out.push_back(c);
+    }
+    text.swap(out);
+}
+
+// A family's insert with the spans of its fields for one kind and record, resolved once, and
+// the buffers its values are bound from.
 struct Writer {
     const Cols *cols = nullptr;
     std::vector<FieldSpan> spans;
+    FieldSpan letter;
+    std::vector<std::string> values;
+    std::string scratch;
+    // Last, so it is finalized before the buffers it may still point into go.
     std::unique_ptr<Statement> insert;
 };
+
+// The engine's failures that come from the machine, not from the file: named as they are.
+QString machineFailure(int code, const QString &database, bool transactionLost)
+{
+    const QString file = QDir::toNativeSeparators(database);
+    const QString nothing = QStringLiteral(" Nada foi importado");
+    switch (code) {
+    case err::DiskFull:
+        return QStringLiteral("3026 - Não há espaço no disco para gravar os dados importados em ") + file + u'.'
+               + nothing + QStringLiteral(": libere espaço no disco e importe o arquivo novamente.");
+    case err::Locked:
+        return QStringLiteral("3260 - O banco de dados ") + file
+               + QStringLiteral(" está bloqueado por outro programa.") + nothing
+               + QStringLiteral(": feche o outro programa e importe o arquivo novamente.");
+    case err::DiskError:
+        return QStringLiteral("3043 - Erro de leitura ou gravação no disco do banco de dados ") + file + u'.' + nothing
+               + u'.';
+    case err::ReadOnly:
+        return QStringLiteral("3027 - O banco de dados ") + file + QStringLiteral(" não pode ser alterado.") + nothing
+               + u'.';
+    default:
+        if (!transactionLost)
+            return QString();
+        return QString::number(code) + QStringLiteral(" - O banco de dados ") + file
+               + QStringLiteral(" interrompeu a gravação e desfez a importação.") + nothing + u'.';
+    }
+}
 
 }  // namespace
 
 struct LayoutImporter::Impl {
     Database &db;
-    QString body;
+    const QByteArray body;
+    // Buffers the statements below bind from: declared first, so they outlive them.
+    std::string date;
+    std::string iso;
     Statement find;
-    Statement findWithPost;
     Statement deleteApostilas;
     Statement deleteItens;
     Statement deletePlanilha;
@@ -240,11 +320,9 @@ struct LayoutImporter::Impl {
 
     Impl(Database &d, const QString &b)
         : db(d),
-          body(b),
-          find(d, u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? AND ModeloPlanilha = ? AND Exercicio = ? "
-                  u"ORDER BY CodigoPlanilha"),
-          findWithPost(d, u"SELECT CodigoPlanilha FROM Planilhas WHERE CodigoOrgao = ? AND ModeloPlanilha = ? "
-                          u"AND Exercicio = ? AND CargoFuncao = ? AND NumeroConcursoSelecao = ? ORDER BY CodigoPlanilha"),
+          body(b.toUtf8()),
+          find(d, u"SELECT CodigoPlanilha, CargoFuncao, NumeroConcursoSelecao FROM Planilhas "
+                  u"WHERE CodigoOrgao = ? AND ModeloPlanilha = ? AND Exercicio = ? ORDER BY CodigoPlanilha"),
           deleteApostilas(d, u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
           deleteItens(d, u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
           deletePlanilha(d, u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
@@ -255,6 +333,8 @@ struct LayoutImporter::Impl {
     {
     }
 
+    QString bodyText() const { return QString::fromUtf8(body); }
+
     Writer &writer(const Cols &cols, QChar kind, R record, bool item)
     {
         Writer &w = writers[{&cols, kind}];
@@ -262,6 +342,8 @@ struct LayoutImporter::Impl {
             w.cols = &cols;
             for (const Col &c : cols)
                 w.spans.push_back(layoutSpan(kind, record, c.field));
+            w.values.resize(cols.size());
+            w.letter = layoutSpan(kind, R::Item, F::Letra);
             const QStringList keys = item ? QStringList{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")}
                                           : QStringList{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha")};
             w.insert = std::make_unique<Statement>(db, insertSql(item ? u"Itens" : u"Planilhas", keys, cols));
@@ -269,46 +351,92 @@ struct LayoutImporter::Impl {
         return w;
     }
 
-    void write(Writer &w, const Family &f, const QString &text, QVariantList values)
+    // The field's text as stored: no control characters, no blanks at either end.
+    static void cut(QByteArrayView line, FieldSpan s, std::string &out)
     {
-        const QChar kind = text.at(0);
-        values.reserve(values.size() + qsizetype(w.cols->size()));
-        for (size_t i = 0; i < w.cols->size(); ++i) {
-            const Col &c = (*w.cols)[i];
-            const FieldSpan s = w.spans[i];
-            auto cut = [&] { return trimBlanks(field(text, s.from, s.to)); };
-            switch (c.value) {
-            case V::Text: values << cut(); break;
-            case V::Name: values << (f.cleansNames ? TrataCaracteres(cut()) : cut()); break;
-            case V::Date: values << dateParam(cut()); break;
-            case V::Registration: {
-                const QString r = cut();
-                values << (numericValue(r) == 0 ? QStringLiteral("") : r);
-                break;
-            }
-            case V::Number: values << numericValue(cut()); break;
-            case V::DateOfAct:
-            case V::DateOfOtherAct: {
-                const FieldSpan letterSpan = layoutSpan(kind, R::Item, F::Letra);
-                const bool first = trimBlanks(field(text, letterSpan.from, letterSpan.to)).toUpper() == QString(f.actLetter);
-                values << ((c.value == V::DateOfAct) == first ? dateParam(cut()) : QVariant());
-                break;
-            }
-            case V::ItemCode: values << values.at(2); break;
-            case V::Kind: values << QString(kind); break;
-            case V::Blank: values << QStringLiteral(""); break;
-            case V::Null: values << QVariant(); break;
-            case V::Zero: values << 0; break;
-            case V::Declaration: values << QString::fromUtf16(DeclaracaoSemBaixa); break;
-            case V::Sim: values << QStringLiteral("SIM"); break;
-            }
-        }
-        w.insert->execute(values);
+        out.clear();
+        appendCleanUtf8(field(line, s.from, s.to), out);
     }
 
-    void removeSheet(const QVariant &code)
+    static void bindText(Statement &st, int index, const std::string &text)
     {
-        const QVariantList key{body, code};
+        st.bindUtf8(index, text.data(), qsizetype(text.size()), false);
+    }
+
+    // Binds the date of the field, or NULL when it is blank or names no real day.
+    void bindDate(Statement &st, int index, QByteArrayView line, FieldSpan s, std::string &out)
+    {
+        cut(line, s, date);
+        if (isoDate(date, out))
+            bindText(st, index, out);
+        else
+            st.bindNull(index);
+    }
+
+    // Binds the line's values after the key columns (the body, then the codes given) and runs the insert.
+    void write(Writer &w, const Family &f, QByteArrayView line, std::initializer_list<qint32> codes)
+    {
+        Statement &st = *w.insert;
+        int index = 1;
+        st.bindUtf8(index++, body.constData(), body.size(), false);
+        for (qint32 code : codes)
+            st.bindInt(index++, code);
+        const char kind = line.at(0);
+        for (size_t i = 0; i < w.cols->size(); ++i, ++index) {
+            const Col &c = (*w.cols)[i];
+            const FieldSpan s = w.spans[i];
+            std::string &v = w.values[i];
+            switch (c.value) {
+            case V::Text:
+                cut(line, s, v);
+                bindText(st, index, v);
+                break;
+            case V::Name:
+                cut(line, s, v);
+                if (f.cleansNames)
+                    cleanName(v);
+                bindText(st, index, v);
+                break;
+            case V::Date: bindDate(st, index, line, s, v); break;
+            case V::Registration:
+                cut(line, s, v);
+                if (numericValue(QByteArrayView(v.data(), qsizetype(v.size()))) == 0)
+                    v.clear();
+                bindText(st, index, v);
+                break;
+            case V::Number:
+                cut(line, s, w.scratch);
+                st.bindInt(index, numericValue(QByteArrayView(w.scratch.data(), qsizetype(w.scratch.size()))));
+                break;
+            case V::DateOfAct:
+            case V::DateOfOtherAct: {
+                cut(line, w.letter, w.scratch);
+                const bool first = w.scratch.size() == 1 && QChar(QLatin1Char(w.scratch[0])).toUpper() == f.actLetter;
+                if ((c.value == V::DateOfAct) == first)
+                    bindDate(st, index, line, s, v);
+                else
+                    st.bindNull(index);
+                break;
+            }
+            case V::ItemCode: st.bindInt(index, *(codes.end() - 1)); break;
+            case V::Kind: st.bindUtf8(index, &kind, 1, true); break;
+            case V::Blank: st.bindUtf8(index, "", 0, false); break;
+            case V::Null: st.bindNull(index); break;
+            case V::Zero: st.bindInt(index, 0); break;
+            case V::Declaration: {
+                static const QByteArray text = QString::fromUtf16(DeclaracaoSemBaixa).toUtf8();
+                st.bindUtf8(index, text.constData(), text.size(), false);
+                break;
+            }
+            case V::Sim: st.bindUtf8(index, "SIM", 3, false); break;
+            }
+        }
+        st.step();
+    }
+
+    void removeSheet(qint64 code)
+    {
+        const QVariantList key{bodyText(), code};
         deleteApostilas.execute(key);
         deleteItens.execute(key);
         deletePlanilha.execute(key);
@@ -316,108 +444,137 @@ struct LayoutImporter::Impl {
 
     qint32 nextSheet()
     {
-        const QVariant highest = highestSheet.query({body}).first().value(u"ultimocodigoplanilha");
+        const QVariant highest = highestSheet.query({bodyText()}).first().value(u"ultimocodigoplanilha");
         return highest.isNull() ? 1 : qint32(highest.toLongLong() + 1);
     }
 
-    // Replaces the worksheets the header's key finds and inserts the new one.
-    void header(const Family &f, const QString &text, R record)
+    // Replaces the worksheets the header's key finds and inserts the new one. Post or function
+    // and number compare as every window compares them.
+    void header(const Family &f, QByteArrayView bytes, R record)
     {
+        const QString text = decodeLayout(bytes);
         const LayoutLine l(text, record);
-        QVariantList key{body, QString(l.kind()), l.trimmed(F::Exercicio)};
         const bool withPost = f.keyWithPost && record == R::Header;
-        if (withPost)
-            key << l.trimmed(F::Cargo) << l.trimmed(F::Numero);
-        const ResultSet found = (withPost ? findWithPost : find).query(key);
+        const QString post = withPost ? l.trimmed(F::Cargo) : QString();
+        const QString number = withPost ? l.trimmed(F::Numero) : QString();
+        const ResultSet found = find.query({bodyText(), QString(l.kind()), l.trimmed(F::Exercicio)});
         for (const Record r : found) {
-            removeSheet(r.value(u"CodigoPlanilha"));
+            if (withPost && !(sameKeyText(r.text(u"CargoFuncao"), post) && sameKeyText(r.text(u"NumeroConcursoSelecao"), number)))
+                continue;
+            removeSheet(r.number(u"CodigoPlanilha"));
             if (!f.replacesAll)
                 break;
         }
         sheet = nextSheet();
         nextItem = 1;
         lastItem = 0;
-        write(writer(f.header, l.kind(), record, false), f, text, {body, sheet});
+        write(writer(f.header, l.kind(), record, false), f, bytes, {sheet});
     }
 
-    void item(const Family &f, const QString &text)
+    void item(const Family &f, QByteArrayView line)
     {
         if (sheet == 0)
             throw CodedError(UnexpectedFailure, QStringLiteral("Item sem planilha"));
         lastItem = nextItem++;
-        const QChar kind = text.at(0);
-        write(writer(f.item, kind, R::Item, true), f, text, {body, sheet, lastItem});
-        if (f.amendmentInItem) {
-            const FieldSpan s = layoutSpan(kind, R::Item, F::DataApostila);
-            insertApostila.execute({body, sheet, lastItem, dateParam(trimBlanks(field(text, s.from, s.to)))});
-        }
+        const QChar kind = QLatin1Char(line.at(0));
+        write(writer(f.item, kind, R::Item, true), f, line, {sheet, lastItem});
+        if (f.amendmentInItem)
+            insertAmendment(line, layoutSpan(kind, R::Item, F::DataApostila));
     }
 
-    void amendment(const QString &text)
+    void insertAmendment(QByteArrayView line, FieldSpan s)
+    {
+        insertApostila.bindUtf8(1, body.constData(), body.size(), false);
+        insertApostila.bindInt(2, sheet);
+        insertApostila.bindInt(3, lastItem);
+        bindDate(insertApostila, 4, line, s, iso);
+        insertApostila.step();
+    }
+
+    void amendment(QByteArrayView line)
     {
         if (lastItem == 0)
             throw CodedError(UnexpectedFailure, QStringLiteral("Data de apostila sem item"));
-        insertApostila.execute(
-            {body, sheet, lastItem, dateParam(trimBlanks(field(text, amendmentSpan.from, amendmentSpan.to)))});
+        insertAmendment(line, amendmentSpan);
     }
 
-    void declaration(const QString &text)
+    void declaration(QByteArrayView line)
     {
         const Family &f = declarationFamily();
-        header(f, text, R::Declaration);
+        header(f, line, R::Declaration);
         lastItem = 0;  // the placeholder takes no amendment dates
-        write(writer(f.item, text.at(0), R::Declaration, true), f, text, {body, sheet, nextItem++});
+        write(writer(f.item, QLatin1Char(line.at(0)), R::Declaration, true), f, line, {sheet, nextItem++});
+    }
+
+    void run(const LayoutFile &file, const LayoutProgress &progress, int &line)
+    {
+        std::array<const Family *, 256> byKind{};
+        for (const Family &f : families()) {
+            for (const char16_t *k = f.kinds; *k; ++k)
+                byKind[*k] = &f;
+        }
+        const int total = file.lineCount();
+        LayoutFile::Cursor lines(file);
+        while (lines.next()) {
+            if (progress && line % 2048 == 0)
+                progress(line, total);
+            ++line;
+            const QByteArrayView text = lines.bytes();
+            const Family *f = text.isEmpty() ? nullptr : byKind[static_cast<unsigned char>(text.at(0))];
+            if (!f)
+                continue;
+            if (f->replacesAll && isDeclarationLine(text)) {
+                declaration(text);
+                continue;
+            }
+            const char type = text.size() > 1 ? text.at(1) : ' ';
+            if (type == '1')
+                header(*f, text, R::Header);
+            else if (type == '2')
+                item(*f, text);
+            else if (type == '3' && f->amendmentLines)
+                amendment(text);
+        }
+        if (progress)
+            progress(total, total);
     }
 };
 
-LayoutImporter::LayoutImporter(Database &db, const QString &body) : d(std::make_unique<Impl>(db, body)) {}
+LayoutImporter::LayoutImporter(Database &db, const QString &body) : m_db(db), m_body(body) {}
 
 LayoutImporter::~LayoutImporter() = default;
 
 ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &progress)
 {
-    const QStringList &lines = file.lines();
-    if (!lines.isEmpty() && trimBlanks(field(lines.first(), 2, 2)) != u"1")
-        return {false, 1, QStringLiteral("Tipo de Registro incorreto, verifique.")};
-    std::array<const Family *, 128> byKind{};
-    for (const Family &f : families()) {
-        for (const char16_t *k = f.kinds; *k; ++k)
-            byKind[*k] = &f;
-    }
+    LayoutFile::Cursor first(file);
+    if (first.next() && trimBlanks(field(first.text(), 2, 2)) != u"1")
+        return {false, 1, QStringLiteral("Tipo de Registro incorreto, verifique."), QString(), Icon::None};
     int line = 0;
+    bool lost = false;
     try {
-        Transaction t(d->db);
-        d->sheet = 0;
-        for (const QString &text : lines) {
-            if (progress && line % 2048 == 0)
-                progress(line, int(lines.size()));
-            ++line;
-            if (text.isEmpty() || text.at(0).unicode() >= byKind.size() || !byKind[text.at(0).unicode()])
-                continue;
-            const Family &f = *byKind[text.at(0).unicode()];
-            if (f.replacesAll && isDeclarationLine(text)) {
-                d->declaration(text);
-                continue;
-            }
-            const QString type = trimBlanks(field(text, 2, 2));
-            if (type == u"1")
-                d->header(f, text, R::Header);
-            else if (type == u"2")
-                d->item(f, text);
-            else if (type == u"3" && f.amendmentLines)
-                d->amendment(text);
+        Transaction t(m_db);
+        try {
+            Impl pass(m_db, m_body);
+            pass.run(file, progress, line);
+            t.commit();
+        } catch (...) {
+            // Seen before the transaction is let go: whether the engine ended it by itself.
+            lost = m_db.transactionLost();
+            throw;
         }
-        t.commit();
-        if (progress)
-            progress(int(lines.size()), int(lines.size()));
     } catch (const std::exception &e) {
         const auto *coded = dynamic_cast<const CodedError *>(&e);
+        const int code = coded ? coded->code() : UnexpectedFailure;
+        const QString machine = machineFailure(code, m_db.path(), lost);
+        if (!machine.isEmpty())
+            return {false, line, machine, QStringLiteral("RUR - ERRO"), Icon::Critical};
         return {false, line,
-                QStringLiteral("Erro inesperado na Importação: ") + QString::number(coded ? coded->code() : UnexpectedFailure)
+                QStringLiteral("Erro inesperado na Importação: ") + QString::number(code)
                     + QStringLiteral(". Uma informação prevista não foi consistida pelo programa. Linha ")
-                    + QString::number(line)};
+                    + QString::number(line),
+                QString(), Icon::None};
     }
-    return {true, line, QString()};
+    return {true, line, QString(), QString(), Icon::None};
 }
 
 }  // namespace velkor

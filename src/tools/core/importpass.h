@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/services.h"
 #include "tools/core/layoutcheck.h"
 #include "tools/core/layoutfile.h"
 
 #include <QString>
 
-#include <memory>
 
 namespace velkor {
 
@@ -16,6 +16,8 @@ struct ImportOutcome {
     bool ok = true;
     int line = 0;       // the line the pass stopped at
     QString message;    // the failure's text; empty when written
+    QString title;      // the failure's title, empty for the program's
+    Icon icon = Icon::None;
 };
 
 // The import pass: writes every line of a verified layout file into the body, each header
@@ -32,7 +34,8 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    Database &m_db;
+    QString m_body;
 };
 
 }  // namespace velkor

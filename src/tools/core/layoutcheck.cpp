@@ -113,10 +113,11 @@ VerifyOutcome LayoutVerifier::verify(const LayoutFile &file, const LayoutProgres
     const int total = file.lineCount();
     VerifyOutcome o;
     try {
-        for (int i = 0; i < total; ++i) {
+        LayoutFile::Cursor lines(file);
+        for (int i = 0; lines.next(); ++i) {
             if (progress && i % 2048 == 0)
                 progress(i, total);
-            if (!checkLine(file.lines().at(i))) {
+            if (!checkLine(lines.text())) {
                 o.result = VerifyOutcome::Result::Refused;
                 o.messages = m_messages;
                 o.line = m_s.NumeroLinha;
@@ -303,6 +304,9 @@ bool LayoutVerifier::checkBenefit(const LayoutLine &l, const BenefitTexts &t)
             return fail(s(t.dateFailed));
         if (!trimBlanks(registration).isEmpty() && (!isNumeric(registration) || registration.size() < 5))
             return fail(badRegistration);
+        // The remark ends where the amendment date begins; text after the date would be lost.
+        if (!l.trimmed(F::AposApostila).isEmpty())
+            return fail(QStringLiteral("Observação informada após a Data Apostila Retificatória, verifique."));
         break;
     }
     case BenefitTexts::Retirement: {

@@ -34,7 +34,7 @@ const RecordLayout Layouts[] = {
     {u"0", R::Item,
      {{F::Nome, 3, 62}, {F::Documento, 63, 73}, {F::DataUm, 74, 83}, {F::Fundamento, 84, 143},
       {F::Processo, 144, 173}, {F::Registro, 174, 182}, {F::NumeroRegistro, 174, 178}, {F::AnoRegistro, 179, 182},
-      {F::Observacao, 183, 232}, {F::DataApostila, 233, 242}}},
+      {F::Observacao, 183, 232}, {F::DataApostila, 233, 242}, {F::AposApostila, 243, 282}}},
     {u"14", R::Item,
      {{F::Nome, 3, 62}, {F::Documento, 63, 73}, {F::DataUm, 74, 83}, {F::Fundamento, 84, 143},
       {F::Processo, 144, 173}, {F::Registro, 174, 182}, {F::NumeroRegistro, 174, 178}, {F::AnoRegistro, 179, 182},
@@ -113,7 +113,7 @@ QString LayoutLine::raw(LayoutField f) const
 
 QString LayoutLine::trimmed(LayoutField f) const
 {
-    return trimBlanks(raw(f));
+    return cleanField(raw(f));
 }
 
 bool LayoutLine::reaches(LayoutField f) const
@@ -121,10 +121,27 @@ bool LayoutLine::reaches(LayoutField f) const
     return m_text.size() >= span(f).from;
 }
 
-bool isDeclarationLine(const QString &line)
+namespace {
+const FieldSpan &declarationSpan()
 {
     static const FieldSpan s = layoutSpan(u'8', R::Declaration, F::Declaracao);
-    return trimBlanks(field(line, s.from, s.to)) == QStringView(DeclaracaoSemBaixa);
+    return s;
+}
+
+bool isDeclarationText(QStringView text)
+{
+    return cleanField(text) == QStringView(DeclaracaoSemBaixa);
+}
+}  // namespace
+
+bool isDeclarationLine(const QString &line)
+{
+    return isDeclarationText(field(line, declarationSpan().from, declarationSpan().to));
+}
+
+bool isDeclarationLine(QByteArrayView line)
+{
+    return isDeclarationText(decodeLayout(field(line, declarationSpan().from, declarationSpan().to)));
 }
 
 bool isLayoutKind(QChar c)

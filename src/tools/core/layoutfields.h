@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace velkor {
@@ -37,6 +38,7 @@ enum class LayoutField {
     DataDemissao,
     Demissao,
     Declaracao,          // the text that makes a termination header line a declaration
+    AposApostila,        // kind "0": what follows the amendment date, which must stay blank
 };
 
 struct FieldSpan {
@@ -57,7 +59,7 @@ public:
     LayoutRecord record() const { return m_record; }
     // The field as written; throws std::logic_error when the record has no such field.
     QString raw(LayoutField f) const;
-    // The field without blanks at either end.
+    // The field without control characters and without blanks at either end.
     QString trimmed(LayoutField f) const;
     // Whether the line reaches the field's first position.
     bool reaches(LayoutField f) const;
@@ -71,6 +73,7 @@ private:
 
 // Whether a line of kind "8" or "9" is an empty-termination declaration (by its text alone).
 bool isDeclarationLine(const QString &line);
+bool isDeclarationLine(QByteArrayView line);
 
 // The eleven kind codes.
 bool isLayoutKind(QChar c);

@@ -263,14 +263,16 @@ private slots:
         for (const char *name : {"Rur.Bkp", "RUR.BKP", "Rur.Bkp.part", "vkrx.mdb", "VKRX.MDB", "vkrx.mdb.tmp"})
             QTest::newRow(qPrintable(QStringLiteral("folder %1").arg(QLatin1String(name))))
                 << QStringLiteral("folder:") + QLatin1String(name) << folder;
-        const QString full = QStringLiteral("Erro 3026 - Não há espaço no disco para gravar \"%1\": libere espaço no "
-                                            "disco")
+        const QString full = QStringLiteral("Erro 3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere "
+                                            "espaço no disco e tente novamente")
                              + end;
         QTest::newRow("full disk while compacting") << "smalldisk:compaction" << full;
         QTest::newRow("full disk while copying") << "smalldisk:copy" << full;
         QTest::newRow("another program's lock")
             << "lock"
-            << QStringLiteral("Erro 3260 - O banco de dados \"%1\" está bloqueado por outro programa") + end;
+            << QStringLiteral("Erro 3260 - O arquivo \"%1\" está bloqueado por outro programa: feche esse "
+                              "programa e tente novamente")
+                   + end;
     }
 
     void failedBackupNamesTheCause()

@@ -228,8 +228,8 @@ private slots:
             << false;
         QTest::newRow("full disk")
             << u"PRAGMA max_page_count = %1"_s
-            << u"3026 - Não há espaço no disco para gravar os dados importados em %1. Nada foi importado: libere espaço "
-               u"no disco e importe o arquivo novamente."_s
+            << u"3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere espaço no disco e tente "
+               u"novamente. Nada foi importado."_s
             << true;
     }
     void importFailure()

@@ -410,16 +410,16 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("fileFault");
         QTest::newRow("full disk") << u"full"_s
-                                   << u"3026 - Não há espaço no disco para gravar os dados importados em %1. Nada foi "
-                                      u"importado: libere espaço no disco e importe o arquivo novamente."_s
+                                   << u"3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere espaço no disco e "
+                                      u"tente novamente. Nada foi importado."_s
                                    << false;
         QTest::newRow("lock") << u"lock"_s
-                              << u"3260 - O banco de dados %1 está bloqueado por outro programa. Nada foi importado: feche "
-                                 u"o outro programa e importe o arquivo novamente."_s
+                              << u"3260 - O arquivo \"%1\" está bloqueado por outro programa: feche esse programa e tente "
+                                 u"novamente. Nada foi importado."_s
                               << false;
         QTest::newRow("transaction undone by the database")
             << u"rollback"_s
-            << u"3022 - O banco de dados %1 interrompeu a gravação e desfez a importação. Nada foi importado."_s << false;
+            << u"3022 - O banco de dados \"%1\" interrompeu a gravação e desfez a importação. Nada foi importado."_s << false;
         QTest::newRow("statement refused")
             << u"abort"_s
             << u"Erro inesperado na Importação: 3022. Uma informação prevista não foi consistida pelo programa. Linha 302"_s

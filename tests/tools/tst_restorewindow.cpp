@@ -354,9 +354,9 @@ private slots:
         auto other = Database::open(file(QStringLiteral("rur.mdb")));
         other->executeScript(u"BEGIN IMMEDIATE;");
         m_services.messages.expect(Notice);
-        m_services.messages.expect(QStringLiteral("Erro: 3260 - O arquivo ")
+        m_services.messages.expect(QStringLiteral("Erro: 3260 - O arquivo \"")
                                    + QDir::toNativeSeparators(file(QStringLiteral("rur.mdb")))
-                                   + QStringLiteral(" está bloqueado por outro programa. Feche esse programa e tente "
+                                   + QStringLiteral("\" está bloqueado por outro programa: feche esse programa e tente "
                                                     "novamente.\n")
                                    + Nothing);
         const QString chosen = file(QStringLiteral("rur4.bkp"));
@@ -393,7 +393,7 @@ private slots:
         // Taken away behind the program's back: nothing is left to open.
         state().BancoDados.reset();
         QVERIFY(QFile::remove(file(QStringLiteral("rur.mdb"))));
-        const QString working = QDir::toNativeSeparators(file(QStringLiteral("rur.mdb")));
+        const QString working = u'"' + QDir::toNativeSeparators(file(QStringLiteral("rur.mdb"))) + u'"';
         m_services.messages.expect(QStringLiteral("Erro: 3024 - Arquivo não encontrado: ") + working
                                    + QStringLiteral(".\n") + Nothing);
         m_services.messages.expect(QStringLiteral("3024 - Arquivo não encontrado: ") + working

@@ -3,6 +3,7 @@
 #include "common/checks.h"
 #include "common/codederror.h"
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/dates.h"
 #include "common/schema.h"
 #include "tools/core/layoutfile.h"
@@ -271,28 +272,14 @@ struct Writer {
 // The engine's failures that come from the machine, not from the file: named as they are.
 QString machineFailure(int code, const QString &database, bool transactionLost)
 {
-    const QString file = QDir::toNativeSeparators(database);
-    const QString nothing = QStringLiteral(" Nada foi importado");
-    switch (code) {
-    case err::DiskFull:
-        return QStringLiteral("3026 - Não há espaço no disco para gravar os dados importados em ") + file + u'.'
-               + nothing + QStringLiteral(": libere espaço no disco e importe o arquivo novamente.");
-    case err::Locked:
-        return QStringLiteral("3260 - O banco de dados ") + file
-               + QStringLiteral(" está bloqueado por outro programa.") + nothing
-               + QStringLiteral(": feche o outro programa e importe o arquivo novamente.");
-    case err::DiskError:
-        return QStringLiteral("3043 - Erro de leitura ou gravação no disco do banco de dados ") + file + u'.' + nothing
-               + u'.';
-    case err::ReadOnly:
-        return QStringLiteral("3027 - O banco de dados ") + file + QStringLiteral(" não pode ser alterado.") + nothing
-               + u'.';
-    default:
-        if (!transactionLost)
-            return QString();
-        return QString::number(code) + QStringLiteral(" - O banco de dados ") + file
-               + QStringLiteral(" interrompeu a gravação e desfez a importação.") + nothing + u'.';
-    }
+    const QString nothing = QStringLiteral(" Nada foi importado.");
+    const QString cause = causeOf(DbError(code, QString()), database);
+    if (!cause.isEmpty() && code != err::FileNotFound && code != err::DbFileNotFound)
+        return QString::number(code) + QStringLiteral(" - ") + cause + nothing;
+    if (!transactionLost)
+        return QString();
+    return QString::number(code) + QStringLiteral(" - O banco de dados \"") + QDir::toNativeSeparators(database)
+           + QStringLiteral("\" interrompeu a gravação e desfez a importação.") + nothing;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "maintenance.h"
 
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
@@ -13,11 +14,6 @@
 
 namespace velkor {
 namespace {
-
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 void tellStep(const CompactionProgress &progress, const QString &step)
 {
@@ -50,15 +46,9 @@ private:
 DbError namedCause(const DbError &e, const QString &written)
 {
     switch (e.code()) {
-    case err::DiskFull:
-        return DbError(err::DiskFull, QStringLiteral("Não há espaço no disco para gravar \"") + native(written)
-                                          + QStringLiteral("\": libere espaço no disco"));
-    case err::Locked:
-        return DbError(err::Locked, QStringLiteral("O banco de dados \"")
-                                        + native(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
-                                        + QStringLiteral("\" está bloqueado por outro programa"));
-    default:
-        return e;
+    case err::DiskFull: return DbError(err::DiskFull, causeOf(e, written));
+    case err::Locked: return DbError(err::Locked, causeOf(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName))));
+    default: return e;
     }
 }
 

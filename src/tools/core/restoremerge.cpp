@@ -3,6 +3,7 @@
 #include "common/checks.h"
 #include "common/database.h"
 #include "common/dbcheck.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
 #include "common/schema.h"
@@ -565,24 +566,11 @@ bool isFileInUse(const QString &chosen)
 
 QString failureCause(const DbError &error, const QString &file)
 {
-    const QString f = QDir::toNativeSeparators(file);
-    QString text;
-    switch (error.code()) {
-    case err::DiskFull: text = QStringLiteral("Não há espaço livre no disco para gravar o arquivo ") + f + u'.'; break;
-    case err::Locked:
-        text = QStringLiteral("O arquivo ") + f
-             + QStringLiteral(" está bloqueado por outro programa. Feche esse programa e tente novamente.");
-        break;
-    case err::WrongPassword: text = QStringLiteral("Senha inválida para o arquivo ") + f + u'.'; break;
-    case err::ReadOnly: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" não pode ser alterado (somente leitura)."); break;
-    case err::DiskError: text = QStringLiteral("Erro de leitura ou gravação no disco no arquivo ") + f + u'.'; break;
-    case err::Corrupt: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" está danificado."); break;
-    case err::NotADatabase: text = QStringLiteral("O arquivo ") + f + QStringLiteral(" não é um banco de dados do Velkor."); break;
-    case err::FileNotFound:
-    case err::DbFileNotFound: text = QStringLiteral("Arquivo não encontrado: ") + f + u'.'; break;
-    case err::DuplicateKey: text = QStringLiteral("O banco de dados recusou um registro: ") + error.description(); break;
-    default: text = error.description(); break;
-    }
+    QString text = causeOf(error, file);
+    if (text.isEmpty())
+        text = error.code() == err::DuplicateKey
+                   ? QStringLiteral("O banco de dados recusou um registro: ") + error.description()
+                   : error.description();
     return QString::number(error.code()) + QStringLiteral(" - ") + text;
 }
 

@@ -423,8 +423,8 @@ private slots:
                                           << "Falha ao deletar Planilha na Restauração.\n3022 - O banco de dados "
                                              "recusou um registro: falha";
         QTest::newRow("disk full") << "full"
-                                   << "Falha ao incluir Planilha na Restauração.\n3026 - Não há espaço livre no "
-                                      "disco para gravar o arquivo rur.mdb.";
+                                   << "Falha ao incluir Planilha na Restauração.\n3026 - Não há espaço no disco "
+                                      "para gravar o arquivo \"rur.mdb\": libere espaço no disco e tente novamente.";
     }
 
     void failureMidMergeChangesNothing()
@@ -531,9 +531,9 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("another password") << "password" << "3031 - Senha inválida para o arquivo %1.";
+        QTest::newRow("another password") << "password" << "3031 - Senha inválida para o arquivo \"%1\".";
         QTest::newRow("held by another program")
-            << "lock" << "3260 - O arquivo %1 está bloqueado por outro programa. Feche esse programa e tente novamente.";
+            << "lock" << "3260 - O arquivo \"%1\" está bloqueado por outro programa: feche esse programa e tente novamente.";
     }
 
     void unreadableSourceIsNamedAsChosen()

@@ -310,6 +310,39 @@ void Statement::forEachRow(const QVariantList &params, const std::function<void(
         fail(rc);
 }
 
+void Statement::start(const QVariantList &params)
+{
+    m_db->checkTransaction();
+    bind(params);
+}
+
+bool Statement::next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    reset();
+    return false;
+}
+
+QVariant Statement::value(int column) const
+{
+    return m_stmt ? columnValue(m_stmt, column) : QVariant();
+}
+
+QStringList Statement::columnNames() const
+{
+    QStringList names;
+    const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return names;
+}
+
 // ---------------------------------------------------------------- database
 
 std::unique_ptr<Database> Database::open(const QString &path, OpenMode mode)

@@ -150,9 +150,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 
 int collatePtBr(void *, int la, const void *a, int lb, const void *b)
 {
-    const QString sa = QString::fromUtf8(static_cast<const char *>(a), la);
-    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lb);
-    return comparePtBr(sa, sb);
+    return comparePtBrUtf8(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
 }
 
 // An encrypted file that the key does not open is a wrong password; a plain SQLite file,

@@ -42,6 +42,7 @@ constexpr qreal RuleWidth = 0.5;     // rules between cells; the table's outline
 constexpr qreal CellPadding = 2.5;
 constexpr qreal SignatureRoom = 71;  // about 25 mm to sign above each line
 constexpr qreal MeasureScale = 10;   // text is measured at ten times the size, then scaled back
+constexpr int FirstRows = 120;       // rows enough for any first page
 
 const QColor CaptionShade(0xec, 0xec, 0xec);
 const QColor HeadingShade(0xd4, 0xd4, 0xd4);
@@ -159,13 +160,13 @@ ReportStatement buildStatement(const ReportTemplate &t, const SelectionFormula &
         }
     }
     cols << QStringLiteral("O.NomeOrgao AS O_NomeOrgao");
-    if (t.hasAmendments()) {
-        cols << QStringLiteral("(SELECT group_concat(A.DataApostilamento) FROM Apostilas A"
-                               " WHERE A.CodigoOrgao = I.CodigoOrgao AND A.CodigoPlanilha = I.CodigoPlanilha"
-                               " AND A.CodigoItem = I.CodigoItem) AS A_Datas");
-    }
     QStringList where;
     ReportStatement st;
+    // Read per item as it is laid out, not for every item before the first can come.
+    if (t.hasAmendments()) {
+        st.amendmentsSql = QStringLiteral("SELECT DataApostilamento FROM Apostilas"
+                                          " WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
+    }
     for (const SelectionCondition &c : sel.conditions) {
         if (c.membership) {
             QStringList marks;
@@ -856,11 +857,21 @@ struct ReportDocument::Builder {
         ColumnType type = ColumnType::Text;
     };
 
-    Builder(const ReportTemplate &tpl, Layout &layout, Source src, const ReportStatement &st)
-        : t(tpl), L(layout), source(std::move(src)), statement(source.db->prepare(st.sql))
+    // firstRows: the first rows come from a statement of their own that stops there, so the
+    // first page waits only for the engine to find them; 0: every row from one statement.
+    Builder(const ReportTemplate &tpl, Layout &layout, Source src, ReportStatement st, int firstRows)
+        : t(tpl), L(layout), source(std::move(src)), run(std::move(st)), limit(firstRows)
     {
-        statement.start(st.params);
-        const QStringList names = statement.columnNames();
+        if (limit > 0) {
+            statement.emplace(source.db->prepare(QString(run.sql + u" LIMIT ?")));
+            statement->start(run.params + QVariantList{limit});
+        } else {
+            statement.emplace(source.db->prepare(run.sql));
+            statement->start(run.params);
+        }
+        if (!run.amendmentsSql.isEmpty())
+            amendmentDates.emplace(source.db->prepare(run.amendmentsSql));
+        const QStringList names = statement->columnNames();
         auto read = [&](const QString &name, ColumnType type) { return Read{int(names.indexOf(name)), type}; };
         auto planilhas = [&](const QString &column) {
             return read(u"P_" + column, typeOf(tablePlanilhas(), column));
@@ -871,7 +882,6 @@ struct ReportDocument::Builder {
         exercise = planilhas(QStringLiteral("Exercicio"));
         bodyName = read(QStringLiteral("O_NomeOrgao"), ColumnType::Text);
         item = read(QStringLiteral("I_CodigoItem"), ColumnType::Number);
-        amendments = read(QStringLiteral("A_Datas"), ColumnType::Text);
         for (const TemplateField &f : t.header)
             header.push_back(planilhas(f.column));
         for (const TemplateField &f : t.signatures)
@@ -895,7 +905,7 @@ struct ReportDocument::Builder {
         itemTable = L.addTable(weights, aligns);
     }
 
-    QVariant value(const Read &r) const { return statement.value(r.index); }
+    QVariant value(const Read &r) const { return statement->value(r.index); }
     QString shownValue(const Read &r) const { return shown(r.type, value(r)); }
 
     // Reads one row and lays it out; false once the rows have ended and the layout is closed.
@@ -903,14 +913,25 @@ struct ReportDocument::Builder {
     {
         bool more = false;
         try {
-            more = statement.next();
+            more = statement->next();
+            if (!more && limit > 0 && readRows == limit) {
+                // The rest come from the whole statement, past the rows already laid out.
+                limit = 0;
+                statement.emplace(source.db->prepare(run.sql));
+                statement->start(run.params);
+                more = true;
+                for (int skipped = 0; more && skipped <= readRows; ++skipped)
+                    more = statement->next();
+            }
         } catch (const DbError &e) {
             unreadable(e);
         }
-        if (more)
+        if (more) {
+            ++readRows;
             row();
-        else
+        } else {
             end();
+        }
         return more;
     }
 
@@ -1035,10 +1056,17 @@ private:
             grouped << w.signers;
     }
 
-    QString cellValue(size_t column) const
+    QString cellValue(size_t column)
     {
         if (t.columns[qsizetype(column)].isAmendments()) {
-            QStringList dates = value(amendments).toString().split(u',', Qt::SkipEmptyParts);
+            QStringList dates;
+            try {
+                amendmentDates->start({value(body), value(code), value(item)});
+                while (amendmentDates->next())
+                    dates << amendmentDates->value(0).toString();
+            } catch (const DbError &e) {
+                unreadable(e);
+            }
             std::sort(dates.begin(), dates.end());  // ISO text sorts by date
             for (QString &d : dates)
                 d = shown(ColumnType::Date, d);
@@ -1114,8 +1142,12 @@ private:
     const ReportTemplate &t;
     Layout &L;
     Source source;
-    Statement statement;
-    Read body, code, kind, exercise, bodyName, item, amendments;
+    ReportStatement run;
+    int limit = 0;
+    int readRows = 0;
+    std::optional<Statement> statement;
+    std::optional<Statement> amendmentDates;
+    Read body, code, kind, exercise, bodyName, item;
     std::vector<Read> header, signers;
     std::vector<std::vector<Read>> cells;  // per item column, the columns it joins
     int boxTable = -1, itemTable = -1;
@@ -1166,7 +1198,8 @@ ReportDocument::ReportDocument(const ReportJob &job, Pace pace) : m_printDate(to
                     L.pageSize.height() - TopMargin - BottomMargin);
     L.newPage();
     try {
-        m_builder = std::make_unique<Builder>(m_template, L, std::move(source), run.statement);
+        m_builder = std::make_unique<Builder>(m_template, L, std::move(source), std::move(run.statement),
+                                              pace == Pace::OnDemand ? FirstRows : 0);
     } catch (const DbError &e) {
         unreadable(e);
     }

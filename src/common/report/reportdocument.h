@@ -84,11 +84,13 @@ private:
     std::unique_ptr<Builder> m_builder;  // the rows still to read; gone once complete
 };
 
-// The statement a job's rows are read with, and its values: what the report reads, for
-// measuring the report beside its own query. Throws ReportError.
+// The statements a job's rows are read with: the rows in report order, and, for a template that
+// shows amendment dates, the dates of one item (its body, worksheet and item code bound) read as
+// each item row is laid out. What the report reads, for measuring the report beside it.
 struct ReportStatement {
     QString sql;
     QVariantList params;
+    QString amendmentsSql;  // empty when the template shows no amendment dates
 };
 ReportStatement reportStatement(const ReportJob &job);
 

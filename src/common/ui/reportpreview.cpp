@@ -27,6 +27,7 @@ constexpr qreal MinZoom = 0.2;
 constexpr qreal MaxZoom = 5;
 constexpr int PageGap = 8;        // grey around the page in the window, in pixels
 constexpr int SliceMs = 12;       // layout behind the page, a slice at a time between events
+constexpr int FirstSliceDelayMs = 20;  // time for the first page to reach the screen
 constexpr int LastPageBox = 99999;
 
 enum class Picture { Printer, ZoomIn, ZoomOut, FitWidth, WholePage };
@@ -142,9 +143,9 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(scale(), scale());
         m_owner.m_doc.paintPage(p, m_owner.m_page);
-        // The rest is laid out once the first page is on screen, never before it.
+        // The rest is laid out once the first page is on the screen, never before it.
         if (m_owner.m_painted++ == 0 && !m_owner.m_doc.isComplete())
-            m_owner.m_behind->start();
+            m_owner.m_behind->start(FirstSliceDelayMs);
     }
 
 private:
@@ -218,7 +219,6 @@ ReportPreview::ReportPreview(ReportDocument &doc, QWidget *parent) : QDialog(par
 
     m_behind = new QTimer(this);
     m_behind->setSingleShot(true);
-    m_behind->setInterval(0);
     connect(m_behind, &QTimer::timeout, this, &ReportPreview::layOutBehind);
 
     // The page keys turn pages whichever control has the focus.
@@ -280,7 +280,7 @@ void ReportPreview::layOutBehind()
         failed(e.description());
     }
     if (!m_doc.isComplete()) {
-        m_behind->start();
+        m_behind->start(0);
         return;
     }
     updateCount();

@@ -317,7 +317,9 @@ void WorksheetList::imprimirPlanilhas()
         } else {
             // One long command: nothing else starts between two of its printer jobs.
             BusyProgress busy(this, QStringLiteral("Imprimindo as Planilhas selecionadas…"));
+            int printed = 0;
             for (QTreeWidgetItem *row : selected) {
+                busy.setStep(QStringLiteral("Imprimindo a Planilha %1 de %2…").arg(++printed).arg(selected.size()));
                 m_report.Destino = 1;
                 m_report.FormulaSelecao = reportSelectionFormula(body, codeFromKey(rowKey(row)));
                 m_report.ExecutaRelatorio();

@@ -1,6 +1,7 @@
-// Printing a worksheet of 100, 1,000 and 10,000 items to PDF and previewing it, beside the query
-// the report runs; the time per page at 10,000 items beside 1,000; the peak memory of printing
-// beside the open program's.
+// Printing a worksheet of 100, 1,000 and 10,000 items to PDF beside the report's own statement
+// stepped row by row as the report steps it; the first page of the preview, from the command to
+// the painted page, at 10,000 items beside 100; the time per page at 10,000 items beside 1,000;
+// the peak memory of printing beside the open program's. Both sides of a comparison alternate.
 #include "benchservices.h"
 #include "benchtimer.h"
 #include "largedb.h"
@@ -16,44 +17,73 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <cstdlib>
 
 using namespace velkor;
 
 namespace {
 
-ReportJob sheetJob(const QString &folder, const QString &body, int sheet, int destination = 0)
+constexpr int Runs = 5;
+
+ReportJob sheetJob(const QString &folder, const QString &body, int sheet)
 {
     ReportJob job;
     job.templateFile = QDir(folder).filePath(QStringLiteral("vkrapose.rpt"));
     job.sortField = QStringLiteral("+{Itens.NOME}");
     job.formula =
         QStringLiteral("{Planilhas.CodigoOrgao} = '%1' AND {Planilhas.CodigoPlanilha} = %2").arg(body).arg(sheet);
-    job.destination = destination;
     job.title = QStringLiteral("RUR-Orvandel");
     return job;
 }
 
-// The statement the report runs for this template and sort.
-void reportQuery(Database &db, const QString &body, int sheet)
+// The baseline: the report's own statement (its columns, its order with the Portuguese
+// collation), prepared and stepped row by row with each value read, and each item's amendment
+// dates read by the report's own statement for them, as the report reads its rows.
+int stepStatement(Database &db, const ReportStatement &report)
 {
-    db.query(u"SELECT P.CodigoOrgao, P.CodigoPlanilha, P.ModeloPlanilha, P.Exercicio, P.Departamento, "
-             u"P.ProcessoInterno, P.Elaborador, P.Responsavel, I.CodigoItem, I.OrdemClassificacao, I.Nome, "
-             u"I.NumeroDocumento, I.DataUm, I.FundamentoLegal, I.Processo, I.NumeroRegistro, I.AnoRegistro, "
-             u"I.Observacao, O.NomeOrgao, (SELECT group_concat(A.DataApostilamento) FROM Apostilas A "
-             u"WHERE A.CodigoOrgao = I.CodigoOrgao AND A.CodigoPlanilha = I.CodigoPlanilha "
-             u"AND A.CodigoItem = I.CodigoItem) AS Datas "
-             u"FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao "
-             u"LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha "
-             u"WHERE P.CodigoOrgao = ? AND P.CodigoPlanilha = ? "
-             u"ORDER BY P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha, I.Nome, I.CodigoItem",
-             {body, sheet});
+    Statement statement = db.prepare(report.sql);
+    std::optional<Statement> amendments;
+    if (!report.amendmentsSql.isEmpty())
+        amendments.emplace(db.prepare(report.amendmentsSql));
+    statement.start(report.params);
+    const QStringList names = statement.columnNames();
+    const int columns = int(names.size());
+    const int body = int(names.indexOf(QStringLiteral("P_CodigoOrgao")));
+    const int sheet = int(names.indexOf(QStringLiteral("P_CodigoPlanilha")));
+    const int item = int(names.indexOf(QStringLiteral("I_CodigoItem")));
+    int rows = 0;
+    while (statement.next()) {
+        for (int c = 0; c < columns; ++c)
+            statement.value(c);
+        if (amendments && !statement.value(item).isNull()) {
+            amendments->start({statement.value(body), statement.value(sheet), statement.value(item)});
+            while (amendments->next())
+                amendments->value(0);
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// From the command to the first page painted in the preview window.
+void previewFirstPage(const ReportJob &job)
+{
+    ReportPrinter printer;
+    QTimer::singleShot(0, [] {
+        auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+        while (preview && preview->pagesPainted() == 0)
+            QApplication::processEvents();
+        if (preview)
+            preview->reject();
+    });
+    printer.run(job, nullptr);
 }
 
 // A value in kB from /proc/self/status.
@@ -86,7 +116,7 @@ int memoryRun(const QString &folder, const QString &body, int sheet)
     reset.close();
     renderPdf(sheetJob(folder, body, sheet), QDir(folder).filePath(QStringLiteral("memoria.pdf")));
     const double peak = statusKb("VmHWM:");
-    std::printf("%-60s %8.0f MB  open program %8.0f MB  ratio %7.2f\n", "peak memory printing 10000 items",
+    std::printf("%-56s %9.0f MB  open program %6.0f MB  ratio %6.2f\n", "peak memory printing 10000 items",
                 peak / 1024, open / 1024, open > 0 ? peak / open : 0);
     return 0;
 }
@@ -95,6 +125,11 @@ int memoryRun(const QString &folder, const QString &body, int sheet)
 
 int main(int argc, char **argv)
 {
+    // The preview is measured on the display's own platform when there is one (xvfb-run gives
+    // one); without a display, offscreen.
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--memoria") == 0)
         return memoryRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
@@ -105,49 +140,59 @@ int main(int argc, char **argv)
     const bench::LargeDb large = bench::generateLargeDatabase(QDir(folder).filePath(QStringLiteral("rur.mdb")));
     std::printf("generated %d worksheets, %d items, %d amendment dates\n", large.worksheets, large.items,
                 large.amendments);
+    std::printf("platform of the preview: %s\n", qPrintable(QGuiApplication::platformName()));
     openWorkingDatabase();
     Database &db = state().db();
+    bench::installUnattendedServices();
 
     double perPage[2] = {};
+    const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
     for (const int sheet : {large.smallWorksheet, large.mediumWorksheet, large.bigWorksheet}) {
-        const qint64 items =
-            db.query(u"SELECT count(*) FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?", {large.body, sheet})
-                .first()
-                .at(0)
-                .toLongLong();
         const ReportJob job = sheetJob(folder, large.body, sheet);
-        const double query = bench::bestSeconds([&] { reportQuery(db, large.body, sheet); });
-        const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
-        const double print = bench::bestSeconds([&] { renderPdf(job, pdf); }, items > 5000 ? 2 : 3);
-        bench::printRatio(QStringLiteral("print %1 items to PDF").arg(items), print, query);
+        const ReportStatement statement = reportStatement(job);
+        const int items = stepStatement(db, statement);
+        // What is timed prints every item once: a row each beside the box's three and the head.
+        const ReportDocument check(job);
+        int rows = 0;
+        for (int page = 0; page < check.pageCount(); ++page) {
+            for (const ReportDocument::PagePart &part : check.pageParts(page))
+                rows += part.kind == ReportDocument::PagePart::Row && !part.repeated;
+        }
+        if (items < 100 || rows != items + 4)
+            qFatal("the report holds %d rows for the worksheet's %d items", rows, items);
+
+        const auto [print, query] = bench::alternate([&] { renderPdf(job, pdf); },
+                                                     [&] { stepStatement(db, statement); }, Runs);
+        bench::printComparison(QStringLiteral("print %1 items to PDF").arg(items), print, query,
+                               items >= 10000 ? 20 : 0);
+        const auto [layout, query2] = bench::alternate([&] { ReportDocument doc(job); },
+                                                       [&] { stepStatement(db, statement); }, Runs);
+        bench::printComparison(QStringLiteral("  of which the layout of %1 pages").arg(check.pageCount()), layout,
+                               query2);
+        if (sheet == large.mediumWorksheet)
+            perPage[0] = print.median / check.pageCount();
+        if (sheet == large.bigWorksheet)
+            perPage[1] = print.median / check.pageCount();
         // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
         if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
             QFile::copy(pdf, QString::fromLocal8Bit(keep) + QStringLiteral("/planilha-%1.pdf").arg(items));
-        std::unique_ptr<ReportDocument> doc;
-        const double layout = bench::bestSeconds([&] { doc = std::make_unique<ReportDocument>(job); }, 1);
-        bench::printRatio(QStringLiteral("  of which the layout of %1 pages").arg(doc->pageCount()), layout, query);
-        if (sheet == large.mediumWorksheet)
-            perPage[0] = print / doc->pageCount();
-        if (sheet == large.bigWorksheet)
-            perPage[1] = print / doc->pageCount();
-
-        // The preview: from the command to page 1 on screen.
-        ReportPrinter printer;
-        QElapsedTimer clock;
-        double firstPage = 0;
-        QTimer::singleShot(0, [&] {
-            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            while (preview && preview->pagesPainted() == 0)
-                QApplication::processEvents();
-            firstPage = clock.nsecsElapsed() / 1e9;
-            if (preview)
-                preview->reject();
-        });
-        clock.start();
-        printer.run(job, nullptr);
-        bench::printRatio(QStringLiteral("preview page 1 of %1 items").arg(items), firstPage, query);
     }
-    bench::printRatio(QStringLiteral("time per page: 10,000 items beside 1,000"), perPage[1], perPage[0]);
+    std::printf("%-56s %9.4f s  beside %9.4f s  ratio %6.2f\n", "time per page: 10,000 items beside 1,000",
+                perPage[1], perPage[0], perPage[0] > 0 ? perPage[1] / perPage[0] : 0);
+
+    // The first page of the preview does not wait for the rest of the worksheet.
+    const ReportJob big = sheetJob(folder, large.body, large.bigWorksheet);
+    const ReportJob small = sheetJob(folder, large.body, large.smallWorksheet);
+    previewFirstPage(small);  // the fonts and the window's first creation are not the workload
+    const auto [bigPreview, smallPreview] =
+        bench::alternate([&] { previewFirstPage(big); }, [&] { previewFirstPage(small); }, Runs);
+    // The limits are those of a window on a display; offscreen a window costs next to nothing,
+    // so the statement's few milliseconds weigh more there and the ratio is only shown.
+    const bool onDisplay = QGuiApplication::platformName() != QLatin1String("offscreen");
+    bench::printComparison(QStringLiteral("preview page 1: 10,000 items beside 100"), bigPreview, smallPreview,
+                           onDisplay ? 1.5 : 0);
+    std::printf("%-56s %9.4f s  limit 0.3000 s %s\n", "preview page 1 of 10,000 items, command to painted page",
+                bigPreview.median, bigPreview.median <= 0.3 ? "ok" : "OVER");
     state().BancoDados.reset();
 
     QProcess memory;

@@ -2,6 +2,8 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace velkor {
 namespace {
@@ -46,6 +48,33 @@ int comparePtBr(QStringView a, QStringView b)
             return a[i].unicode() < b[i].unicode() ? -1 : 1;
     }
     return 0;
+}
+
+int comparePtBrUtf8(const char *a, qsizetype la, const char *b, qsizetype lb)
+{
+    // Names are mostly plain capitals: while both stay in ASCII their bytes are their letters,
+    // so a difference there decides without decoding (sorting a large list calls this a lot).
+    const qsizetype n = std::min(la, lb);
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar ca = uchar(a[i]);
+        const uchar cb = uchar(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        const char16_t fa = fold(ca);
+        const char16_t fb = fold(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    using Text = QVarLengthArray<QChar, 128>;
+    auto decode = [](const char *s, qsizetype len, Text &out) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        out.resize(decoder.requiredSpace(len));
+        out.resize(decoder.appendToBuffer(out.data(), QByteArrayView(s, len)) - out.data());
+    };
+    Text ua, ub;
+    decode(a, la, ua);
+    decode(b, lb, ub);
+    return comparePtBr(QStringView(ua.data(), ua.size()), QStringView(ub.data(), ub.size()));
 }
 
 }  // namespace velkor

@@ -150,9 +150,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 
 int collatePtBr(void *, int la, const void *a, int lb, const void *b)
 {
-    const QString sa = QString::fromUtf8(static_cast<const char *>(a), la);
-    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lb);
-    return comparePtBr(sa, sb);
+    return comparePtBrUtf8(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
 }
 
 // An encrypted file that the key does not open is a wrong password; a plain SQLite file,
@@ -333,6 +331,39 @@ void Statement::forEachRow(const QVariantList &params, const std::function<void(
     }
     if (rc != SQLITE_DONE)
         fail(rc);
+}
+
+void Statement::start(const QVariantList &params)
+{
+    m_db->checkTransaction();
+    bind(params);
+}
+
+bool Statement::next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    reset();
+    return false;
+}
+
+QVariant Statement::value(int column) const
+{
+    return m_stmt ? columnValue(m_stmt, column) : QVariant();
+}
+
+QStringList Statement::columnNames() const
+{
+    QStringList names;
+    const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return names;
 }
 
 // ---------------------------------------------------------------- database

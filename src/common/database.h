@@ -120,6 +120,13 @@ public:
     // Hands each row to `row` as it is read, a one-row result, instead of holding them all;
     // for results too large to keep twice.
     void forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row);
+    // Reads the rows one at a time, for a reader that stops between rows: start() binds, each
+    // next() steps to the following row (false after the last), value() reads the current row.
+    // The statement stays open until the next start, bind or its end.
+    void start(const QVariantList &params);
+    bool next();
+    QVariant value(int column) const;
+    QStringList columnNames() const;
 
     // Binding by position (from 1) without QVariant, for bulk writes: bind every parameter, then
     // step(). bindUtf8 copies the bytes unless `copy` is false, in which case they must stay

@@ -2,6 +2,7 @@
 
 #include "common/programfolder.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "shell/mainaccess.h"
 #include "worksheets/worksheetheader.h"
 
@@ -314,7 +315,11 @@ void WorksheetList::imprimirPlanilhas()
             m_report.FormulaSelecao = reportSelectionFormula(body, codeFromKey(rowKey(row)));
             m_report.ExecutaRelatorio();
         } else {
+            // One long command: nothing else starts between two of its printer jobs.
+            BusyProgress busy(this, QStringLiteral("Imprimindo as Planilhas selecionadas…"));
+            int printed = 0;
             for (QTreeWidgetItem *row : selected) {
+                busy.setStep(QStringLiteral("Imprimindo a Planilha %1 de %2…").arg(++printed).arg(selected.size()));
                 m_report.Destino = 1;
                 m_report.FormulaSelecao = reportSelectionFormula(body, codeFromKey(rowKey(row)));
                 m_report.ExecutaRelatorio();

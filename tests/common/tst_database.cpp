@@ -242,6 +242,29 @@ private slots:
         QVERIFY(comparePtBr(u"ÁGUA", u"AGUA") != 0);
     }
 
+    // The engine's collation compares the stored UTF-8 texts in the order of comparePtBr.
+    void collationOfStoredTexts_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        const QList<std::pair<const char *, const char *>> pairs{
+            {"ANA", "ANA"}, {"ANA", "ANB"}, {"ana", "ANB"}, {"ANA", "ANA MARIA"}, {"\xc3\x81" "GUA", "AGUA"},
+            {"AGUA", "\xc3\x81" "GUA"}, {"JOS\xc3\x89", "JOSE"}, {"JOS\xc3\x89 A", "JOSE B"}, {"Z\xc3\x89", "\xc3\x81" "BACO"},
+            {"\xc3\x87" "A", "CB"}, {"N\xc2\xba 5", "N\xc2\xaa 5"}, {"\xe2\x82\xac", "E"}, {"\xff", "A"}, {"", "A"}};
+        for (const auto &[a, b] : pairs)
+            QTest::addRow("%s | %s", a, b) << QByteArray(a) << QByteArray(b);
+    }
+
+    void collationOfStoredTexts()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        auto sign = [](int v) { return (v > 0) - (v < 0); };
+        const int expected = sign(comparePtBr(QString::fromUtf8(a), QString::fromUtf8(b)));
+        QCOMPARE(sign(comparePtBrUtf8(a.constData(), a.size(), b.constData(), b.size())), expected);
+        QCOMPARE(sign(comparePtBrUtf8(b.constData(), b.size(), a.constData(), a.size())), -expected);
+    }
+
     void caseInsensitiveProgramFolder()
     {
         QTemporaryDir dir;

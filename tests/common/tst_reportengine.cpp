@@ -215,10 +215,7 @@ private slots:
 
     void everyTemplateLoads()
     {
-        const QStringList names{u"vkrapose.rpt"_s, u"Vkremenda70.rpt"_s, u"vkrposcom.rpt"_s, u"vkrconcu.rpt"_s,
-                                u"vkrtempo.rpt"_s, u"vkrconcubaixa.rpt"_s, u"vkrtempobaixa.rpt"_s, u"vkrpensa.rpt"_s,
-                                u"vkrpbene.rpt"_s, u"vkremenda70pensao.rpt"_s, u"vkrrefor.rpt"_s, u"daziriri.rpt"_s};
-        for (const QString &n : names) {
+        for (const QString &n : test::reportTemplateNames()) {
             QVERIFY2(QFile::exists(test::builtProgramFolder() + u'/' + n), qPrintable(n));
             const ReportTemplate t = ReportTemplate::load(test::builtProgramFolder() + u'/' + n);
             QVERIFY(!t.title.isEmpty());
@@ -653,11 +650,7 @@ private slots:
     // A worksheet long enough for two pages, in every template: the PDF has those pages.
     void pdfOfEveryTemplate_data()
     {
-        QTest::addColumn<QString>("name");
-        for (const char *n : {"vkrapose.rpt", "Vkremenda70.rpt", "vkrposcom.rpt", "vkrconcu.rpt", "vkrtempo.rpt",
-                              "vkrconcubaixa.rpt", "vkrtempobaixa.rpt", "vkrpensa.rpt", "vkrpbene.rpt",
-                              "vkremenda70pensao.rpt", "vkrrefor.rpt", "daziriri.rpt"})
-            QTest::newRow(n) << QString::fromLatin1(n);
+        test::addReportTemplateRows("name");
     }
 
     void pdfOfEveryTemplate()

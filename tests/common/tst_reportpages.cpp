@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "scripted.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -93,6 +94,21 @@ bool ruleAt(const QImage &image, const QRectF &across, qreal y)
             return false;
     }
     return true;
+}
+
+// Every page's text, in order.
+QStringList allPages(const ReportDocument &doc)
+{
+    QStringList pages;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        pages << doc.pageText(page) + u"\n--\n" + doc.pageFooterText(page);
+    return pages;
+}
+
+// The words of a text; a line of a cell that holds whole words only is one of these runs.
+bool wholeWords(const QStringList &lines, const QString &text)
+{
+    return lines.join(u' ').simplified() == text.simplified();
 }
 
 }  // namespace
@@ -211,6 +227,184 @@ private slots:
             }
         }
         QVERIFY(alone > 0);  // the case was reached
+    }
+
+    // A preview lays out pages as they are asked for; once every page is laid out, it has the
+    // pages of a whole layout, whatever order the pages were asked in and whatever was laid
+    // out behind them.
+    void onDemandMatchesWholeLayout_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("asked");  // pages asked for; -n: n more rows behind them
+        QTest::newRow("landscape, in order") << u"vkrapose.rpt"_s << u"1"_s << 300 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("landscape, rows behind") << u"vkrapose.rpt"_s << u"1"_s << 300 << QList<int>{0, -7, 1, -50, 6};
+        QTest::newRow("portrait, far page first") << u"vkrconcu.rpt"_s << u"7"_s << 300 << QList<int>{9, 0, 3};
+        QTest::newRow("grouped, past the end") << u"vkrconcubaixa.rpt"_s << u"9"_s << 120 << QList<int>{0, 500};
+        QTest::newRow("one page") << u"vkrconcu.rpt"_s << u"7"_s << 3 << QList<int>{0, 1};
+    }
+
+    void onDemandMatchesWholeLayout()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QList<int>, asked);
+        writeWorksheet(kind, count, count / 2);
+        const ReportDocument whole(job(templateName));
+        ReportDocument onDemand(job(templateName), ReportDocument::Pace::OnDemand);
+        QCOMPARE(onDemand.pageCount(), 0);
+        for (int page : asked) {
+            if (page < 0) {
+                onDemand.layOutMore(-page);
+                continue;
+            }
+            QCOMPARE(onDemand.layOutPage(page), page < whole.pageCount());
+            // What is shown of a page is final when it is shown.
+            if (page < whole.pageCount())
+                QCOMPARE(onDemand.pageText(page), whole.pageText(page));
+        }
+        // Only the pages asked for, and a few rows beyond them, are laid out so far.
+        if (*std::max_element(asked.begin(), asked.end()) + 2 < whole.pageCount())
+            QVERIFY(!onDemand.isComplete());
+        while (!onDemand.layOutMore(10)) {
+        }
+        QCOMPARE(onDemand.pageCount(), whole.pageCount());
+        QCOMPARE(allPages(onDemand), allPages(whole));
+        QCOMPARE(onDemand.plainText(), whole.plainText());
+    }
+
+    // The page count is printed once it is known.
+    void footerCountsPagesOnceKnown()
+    {
+        writeWorksheet(u"1"_s, 120, 1);
+        ReportDocument doc(job(u"vkrapose.rpt"_s), ReportDocument::Pace::OnDemand);
+        QVERIFY(doc.layOutPage(0));
+        QVERIFY(!doc.isComplete());
+        QVERIFY2(doc.pageFooterText(0).endsWith(u"\tPágina 1"_s), qPrintable(doc.pageFooterText(0)));
+        doc.layOutMore(1000);
+        QVERIFY(doc.isComplete());
+        QVERIFY(doc.pageFooterText(0).endsWith(u"\tPágina 1 de %1"_s.arg(doc.pageCount())));
+    }
+
+    // In the termination printout by exercise a declaration prints its box alone; the box of
+    // the worksheet after it is a table of its own, drawn with its top border.
+    void boxAfterDeclarationHasItsTopBorder()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES (?, 'PREFEITURA MUNICIPAL DE ORVANDEL')", {Body});
+        const QList<std::pair<int, QString>> sheets{{1, u"VIGIA"_s}, {2, u"NÃO HOUVE BAIXA NESTE EXERCÍCIO"_s},
+                                                    {3, u"TELEFONISTA"_s}};
+        for (const auto &[code, post] : sheets) {
+            db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
+                       u"Elaborador, Responsavel, Demissao) VALUES (?, ?, '9', ?, ?, 'MARIA', 'JOÃO', 'SIM')",
+                       {Body, code, QString::number(2009 + code), post});
+            const bool declaration = code == 2;
+            db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
+                       u"NumeroDocumento) VALUES (?, ?, 1, 0, ?, ?)",
+                       {Body, code, declaration ? QString() : u"SERVIDOR %1"_s.arg(code),
+                        declaration ? QString() : u"10000000008"_s});
+        }
+        ReportJob j = job(u"vkrconcubaixa.rpt"_s);
+        j.formula = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '9' And  "
+                    u"{Planilhas.Exercicio} In ['2010', '2011', '2012']"_s;
+        const ReportDocument doc(j);
+        QCOMPARE(doc.pageCount(), 1);
+        const QList<Part> parts = doc.pageParts(0);
+        const QImage image = pageImage(doc, 0);
+        // Each worksheet's box opens with the rule above its first row and closes below its last.
+        int boxes = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i].kind != Part::Row || !parts[i].text.startsWith(u"Órgão/Entidade:"))
+                continue;
+            QVERIFY2(parts[i].opensTable, qPrintable(parts[i].text));
+            QVERIFY2(ruleAt(image, parts[i].rect, parts[i].rect.top()), qPrintable(parts[i].text));
+            if (boxes++ > 0)
+                QVERIFY(parts[i - 1].closesTable);
+        }
+        QCOMPARE(boxes, 3);
+    }
+
+    // Cells break between words; inside a word only when the word alone is wider than its
+    // column, and then after a hyphen or slash where there is one.
+    void cellsBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        // The narrow column holds "MMMMMMMMMM" (ten capitals) and no more.
+        QTest::newRow("fits") << u"ABCDE"_s << QStringList{u"ABCDE"_s};
+        QTest::newRow("next word fits its own line") << u"AB MMMMMMMMMM"_s << QStringList{u"AB"_s, u"MMMMMMMMMM"_s};
+        QTest::newRow("words to a line") << u"MM MM MM MM MM"_s << QStringList{u"MM MM MM MM"_s, u"MM"_s};
+        QTest::newRow("blanks stay between words") << u"AB  CD   MMMMMMMMMM"_s << QStringList{u"AB  CD"_s, u"MMMMMMMMMM"_s};
+        QTest::newRow("word wider than the column") << u"MMMMMMMMMMMMMMM"_s << QStringList{u"MMMMMMMMMM"_s, u"MMMMM"_s};
+        QTest::newRow("after a short word") << u"AB MMMMMMMMMMMMMMM"_s << QStringList{u"AB"_s, u"MMMMMMMMMM"_s, u"MMMMM"_s};
+        QTest::newRow("wide word breaks after its slash") << u"MMMMMMM/MMMMMM"_s << QStringList{u"MMMMMMM/"_s, u"MMMMMM"_s};
+        QTest::newRow("and after its hyphen") << u"MMM-MMMMMMMMMM"_s << QStringList{u"MMM-"_s, u"MMMMMMMMMM"_s};
+        QTest::newRow("accented capitals") << u"ÇÃO ÁÉÍÓÚÂÊÔÃÕ"_s << QStringList{u"ÇÃO"_s, u"ÁÉÍÓÚÂÊÔÃÕ"_s};
+    }
+
+    void cellsBreakBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        // Ten capitals M of 9 points take 74.97 points; the column gives its text 76.8.
+        QFile f(ProgramFolder::path(u"estreito.rpt"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("formato: velkor-relatorio 1\ntitulo: T\norientacao: retrato\n"
+                "coluna: Observacao | Obs | 16\ncoluna: Nome | Nome | 84\n");
+        f.close();
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES (?, 'ÓRGÃO')", {Body});
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) "
+                   u"VALUES (?, 1, '1', '2020')", {Body});
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, Observacao) "
+                   u"VALUES (?, 1, 1, 1, 'X', ?)", {Body, text});
+        const ReportDocument doc(job(u"estreito.rpt"_s));
+        const QList<Part> parts = doc.pageParts(0);
+        const auto row = std::find_if(parts.begin(), parts.end(), [](const Part &p) { return p.text.endsWith(u"\nX"); });
+        QVERIFY(row != parts.end());
+        QCOMPARE(row->cells.value(0), lines);
+    }
+
+    // The columns of every template are wide enough for the long words of their texts:
+    // captions and values break only between words.
+    void templateColumnsHoldTheirWords_data()
+    {
+        test::addReportTemplateRows("templateName");
+    }
+
+    void templateColumnsHoldTheirWords()
+    {
+        QFETCH(QString, templateName);
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES (?, 'SECRETARIA MUNICIPAL DE ADMINISTRAÇÃO')", {Body});
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
+                   u"NumeroConcursoSelecao, Elaborador, Responsavel, Departamento, ProcessoInterno) VALUES "
+                   u"(?, 1, '5', '2020', 'PROFESSOR DE EDUCAÇÃO BÁSICA', '001/2019', 'MARIA', 'JOÃO', "
+                   u"'DEPARTAMENTO DE ADMINISTRAÇÃO', 'PROCESSO ADMINISTRATIVO 12.345/2020')", {Body});
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
+                   u"NumeroDocumento, DataUm, DataDois, DataDemissao, FundamentoLegal, Processo, NumeroRegistro, "
+                   u"AnoRegistro, Observacao, Beneficiario) VALUES (?, 1, 1, 123, "
+                   u"'MARIA DA CONCEIÇÃO ALBUQUERQUE CAVALCANTI', '10000000008', '2019-04-01', '2019-05-02', "
+                   u"'2020-06-30', 'ART. 40, § 1º, INCISO III, ALÍNEA A, DA CONSTITUIÇÃO', 'PROCESSO 12345/2020', "
+                   u"'12345', '2020', 'COMPLEMENTAÇÃO DE APOSENTADORIA', 'ANTÔNIO CARLOS DE ASSUNÇÃO')", {Body});
+        db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2021-05-03')", {Body});
+        const ReportDocument doc(job(templateName));
+        const QList<Part> parts = doc.pageParts(0);
+        QVERIFY(!parts.isEmpty());
+        for (const Part &p : parts) {
+            if (p.kind != Part::Row)
+                continue;
+            const QStringList texts = p.text.split(u'\n');
+            for (qsizetype c = 0; c < p.cells.size(); ++c) {
+                // Amendment dates stand one to a line.
+                if (p.cells[c].join(u'\n') == texts.value(c))
+                    continue;
+                QVERIFY2(wholeWords(p.cells[c], texts.value(c)),
+                         qPrintable(u"\"" + p.cells[c].join(u" / "_s) + u"\" in " + templateName));
+            }
+        }
     }
 };
 

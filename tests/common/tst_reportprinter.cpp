@@ -1,6 +1,7 @@
 #include "common/programfolder.h"
 #include "common/report/reportdocument.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/reportcontrol.h"
 #include "common/ui/reportpreview.h"
@@ -8,15 +9,56 @@
 #include "fixtures.h"
 #include "scripted.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSpinBox>
+#include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
 using namespace velkor;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Persons enough for several pages of the landscape template.
+void addPersons(int count)
+{
+    Database &db = state().db();
+    Transaction tx(db);
+    Statement add = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome)"
+                               u" VALUES ('0000000001', 1, ?, ?, ?)");
+    for (int i = 2; i <= count; ++i)
+        add.execute({i, i, u"SERVIDOR %1"_s.arg(i, 4, 10, QLatin1Char('0'))});
+    tx.commit();
+}
+
+// The preview of a job as the printer opens it: the first page laid out, the rest behind.
+struct Preview {
+    ReportDocument doc;
+    ReportPreview window;
+    static ReportDocument &firstPageLaidOut(ReportDocument &d)
+    {
+        d.layOutPage(0);
+        return d;
+    }
+    explicit Preview(const ReportJob &job)
+        : doc(job, ReportDocument::Pace::OnDemand), window(firstPageLaidOut(doc), nullptr)
+    {
+        window.resize(1000, 700);
+    }
+    template <typename T>
+    T *find(const char *name) { return window.findChild<T *>(QString::fromLatin1(name)); }
+};
+
+}  // namespace
 
 class TestReportPrinter : public QObject {
     Q_OBJECT
@@ -83,52 +125,167 @@ private slots:
         QCOMPARE(pages, 1);
     }
 
-    // The preview opens on page 1 and paints a page only when it is shown; the toolbar, the
-    // page number and the keys turn the pages.
-    void previewTurnsPagesOnDemand()
+    // Page Down/Page Up/Home/End turn the page whether the focus is in the page number or on
+    // the page, and the page number follows.
+    void previewPageKeys_data()
     {
-        Database &db = state().db();
-        Statement add = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome)"
-                                   u" VALUES ('0000000001', 1, ?, ?, ?)");
-        for (int i = 2; i <= 120; ++i)
-            add.execute({i, i, u"SERVIDOR %1"_s.arg(i)});
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("page");  // from page 2 (index 1); -1: the last page
+        for (const char *focus : {"TxtPagina", "AreaPagina"}) {
+            QTest::addRow("%s, Page Down", focus) << QString::fromLatin1(focus) << int(Qt::Key_PageDown) << 2;
+            QTest::addRow("%s, Page Up", focus) << QString::fromLatin1(focus) << int(Qt::Key_PageUp) << 0;
+            QTest::addRow("%s, Home", focus) << QString::fromLatin1(focus) << int(Qt::Key_Home) << 0;
+            QTest::addRow("%s, End", focus) << QString::fromLatin1(focus) << int(Qt::Key_End) << -1;
+        }
+    }
+
+    void previewPageKeys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, page);
+        addPersons(120);
+        Preview p(sheetJob(0));
+        QVERIFY(p.doc.layOutPage(2));
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        p.window.showPage(1);
+        QWidget *target = p.window.findChild<QWidget *>(focus);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const int expected = page < 0 ? p.doc.pageCount() - 1 : page;
+        QCOMPARE(p.window.currentPage(), expected);
+        QCOMPARE(p.find<QSpinBox>("TxtPagina")->value(), expected + 1);
+        if (page < 0)
+            QVERIFY(p.window.isComplete());  // the last page is known only once all are laid out
+        // Past the first and the last page the keys stay.
+        QTest::keyClick(QApplication::focusWidget(), page == 0 ? Qt::Key_PageUp : Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), page == 0 ? Qt::Key_PageUp : Qt::Key_PageDown);
+        QCOMPARE(p.window.currentPage(), page == 0 ? 0 : p.doc.pageCount() - 1);
+    }
+
+    // A portrait report opens with its whole first page in view, a landscape one across the
+    // window's width; the toolbar switches between the two, and a zoom of one's own leaves both.
+    void previewOpensFitted_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<int>("fit");
+        QTest::newRow("portrait") << u"vkrconcu.rpt"_s << int(ReportPreview::Fit::WholePage);
+        QTest::newRow("landscape") << u"vkrapose.rpt"_s << int(ReportPreview::Fit::Width);
+    }
+
+    void previewOpensFitted()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(int, fit);
+        addPersons(120);
+        ReportJob j = sheetJob(0);
+        j.templateFile = ProgramFolder::path(templateName);
+        Preview p(j);
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        auto *area = p.find<QScrollArea>("AreaPagina");
+        auto *page = p.find<QWidget>("PaginaRelatorio");
+        auto *wholePage = p.find<QAction>("CmdPaginaInteira");
+        auto *width = p.find<QAction>("CmdLargura");
+        auto whole = [&] {
+            const QSize room = area->viewport()->size();
+            return page->width() <= room.width() && page->height() <= room.height()
+                   && (room.width() - page->width() <= 20 || room.height() - page->height() <= 20);
+        };
+        auto acrossTheWidth = [&] {
+            return area->viewport()->width() - page->width() <= 20 && !area->horizontalScrollBar()->isVisible();
+        };
+        QCOMPARE(int(p.window.fit()), fit);
+        QTRY_VERIFY(fit == int(ReportPreview::Fit::WholePage) ? whole() : acrossTheWidth());
+        QCOMPARE(wholePage->isChecked(), fit == int(ReportPreview::Fit::WholePage));
+        QCOMPARE(width->isChecked(), fit == int(ReportPreview::Fit::Width));
+
+        (fit == int(ReportPreview::Fit::WholePage) ? width : wholePage)->trigger();
+        QTRY_VERIFY(fit == int(ReportPreview::Fit::WholePage) ? acrossTheWidth() : whole());
+        // The fit holds when the window changes size.
+        p.window.resize(800, 900);
+        QTRY_VERIFY(fit == int(ReportPreview::Fit::WholePage) ? acrossTheWidth() : whole());
+
+        p.find<QAction>("CmdAmpliar")->trigger();
+        QCOMPARE(p.window.fit(), ReportPreview::Fit::None);
+        QVERIFY(!wholePage->isChecked() && !width->isChecked());
+    }
+
+    // The preview opens before the last page is laid out; behind it the rest is laid out and
+    // counted, and then it has the pages of a whole layout.
+    void previewCountsItsPagesBehindTheFirst()
+    {
+        addPersons(400);
+        const ReportDocument whole(sheetJob(0));
+        Preview p(sheetJob(0));
+        QVERIFY(!p.window.isComplete());
+        QCOMPARE(p.find<QLabel>("LblPaginas")->text().trimmed(), u"de …"_s);
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        QTRY_VERIFY(p.window.isComplete());
+        QCOMPARE(p.window.pageCount(), whole.pageCount());
+        QTRY_COMPARE(p.find<QLabel>("LblPaginas")->text().trimmed(), u"de %1"_s.arg(whole.pageCount()));
+        QCOMPARE(p.find<QSpinBox>("TxtPagina")->maximum(), whole.pageCount());
+        for (int page = 0; page < whole.pageCount(); ++page) {
+            QCOMPARE(p.doc.pageText(page), whole.pageText(page));
+            QCOMPARE(p.doc.pageFooterText(page), whole.pageFooterText(page));
+        }
+        // The toolbar and the page number turn the pages.
+        p.find<QAction>("CmdUltima")->trigger();
+        QCOMPARE(p.window.currentPage(), whole.pageCount() - 1);
+        p.find<QAction>("CmdAnterior")->trigger();
+        QCOMPARE(p.window.currentPage(), whole.pageCount() - 2);
+        p.find<QAction>("CmdPrimeira")->trigger();
+        p.find<QAction>("CmdProxima")->trigger();
+        QCOMPARE(p.window.currentPage(), 1);
+        p.find<QSpinBox>("TxtPagina")->setValue(4);
+        QCOMPARE(p.window.currentPage(), 3);
+        // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
+        if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
+            p.window.grab().save(QString::fromLocal8Bit(keep) + u"/visualizacao.png"_s);
+    }
+
+    // Printing is a long command: its window is up until the last page is out, and neither Esc,
+    // the close box nor a click on another command does anything meanwhile.
+    void printingIsALongCommand()
+    {
+        addPersons(120);
         QWidget owner;
+        auto *other = new QPushButton(u"Outro comando"_s, &owner);
+        int clicks = 0;
+        connect(other, &QPushButton::clicked, this, [&] { ++clicks; });
         owner.show();
-        QList<int> seen;
-        int pages = 0, painted = -1;
-        QString ofPages;
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        ReportDocument doc(sheetJob(0), ReportDocument::Pace::OnDemand);
+        QVERIFY(doc.layOutPage(0));
+        bool busySeen = false, busyStayed = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            if (!dialog)
+            BusyProgress *busy = BusyProgress::current();
+            busySeen = busy && busy->isVisible();
+            if (!busy)
                 return;
-            pages = dialog->pageCount();
-            ofPages = dialog->findChild<QLabel *>(u"LblPaginas"_s)->text();
-            auto *number = dialog->findChild<QSpinBox *>(u"TxtPagina"_s);
-            seen << dialog->currentPage();
-            QTest::keyClick(dialog, Qt::Key_End);
-            seen << dialog->currentPage() << number->value();
-            QTest::keyClick(dialog, Qt::Key_PageUp);
-            seen << dialog->currentPage();
-            dialog->findChild<QAction *>(u"CmdPrimeira"_s)->trigger();
-            seen << dialog->currentPage();
-            dialog->findChild<QAction *>(u"CmdProxima"_s)->trigger();
-            seen << dialog->currentPage();
-            number->setValue(pages);
-            seen << dialog->currentPage();
-            QTest::keyClick(dialog, Qt::Key_PageDown);  // past the last page it stays
-            seen << dialog->currentPage();
-            QApplication::processEvents();
-            painted = dialog->pagesPainted();
-            // Kept for a look by eye when VELKOR_KEEP_REPORTS names a folder.
-            if (const QByteArray keep = qgetenv("VELKOR_KEEP_REPORTS"); !keep.isEmpty())
-                dialog->grab().save(QString::fromLocal8Bit(keep) + u"/visualizacao.png"_s);
-            dialog->reject();
+            QTest::keyClick(busy, Qt::Key_Escape);
+            busy->close();
+            QTest::mouseClick(other, Qt::LeftButton);
+            busyStayed = busy->isVisible() && BusyProgress::current() == busy;
         });
-        m_printer.run(sheetJob(0), &owner);
-        QVERIFY(pages >= 3);
-        QCOMPARE(ofPages.trimmed(), u"de %1"_s.arg(pages));
-        QCOMPARE(seen, (QList<int>{0, pages - 1, pages, pages - 2, 0, 1, pages - 1, pages - 1}));
-        QVERIFY2(painted <= 3, qPrintable(QString::number(painted)));
+        const QString pdf = ProgramFolder::path(u"impresso.pdf"_s);
+        {
+            QPdfWriter writer(pdf);
+            printDocument(doc, &writer, &owner);
+        }
+        QVERIFY(busySeen);
+        QVERIFY(busyStayed);
+        QCOMPARE(clicks, 0);
+        QVERIFY(!BusyProgress::current());
+        QVERIFY(doc.isComplete());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        static const QRegularExpression pageObject(u"/Type\\s*/Page(?!s)"_s);
+        QCOMPARE(int(QString::fromLatin1(f.readAll()).count(pageObject)), doc.pageCount());
     }
 
     // A failed run fails before any window appears.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtTest>
 
 namespace velkor::test {
 
@@ -23,6 +24,21 @@ QByteArray fileHash(const QString &path)
 QString builtProgramFolder()
 {
     return QStringLiteral(VELKOR_BIN_DIR);
+}
+
+QStringList reportTemplateNames()
+{
+    return {QStringLiteral("vkrapose.rpt"), QStringLiteral("Vkremenda70.rpt"), QStringLiteral("vkrposcom.rpt"),
+            QStringLiteral("vkrconcu.rpt"), QStringLiteral("vkrtempo.rpt"), QStringLiteral("vkrconcubaixa.rpt"),
+            QStringLiteral("vkrtempobaixa.rpt"), QStringLiteral("vkrpensa.rpt"), QStringLiteral("vkrpbene.rpt"),
+            QStringLiteral("vkremenda70pensao.rpt"), QStringLiteral("vkrrefor.rpt"), QStringLiteral("daziriri.rpt")};
+}
+
+void addReportTemplateRows(const char *column)
+{
+    QTest::addColumn<QString>(column);
+    for (const QString &name : reportTemplateNames())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 PlainShellResult runPlainShell(const QString &databasePath, const QString &statements)

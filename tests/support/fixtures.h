@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace velkor::test {
@@ -10,6 +11,11 @@ QByteArray fileHash(const QString &path);
 
 // The build's program folder (template, report templates).
 QString builtProgramFolder();
+
+// The report templates the program ships, and a data table of them: one row per template,
+// named after it, in a QString column of the given name.
+QStringList reportTemplateNames();
+void addReportTemplateRows(const char *column);
 
 // Runs a plain `sqlcipher` shell on a database file with only the system's password given
 // (as another tool, the court's, would); returns what it printed, errors included. Empty

@@ -1,5 +1,7 @@
 #include "scripted.h"
 
+#include "common/ui/busyprogress.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -125,6 +127,12 @@ void typeText(QWidget *widget, const QString &text)
 {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void RecordingReports::run(const ReportJob &job, QObject *)
+{
+    jobs << job;
+    underBusyWindow << (BusyProgress::current() != nullptr);
 }
 
 }  // namespace velkor::test

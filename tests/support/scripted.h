@@ -70,7 +70,8 @@ public:
 class RecordingReports final : public ReportOutput {
 public:
     QList<ReportJob> jobs;
-    void run(const ReportJob &job, QObject *) override { jobs << job; }
+    QList<bool> underBusyWindow;  // per job: whether it ran as a long command
+    void run(const ReportJob &job, QObject *) override;
 };
 
 // Installs the scripted services for the life of the object.

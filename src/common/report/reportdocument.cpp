@@ -14,13 +14,16 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <malloc.h>
 
@@ -39,6 +42,7 @@ constexpr qreal RuleWidth = 0.5;     // rules between cells; the table's outline
 constexpr qreal CellPadding = 2.5;
 constexpr qreal SignatureRoom = 71;  // about 25 mm to sign above each line
 constexpr qreal MeasureScale = 10;   // text is measured at ten times the size, then scaled back
+constexpr int FirstRows = 120;       // rows enough for any first page
 
 const QColor CaptionShade(0xec, 0xec, 0xec);
 const QColor HeadingShade(0xd4, 0xd4, 0xd4);
@@ -88,6 +92,12 @@ struct Source {
     std::unique_ptr<Database> owned;
 };
 
+[[noreturn]] void unreadable(const DbError &e)
+{
+    throw ReportError(reporterr::DataUnreadable,
+                      QStringLiteral("Não foi possível ler os dados do relatório: ") + e.description());
+}
+
 Source openSource(const QString &dataFile)
 {
     Source s;
@@ -104,8 +114,7 @@ Source openSource(const QString &dataFile)
             s.db = s.owned.get();
         }
     } catch (const DbError &e) {
-        throw ReportError(reporterr::DataUnreadable,
-                          QStringLiteral("Não foi possível ler os dados do relatório: ") + e.description());
+        unreadable(e);
     }
     return s;
 }
@@ -124,12 +133,11 @@ QString sqlField(const FieldRef &f)
     return alias(f.table) + u'.' + f.columnName();
 }
 
-// Every column the layout may show, one row per item (a worksheet without items gives one row
-// with a null item); amendment dates come along as one text per item.
-void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort,
-                const std::function<void(const Record &)> &row)
+// The statement of a run: every column the layout may show, one row per item (a worksheet
+// without items gives one row with a null item); amendment dates come along as one text per item.
+ReportStatement buildStatement(const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
 {
-    // Only what the layout shows: a large worksheet's rows are all held at once.
+    // Only what the layout shows: a large worksheet's rows are all sorted at once.
     QStringList planilhas{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"),
                           QStringLiteral("ModeloPlanilha"), QStringLiteral("Exercicio")};
     for (const QList<TemplateField> *fields : {&t.header, &t.signatures}) {
@@ -152,13 +160,13 @@ void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &s
         }
     }
     cols << QStringLiteral("O.NomeOrgao AS O_NomeOrgao");
-    if (t.hasAmendments()) {
-        cols << QStringLiteral("(SELECT group_concat(A.DataApostilamento) FROM Apostilas A"
-                               " WHERE A.CodigoOrgao = I.CodigoOrgao AND A.CodigoPlanilha = I.CodigoPlanilha"
-                               " AND A.CodigoItem = I.CodigoItem) AS A_Datas");
-    }
     QStringList where;
-    QVariantList params;
+    ReportStatement st;
+    // Read per item as it is laid out, not for every item before the first can come.
+    if (t.hasAmendments()) {
+        st.amendmentsSql = QStringLiteral("SELECT DataApostilamento FROM Apostilas"
+                                          " WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
+    }
     for (const SelectionCondition &c : sel.conditions) {
         if (c.membership) {
             QStringList marks;
@@ -168,7 +176,7 @@ void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &s
         } else {
             where << QString(sqlField(c.field) + u" = ?");
         }
-        params << c.values;
+        st.params << c.values;
     }
     QString order = QStringLiteral("P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha");
     if (sort.field.isValid()) {
@@ -178,24 +186,20 @@ void selectRows(Database &db, const ReportTemplate &t, const SelectionFormula &s
             order += u" COLLATE PTBR";
     }
     order += u", I.CodigoItem";
-    const QString sql = u"SELECT " + cols.join(QStringLiteral(", ")) +
-                        u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"
-                        u" LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha"
-                        u" WHERE " + where.join(QStringLiteral(" AND ")) + u" ORDER BY " + order;
-    try {
-        db.prepare(sql).forEachRow(params, row);
-    } catch (const DbError &e) {
-        throw ReportError(reporterr::DataUnreadable,
-                          QStringLiteral("Não foi possível ler os dados do relatório: ") + e.description());
-    }
+    st.sql = u"SELECT " + cols.join(QStringLiteral(", ")) +
+             u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"
+             u" LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha"
+             u" WHERE " + where.join(QStringLiteral(" AND ")) + u" ORDER BY " + order;
+    return st;
 }
 
+
 // A stored value as the report shows it: dates dd/mm/yyyy, numbers in digits, texts as stored.
-QString shown(const TableDef &table, const QString &column, const QVariant &v)
+QString shown(ColumnType type, const QVariant &v)
 {
     if (v.isNull())
         return {};
-    switch (table.columns.at(size_t(table.indexOf(column))).type) {
+    switch (type) {
     case ColumnType::Date: {
         const QDate d = storedDate(v);
         return d.isValid() ? formatDate(d) : v.toString();
@@ -208,27 +212,9 @@ QString shown(const TableDef &table, const QString &column, const QVariant &v)
     return v.toString().trimmed();
 }
 
-QString worksheetValue(const Record &r, const QString &column)
+ColumnType typeOf(const TableDef &table, const QString &column)
 {
-    return shown(tablePlanilhas(), column, r.value(QString(u"P_" + column)));
-}
-
-QString cellValue(const Record &r, const TemplateColumn &c)
-{
-    if (c.isAmendments()) {
-        QStringList dates = r.text(u"A_Datas").split(u',', Qt::SkipEmptyParts);
-        std::sort(dates.begin(), dates.end());  // ISO text sorts by date
-        for (QString &d : dates)
-            d = shown(tableApostilas(), QStringLiteral("DataApostilamento"), d);
-        return dates.join(QChar::LineSeparator);
-    }
-    QStringList parts;
-    for (const QString &column : c.columns) {
-        const QString v = shown(tableItens(), column, r.value(QString(u"I_" + column)));
-        if (!v.isEmpty())
-            parts << v;
-    }
-    return parts.join(u'/');
+    return table.columns.at(size_t(table.indexOf(column))).type;
 }
 
 Qt::Alignment alignment(CellAlign a)
@@ -242,8 +228,13 @@ Qt::Alignment alignment(CellAlign a)
 }
 
 
-enum FontRole : quint8 { Plain, Bold, TitleFont, SubtitleFont, FontRoles };
+enum FontRole : quint8 { Plain, Bold, TitleFont, SubtitleFont, Furniture, FontRoles };
 enum Shade : quint8 { NoShade, Caption, Heading };
+
+bool isBold(FontRole f)
+{
+    return f == Bold || f == TitleFont;
+}
 
 // One cell's text broken into the lines it prints on.
 struct Cell {
@@ -288,7 +279,83 @@ Cell cell(const QString &text, FontRole font, Qt::Alignment align, Shade shade =
     return c;
 }
 
-// Fonts in points and text measured on an unhinted, finely resolved device.
+// Whether the font draws the text one glyph per character, with nothing to shape: Latin letters
+// and common punctuation, what the windows let through. Other scripts, combining marks and
+// controls go through the full text layout.
+bool plainScript(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return false;
+        if (c < 0x0300 || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205e) || (c >= 0x20a0 && c <= 0x20cf))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+using Glyphs = QVarLengthArray<quint32, 64>;
+using Advances = QVarLengthArray<QPointF, 64>;
+
+// Breaks one paragraph into lines no wider than `limit` (in measuring units) at its blanks; a
+// word alone wider than a line breaks after its last hyphen or slash that fits, else where it
+// overflows. Lines keep their trailing blanks, their widths leave them out.
+void breakParagraph(QStringView text, const Advances &advances, qreal limit, int offset, std::vector<Cell::Line> &out)
+{
+    const int n = int(text.size());
+    auto points = [](qreal units) { return float(units / MeasureScale); };
+    if (n == 0) {
+        out.push_back({offset, 0, 0});
+        return;
+    }
+    int start = 0;
+    while (start < n) {
+        qreal width = 0;      // start..i, blanks included
+        qreal inked = 0;      // up to the last character that is not a blank
+        int wordStart = -1;   // where the last word after a blank began
+        qreal inkedBefore = 0;
+        int i = start;
+        for (; i < n; ++i) {
+            const bool blank = text[i] == u' ';
+            if (!blank && i > start && text[i - 1] == u' ') {
+                wordStart = i;
+                inkedBefore = inked;
+            }
+            const qreal next = width + advances[i].x();
+            if (!blank && i > start && next > limit)
+                break;
+            width = next;
+            if (!blank)
+                inked = width;
+        }
+        if (i == n) {
+            out.push_back({offset + start, n - start, points(inked)});
+            return;
+        }
+        if (wordStart > start) {
+            out.push_back({offset + start, wordStart - start, points(inkedBefore)});
+            start = wordStart;
+            continue;
+        }
+        int end = i;
+        for (int k = i - 1; k > start; --k) {
+            if (text[k - 1] == u'-' || text[k - 1] == u'/') {
+                end = k;
+                break;
+            }
+        }
+        qreal w = 0;
+        for (int k = start; k < end; ++k)
+            w += advances[k].x();
+        out.push_back({offset + start, end - start, points(w)});
+        start = end;
+    }
+}
+
+// Fonts in points and text measured finely. Plain texts are measured and drawn glyph by glyph
+// from the font's own tables (kerning included), so a cell is never shaped, neither when it is
+// laid out nor when it is painted; other texts take the full text layout.
 class Measure {
 public:
     explicit Measure(int fontSize) : m_device(8, 8, QImage::Format_RGB32)
@@ -300,31 +367,137 @@ public:
         m_points[Bold] = fontSize;
         m_points[TitleFont] = fontSize + 4;
         m_points[SubtitleFont] = fontSize + 1;
+        m_points[Furniture] = FurnitureSize;
         for (int f = 0; f < FontRoles; ++f) {
-            m_fonts[f] = baseFont(m_points[f], f == Bold || f == TitleFont);
+            m_fonts[f] = baseFont(m_points[f], isBold(FontRole(f)));
             const QFontMetricsF m(m_fonts[f], &m_device);
             m_lineHeight[f] = m.lineSpacing() / MeasureScale;
             m_ascent[f] = m.ascent() / MeasureScale;
             m_metrics.push_back(m);
+            m_measuring[f] = QRawFont::fromFont(m_fonts[f]);
+            m_drawing[f] = m_measuring[f];
+            m_measuring[f].setPixelSize(m_points[f] * MeasureScale);
+            m_drawing[f].setPixelSize(m_points[f]);
         }
     }
 
     qreal lineHeight(FontRole f) const { return m_lineHeight[f]; }
     qreal ascent(FontRole f) const { return m_ascent[f]; }
-    // The font for a painter that works in points on a device of the given scale.
-    QFont paintFont(FontRole f, qreal deviceScale) const
-    {
-        return baseFont(m_points[f] / deviceScale, f == Bold || f == TitleFont);
-    }
 
-    // Breaks the text into lines no wider than width; a word longer than a line breaks anywhere.
+    // Breaks the text into lines no wider than width.
     void wrap(Cell &c, qreal width) const
     {
         c.lines.clear();
         c.width = 0;
-        const qreal w = std::max<qreal>(1, width) * MeasureScale;
         if (c.text.isEmpty())
             return;
+        width = std::max<qreal>(1, width);
+        if (!wrapPlain(c, width))
+            wrapShaped(c, width);
+    }
+
+    qreal textWidth(QStringView text, FontRole f) const
+    {
+        Glyphs glyphs;
+        Advances advances;
+        if (!plainGlyphs(text, f, glyphs, advances))
+            return m_metrics[f].horizontalAdvance(text.toString()) / MeasureScale;
+        qreal w = 0;
+        for (const QPointF &a : advances)
+            w += a.x();
+        return w / MeasureScale;
+    }
+
+    // The plain text of a page gathered per font and drawn at once: one text object per font
+    // instead of one per line, which makes the printer's and PDF's pages much smaller and faster.
+    struct PageText {
+        QList<quint32> glyphs[FontRoles];
+        QList<QPointF> positions[FontRoles];
+    };
+
+    // Draws one line with the left end of its baseline at `at`, into the page's text when it
+    // is plain; the painter works in points on a device of the given scale.
+    void draw(QPainter &p, const QString &text, FontRole f, QPointF at, qreal deviceScale, PageText &page) const
+    {
+        Glyphs glyphs;
+        Advances advances;
+        if (!plainGlyphs(text, f, glyphs, advances)) {
+            // The painter gives a font the device's resolution; the scale to points comes on top.
+            p.setFont(baseFont(m_points[f] / deviceScale, isBold(f)));
+            p.drawText(at, text);
+            return;
+        }
+        qreal x = at.x();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            page.glyphs[f].append(glyphs[i]);
+            page.positions[f].append(QPointF(x, at.y()));
+            x += advances[i].x() / MeasureScale;
+        }
+    }
+
+    void drawText(QPainter &p, PageText &page) const
+    {
+        p.setPen(Qt::black);
+        for (int f = 0; f < FontRoles; ++f) {
+            if (page.glyphs[f].isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(m_drawing[f]);
+            run.setGlyphIndexes(std::exchange(page.glyphs[f], {}));
+            run.setPositions(std::exchange(page.positions[f], {}));
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+
+private:
+    bool plainGlyphs(QStringView text, FontRole f, Glyphs &glyphs, Advances &advances) const
+    {
+        const QRawFont &font = m_measuring[f];
+        const int n = int(text.size());
+        glyphs.resize(n);
+        advances.resize(n);
+        if (n == 0)
+            return true;
+        int count = n;
+        if (!font.isValid() || !plainScript(text) || !font.glyphIndexesForChars(text.data(), n, glyphs.data(), &count)
+            || count != n)
+            return false;
+        for (const quint32 g : glyphs) {
+            if (g == 0)  // not in this font: another font must draw it
+                return false;
+        }
+        return font.advancesForGlyphIndexes(glyphs.constData(), advances.data(), n, QRawFont::KernedAdvances);
+    }
+
+    bool wrapPlain(Cell &c, qreal width) const
+    {
+        Glyphs glyphs;
+        Advances advances;
+        std::vector<Cell::Line> lines;
+        const QStringView text(c.text);
+        qsizetype from = 0;
+        for (;;) {
+            qsizetype to = text.indexOf(QChar::LineSeparator, from);
+            if (to < 0)
+                to = text.size();
+            const QStringView paragraph = text.mid(from, to - from);
+            if (!plainGlyphs(paragraph, c.font, glyphs, advances))
+                return false;
+            breakParagraph(paragraph, advances, width * MeasureScale + 0.01, int(from), lines);
+            if (to == text.size())
+                break;
+            from = to + 1;
+        }
+        if (lines.size() == 1 && lines.front().length == c.text.size())
+            c.width = lines.front().width;
+        else
+            c.lines = std::move(lines);
+        return true;
+    }
+
+    void wrapShaped(Cell &c, qreal width) const
+    {
+        const qreal w = width * MeasureScale;
         if (!c.text.contains(QChar::LineSeparator)) {
             const qreal natural = m_metrics[c.font].horizontalAdvance(c.text);
             c.width = float(natural / MeasureScale);
@@ -343,11 +516,12 @@ public:
         layout.endLayout();
     }
 
-private:
     QImage m_device;
     qreal m_points[FontRoles] = {};
     QFont m_fonts[FontRoles];
     std::vector<QFontMetricsF> m_metrics;
+    QRawFont m_measuring[FontRoles];  // at MeasureScale times the size
+    QRawFont m_drawing[FontRoles];    // at the size in points
     qreal m_lineHeight[FontRoles] = {};
     qreal m_ascent[FontRoles] = {};
 };
@@ -509,17 +683,27 @@ struct ReportDocument::Layout {
         return int(bands.size()) - 1;
     }
 
+    // The height of bands placed one under the other from `first` on a fresh line of the page.
+    qreal stackHeight(std::initializer_list<std::pair<int, int>> ranges) const
+    {
+        qreal h = 0;
+        bool firstBand = true;
+        for (const auto &[from, to] : ranges) {
+            for (int i = from; i <= to; ++i) {
+                h += (firstBand ? spaceFor(i) : bands[size_t(i)].spaceAbove) + bands[size_t(i)].height;
+                firstBand = false;
+            }
+        }
+        return h;
+    }
+
     // --- placing bands on pages
 
     qreal y = 0;
 
     void newPage()
     {
-        if (!pages.empty() && !pages.back().empty()) {
-            Placed &last = pages.back().back();
-            if (bands[size_t(last.band)].kind == Band::Row)
-                last.bottomRule = true;
-        }
+        closeTable();
         pages.emplace_back();
         y = body.top();
     }
@@ -534,29 +718,34 @@ struct ReportDocument::Layout {
         Placed p{band, y};
         p.repeated = repeated;
         if (b.kind == Band::Row) {
+            // A row opens a table unless it goes on the row above it; a closed table (the box
+            // of a worksheet without items) is never continued.
             const Page &page = pages.back();
-            p.topRule = page.empty() || bands[size_t(page.back().band)].table != b.table
+            p.topRule = page.empty() || page.back().bottomRule || bands[size_t(page.back().band)].table != b.table
                         || bands[size_t(page.back().band)].kind != Band::Row;
         }
         pages.back().push_back(p);
         y += b.height;
     }
 
-    // The rows of one table; at a page break the table is closed, and the next page opens with
+    // A row of a table; at a page break the table is closed, and the next page opens with
     // the worksheet line and the table's head again. A row is never cut.
-    void placeRows(int first, int last, int head, int sheetLine)
+    void placeRow(int band, int head, int sheetLine)
     {
-        for (int i = first; i <= last; ++i) {
-            if (!fits(spaceFor(i) + bands[size_t(i)].height) && !atTop()) {
-                newPage();
-                if (sheetLine >= 0)
-                    place(sheetLine, true);
-                if (head >= 0 && i != head)
-                    place(head, true);
-            }
-            place(i);
+        if (!fits(spaceFor(band) + bands[size_t(band)].height) && !atTop()) {
+            newPage();
+            if (sheetLine >= 0)
+                place(sheetLine, true);
+            if (head >= 0 && band != head)
+                place(head, true);
         }
-        if (!pages.back().empty() && bands[size_t(pages.back().back().band)].kind == Band::Row)
+        place(band);
+    }
+
+    // The last row on the page closes its table with the outline's rule.
+    void closeTable()
+    {
+        if (!pages.empty() && !pages.back().empty() && bands[size_t(pages.back().back().band)].kind == Band::Row)
             pages.back().back().bottomRule = true;
     }
 
@@ -578,7 +767,7 @@ struct ReportDocument::Layout {
 
     // --- painting
 
-    void paintBand(QPainter &p, const Placed &at, qreal deviceScale) const
+    void paintBand(QPainter &p, const Placed &at, qreal deviceScale, Measure::PageText &text) const
     {
         const Band &b = bands[size_t(at.band)];
         // Each line goes at its measured place: no layout is run again while painting.
@@ -587,7 +776,6 @@ struct ReportDocument::Layout {
                 return;
             // Black on every device: a widget's painter starts with the palette's colour.
             p.setPen(Qt::black);
-            p.setFont(measure.paintFont(c.font, deviceScale));
             const qreal lh = measure.lineHeight(c.font);
             for (int i = 0; i < c.lineCount(); ++i) {
                 qreal x = box.left();
@@ -595,7 +783,8 @@ struct ReportDocument::Layout {
                     x += (box.width() - c.lineWidth(i)) / 2;
                 else if (c.align & Qt::AlignRight)
                     x += box.width() - c.lineWidth(i);
-                p.drawText(QPointF(x, box.top() + i * lh + measure.ascent(c.font)), c.line(i));
+                measure.draw(p, c.line(i), c.font, QPointF(x, box.top() + i * lh + measure.ascent(c.font)), deviceScale,
+                             text);
             }
         };
         switch (b.kind) {
@@ -658,58 +847,114 @@ struct ReportDocument::Layout {
     }
 };
 
-ReportDocument::ReportDocument(const ReportJob &job) : m_printDate(today())
-{
-    const QString templatePath = resolveFile(job.templateFile);
-    if (templatePath.isEmpty()) {
-        throw ReportError(reporterr::TemplateMissing,
-                          QStringLiteral("Nenhum modelo de relatório foi informado."));
-    }
-    m_template = ReportTemplate::load(templatePath);
-    const SelectionFormula selection = SelectionFormula::parse(job.formula);
-    const SortField sort = SortField::parse(job.sortField);
-    Source source = openSource(job.dataFile);
-    m_layout = std::make_unique<Layout>(m_template.fontSize);
-    Layout &L = *m_layout;
-    L.pageSize = pageLayout().fullRect(QPageLayout::Point).size();
-    L.body = QRectF(SideMargin, TopMargin, L.pageSize.width() - 2 * SideMargin,
-                    L.pageSize.height() - TopMargin - BottomMargin);
-    build([&](const std::function<void(const Record &)> &row) { selectRows(*source.db, m_template, selection, sort, row); });
-}
-
-ReportDocument::~ReportDocument() = default;
-
-void ReportDocument::build(const std::function<void(const std::function<void(const Record &)> &)> &readRows)
-{
+// Reads the rows of a run one at a time and lays each out as it comes: a worksheet's box goes
+// on its page with the item table's head and first row, each row follows, and a worksheet
+// ends with its signatures (or, grouped, the signatures come once after the last worksheet).
+struct ReportDocument::Builder {
     using Band = Layout::Band;
-    const ReportTemplate &t = m_template;
-    Layout &L = *m_layout;
-    L.newPage();
+    struct Read {
+        int index = -1;
+        ColumnType type = ColumnType::Text;
+    };
 
-    auto titleBand = [&] {
+    // firstRows: the first rows come from a statement of their own that stops there, so the
+    // first page waits only for the engine to find them; 0: every row from one statement.
+    Builder(const ReportTemplate &tpl, Layout &layout, Source src, ReportStatement st, int firstRows)
+        : t(tpl), L(layout), source(std::move(src)), run(std::move(st)), limit(firstRows)
+    {
+        if (limit > 0) {
+            statement.emplace(source.db->prepare(QString(run.sql + u" LIMIT ?")));
+            statement->start(run.params + QVariantList{limit});
+        } else {
+            statement.emplace(source.db->prepare(run.sql));
+            statement->start(run.params);
+        }
+        if (!run.amendmentsSql.isEmpty())
+            amendmentDates.emplace(source.db->prepare(run.amendmentsSql));
+        const QStringList names = statement->columnNames();
+        auto read = [&](const QString &name, ColumnType type) { return Read{int(names.indexOf(name)), type}; };
+        auto planilhas = [&](const QString &column) {
+            return read(u"P_" + column, typeOf(tablePlanilhas(), column));
+        };
+        body = read(QStringLiteral("P_CodigoOrgao"), ColumnType::Text);
+        code = read(QStringLiteral("P_CodigoPlanilha"), ColumnType::Number);
+        kind = read(QStringLiteral("P_ModeloPlanilha"), ColumnType::Text);
+        exercise = planilhas(QStringLiteral("Exercicio"));
+        bodyName = read(QStringLiteral("O_NomeOrgao"), ColumnType::Text);
+        item = read(QStringLiteral("I_CodigoItem"), ColumnType::Number);
+        for (const TemplateField &f : t.header)
+            header.push_back(planilhas(f.column));
+        for (const TemplateField &f : t.signatures)
+            signers.push_back(planilhas(f.column));
+        for (const TemplateColumn &c : t.columns) {
+            std::vector<Read> parts;
+            if (!c.isAmendments()) {
+                for (const QString &column : c.columns)
+                    parts.push_back(read(u"I_" + column, typeOf(tableItens(), column)));
+            }
+            cells.push_back(std::move(parts));
+        }
+
+        boxTable = L.addTable({20, 30, 20, 30});
+        QList<qreal> weights;
+        std::vector<Qt::Alignment> aligns;
+        for (const TemplateColumn &c : t.columns) {
+            weights << c.width;
+            aligns.push_back(alignment(c.align));
+        }
+        itemTable = L.addTable(weights, aligns);
+    }
+
+    QVariant value(const Read &r) const { return statement->value(r.index); }
+    QString shownValue(const Read &r) const { return shown(r.type, value(r)); }
+
+    // Reads one row and lays it out; false once the rows have ended and the layout is closed.
+    bool step()
+    {
+        bool more = false;
+        try {
+            more = statement->next();
+            if (!more && limit > 0 && readRows == limit) {
+                // The rest come from the whole statement, past the rows already laid out.
+                limit = 0;
+                statement.emplace(source.db->prepare(run.sql));
+                statement->start(run.params);
+                more = true;
+                for (int skipped = 0; more && skipped <= readRows; ++skipped)
+                    more = statement->next();
+            }
+        } catch (const DbError &e) {
+            unreadable(e);
+        }
+        if (more) {
+            ++readRows;
+            row();
+        } else {
+            end();
+        }
+        return more;
+    }
+
+private:
+    int inFlow(int band)
+    {
+        L.flow.push_back(band);
+        return band;
+    }
+
+    int titleBand()
+    {
         Band b;
         b.kind = Band::Title;
         b.cells.push_back(cell(t.title, TitleFont, Qt::AlignHCenter));
         if (!t.subtitle.isEmpty())
             b.cells.push_back(cell(t.subtitle, SubtitleFont, Qt::AlignHCenter));
         return L.addBand(std::move(b));
-    };
-    auto inFlow = [&](int band) {
-        L.flow.push_back(band);
-        return band;
-    };
-
-    const int boxTable = L.addTable({20, 30, 20, 30});
-    QList<qreal> weights;
-    std::vector<Qt::Alignment> aligns;
-    for (const TemplateColumn &c : t.columns) {
-        weights << c.width;
-        aligns.push_back(alignment(c.align));
     }
-    const int itemTable = L.addTable(weights, aligns);
 
     // Signature lines: the line, the name, the role, side by side, with room to sign.
-    auto signatures = [&](const QStringList &names, int sheetLine) {
+    void signatures(const QStringList &names, int sheetLine)
+    {
         if (t.signatures.isEmpty())
             return;
         Band b;
@@ -726,51 +971,38 @@ void ReportDocument::build(const std::function<void(const std::function<void(con
             L.place(sheetLine, true);
         }
         L.place(band);
-    };
+    }
 
-    // The worksheet being read: its box and item rows are measured as its rows come, and placed
-    // on pages when its last row has come.
+    // The worksheet being read.
     struct Sheet {
         QString body;
         qint64 code = 0;
         int sheetLine = -1;
-        int boxFirst = 0, boxLast = 0, tableFirst = 0;
+        int boxFirst = 0, boxLast = 0;
+        int head = -1;  // its item table's head, once it has an item to show
         QStringList signers;
     };
-    std::optional<Sheet> open;
-    QList<QStringList> grouped;
-    int lastSheetLine = -1;
-    int groupIndex = 0;
 
-    auto finish = [&](const Sheet &w) {
-        const int tableLast = int(L.bands.size()) - 1;
-        const bool hasItems = tableLast > w.tableFirst;
-        // The box stands whole on its page with the item table's head and first row.
-        qreal keep = L.spaceFor(w.boxFirst);
-        for (int i = w.boxFirst; i <= (hasItems ? w.tableFirst + 1 : w.boxLast); ++i)
-            keep += L.bands[size_t(i)].height + (i > w.boxFirst ? L.bands[size_t(i)].spaceAbove : 0);
-        L.keep(keep);
-        L.placeRows(w.boxFirst, w.boxLast, -1, -1);
-        if (hasItems)
-            L.placeRows(w.tableFirst, tableLast, w.tableFirst, w.sheetLine);
-        if (!t.groupByWorksheet)
-            signatures(w.signers, w.sheetLine);
-        else if (!grouped.contains(w.signers))
-            grouped << w.signers;
-    };
+    void placeBox(const Sheet &w)
+    {
+        for (int i = w.boxFirst; i <= w.boxLast; ++i)
+            L.placeRow(i, -1, -1);
+        L.closeTable();
+    }
 
-    auto start = [&](const Record &head) {
+    void start()
+    {
         Sheet w;
-        w.body = head.text(u"P_CodigoOrgao");
-        w.code = head.number(u"P_CodigoPlanilha");
+        w.body = value(body).toString();
+        w.code = value(code).toLongLong();
         // The short worksheet line that opens a page where the worksheet goes on.
         Band line;
         line.kind = Band::SheetLine;
-        const QString kind = ConverteModelo(head.text(u"P_ModeloPlanilha").trimmed());
-        QStringList what{head.text(u"O_NomeOrgao").trimmed()};
-        if (!kind.isEmpty())
-            what << kind;
-        what << QStringLiteral("Exercício: ") + worksheetValue(head, QStringLiteral("Exercicio"));
+        const QString kindName = ConverteModelo(value(kind).toString().trimmed());
+        QStringList what{value(bodyName).toString().trimmed()};
+        if (!kindName.isEmpty())
+            what << kindName;
+        what << QStringLiteral("Exercício: ") + shownValue(exercise);
         line.cells.push_back(cell(what.join(QStringLiteral("  -  ")) + QStringLiteral("  (continuação)"), Bold,
                                   Qt::AlignLeft));
         w.sheetLine = L.addBand(std::move(line));
@@ -791,76 +1023,228 @@ void ReportDocument::build(const std::function<void(const std::function<void(con
             b.table = boxTable;
             b.spaceAbove = titled ? 8 : 18;
             b.cells.push_back(cell(QStringLiteral("Órgão/Entidade:"), Bold, Qt::AlignLeft, Caption));
-            b.cells.push_back(cell(head.text(u"O_NomeOrgao"), Plain, Qt::AlignLeft, NoShade, 3));
+            b.cells.push_back(cell(value(bodyName).toString(), Plain, Qt::AlignLeft, NoShade, 3));
             inFlow(L.addBand(std::move(b)));
         }
         for (int i = 0; i < t.header.size(); i += 2) {
             Band b;
             b.table = boxTable;
             for (int k = i; k < std::min<int>(i + 2, int(t.header.size())); ++k) {
-                const TemplateField &f = t.header[k];
-                b.cells.push_back(cell(f.caption + u':', Bold, Qt::AlignLeft, Caption));
-                b.cells.push_back(cell(worksheetValue(head, f.column), Plain, Qt::AlignLeft, NoShade,
+                b.cells.push_back(cell(t.header[k].caption + u':', Bold, Qt::AlignLeft, Caption));
+                b.cells.push_back(cell(shownValue(header[size_t(k)]), Plain, Qt::AlignLeft, NoShade,
                                        k + 1 == t.header.size() && k == i ? 3 : 1));
             }
             inFlow(L.addBand(std::move(b)));
         }
         w.boxLast = int(L.bands.size()) - 1;
-        w.tableFirst = int(L.bands.size());
-        for (const TemplateField &f : t.signatures)
-            w.signers << worksheetValue(head, f.column);
-        return w;
-    };
+        for (const Read &r : signers)
+            w.signers << shownValue(r);
+        open = w;
+    }
 
-    readRows([&](const Record &rec) {
-        if (!open || rec.text(u"P_CodigoOrgao") != open->body || rec.number(u"P_CodigoPlanilha") != open->code) {
+    void finish(const Sheet &w)
+    {
+        if (w.head < 0) {
+            L.keep(L.stackHeight({{w.boxFirst, w.boxLast}}));
+            placeBox(w);
+        } else {
+            L.closeTable();
+        }
+        if (!t.groupByWorksheet)
+            signatures(w.signers, w.sheetLine);
+        else if (!grouped.contains(w.signers))
+            grouped << w.signers;
+    }
+
+    QString cellValue(size_t column)
+    {
+        if (t.columns[qsizetype(column)].isAmendments()) {
+            QStringList dates;
+            try {
+                amendmentDates->start({value(body), value(code), value(item)});
+                while (amendmentDates->next())
+                    dates << amendmentDates->value(0).toString();
+            } catch (const DbError &e) {
+                unreadable(e);
+            }
+            std::sort(dates.begin(), dates.end());  // ISO text sorts by date
+            for (QString &d : dates)
+                d = shown(ColumnType::Date, d);
+            return dates.join(QChar::LineSeparator);
+        }
+        QStringList parts;
+        for (const Read &r : cells[column]) {
+            const QString v = shownValue(r);
+            if (!v.isEmpty())
+                parts << v;
+        }
+        return parts.join(u'/');
+    }
+
+    void row()
+    {
+        if (!open || value(body).toString() != open->body || value(code).toLongLong() != open->code) {
             if (open)
                 finish(*open);
-            open = start(rec);
+            start();
         }
         // Items whose shown columns hold anything: a declaration's placeholder item, empty in
         // every column, prints no row.
-        if (rec.isNull(u"I_CodigoItem"))
+        if (value(item).isNull())
             return;
         Band b;
         b.table = itemTable;
         b.pack = true;
         bool any = false;
-        for (const TemplateColumn &c : t.columns) {
-            b.cells.push_back(cell(cellValue(rec, c), Plain, alignment(c.align)));
+        for (size_t c = 0; c < cells.size(); ++c) {
+            b.cells.push_back(cell(cellValue(c), Plain, alignment(t.columns[qsizetype(c)].align)));
             any = any || !b.cells.back().text.isEmpty();
         }
         if (!any)
             return;
-        if (int(L.bands.size()) == open->tableFirst) {
-            Band h;
-            h.table = itemTable;
-            h.spaceAbove = 6;
-            for (const TemplateColumn &c : t.columns)
-                h.cells.push_back(cell(c.caption, Bold, Qt::AlignHCenter, Heading));
-            inFlow(L.addBand(std::move(h)));
+        Sheet &w = *open;
+        if (w.head >= 0) {
+            L.placeRow(inFlow(L.addBand(std::move(b))), w.head, w.sheetLine);
+            return;
         }
-        inFlow(L.addBand(std::move(b)));
-    });
-
-    if (!open) {
-        L.place(inFlow(titleBand()));
-        Band b;
-        b.kind = Band::Message;
-        b.spaceAbove = 14;
-        b.cells.push_back(cell(QStringLiteral("Nenhum registro atende à seleção."), Plain, Qt::AlignHCenter));
-        L.place(inFlow(L.addBand(std::move(b))));
-        return;
+        Band h;
+        h.table = itemTable;
+        h.spaceAbove = 6;
+        for (const TemplateColumn &c : t.columns)
+            h.cells.push_back(cell(c.caption, Bold, Qt::AlignHCenter, Heading));
+        w.head = inFlow(L.addBand(std::move(h)));
+        const int first = inFlow(L.addBand(std::move(b)));
+        // The box stands whole on its page with the item table's head and first row.
+        L.keep(L.stackHeight({{w.boxFirst, w.boxLast}, {w.head, first}}));
+        placeBox(w);
+        L.placeRow(w.head, w.head, w.sheetLine);
+        L.placeRow(first, w.head, w.sheetLine);
     }
-    finish(*open);
-    // Worksheets that follow one another are signed once at the end, by each distinct pair.
-    for (const QStringList &signers : grouped)
-        signatures(signers, lastSheetLine);
+
+    void end()
+    {
+        if (!open) {
+            L.place(inFlow(titleBand()));
+            Band b;
+            b.kind = Band::Message;
+            b.spaceAbove = 14;
+            b.cells.push_back(cell(QStringLiteral("Nenhum registro atende à seleção."), Plain, Qt::AlignHCenter));
+            L.place(inFlow(L.addBand(std::move(b))));
+            return;
+        }
+        finish(*open);
+        open.reset();
+        // Worksheets that follow one another are signed once at the end, by each distinct pair.
+        for (const QStringList &names : grouped)
+            signatures(names, lastSheetLine);
+    }
+
+    const ReportTemplate &t;
+    Layout &L;
+    Source source;
+    ReportStatement run;
+    int limit = 0;
+    int readRows = 0;
+    std::optional<Statement> statement;
+    std::optional<Statement> amendmentDates;
+    Read body, code, kind, exercise, bodyName, item;
+    std::vector<Read> header, signers;
+    std::vector<std::vector<Read>> cells;  // per item column, the columns it joins
+    int boxTable = -1, itemTable = -1;
+    std::optional<Sheet> open;
+    QList<QStringList> grouped;
+    int lastSheetLine = -1;
+    int groupIndex = 0;
+};
+
+namespace {
+
+struct Run {
+    ReportTemplate tpl;
+    ReportStatement statement;
+};
+
+Run prepareRun(const ReportJob &job)
+{
+    const QString templatePath = resolveFile(job.templateFile);
+    if (templatePath.isEmpty()) {
+        throw ReportError(reporterr::TemplateMissing,
+                          QStringLiteral("Nenhum modelo de relatório foi informado."));
+    }
+    Run run;
+    run.tpl = ReportTemplate::load(templatePath);
+    const SelectionFormula selection = SelectionFormula::parse(job.formula);
+    const SortField sort = SortField::parse(job.sortField);
+    run.statement = buildStatement(run.tpl, selection, sort);
+    return run;
+}
+
+}  // namespace
+
+ReportStatement reportStatement(const ReportJob &job)
+{
+    return prepareRun(job).statement;
+}
+
+ReportDocument::ReportDocument(const ReportJob &job, Pace pace) : m_printDate(today())
+{
+    Run run = prepareRun(job);
+    m_template = std::move(run.tpl);
+    Source source = openSource(job.dataFile);
+    m_layout = std::make_unique<Layout>(m_template.fontSize);
+    Layout &L = *m_layout;
+    L.pageSize = pageLayout().fullRect(QPageLayout::Point).size();
+    L.body = QRectF(SideMargin, TopMargin, L.pageSize.width() - 2 * SideMargin,
+                    L.pageSize.height() - TopMargin - BottomMargin);
+    L.newPage();
+    try {
+        m_builder = std::make_unique<Builder>(m_template, L, std::move(source), std::move(run.statement),
+                                              pace == Pace::OnDemand ? FirstRows : 0);
+    } catch (const DbError &e) {
+        unreadable(e);
+    }
+    if (pace == Pace::Whole) {
+        while (!layOutMore(4096)) {
+        }
+    }
+}
+
+ReportDocument::~ReportDocument() = default;
+
+bool ReportDocument::layOutMore(int rows)
+{
+    for (int i = 0; m_builder && i < rows; ++i) {
+        bool more = false;
+        try {
+            more = m_builder->step();
+        } catch (...) {
+            // What is laid out stays; nothing more is read.
+            m_builder.reset();
+            throw;
+        }
+        if (!more)
+            m_builder.reset();
+    }
+    return isComplete();
+}
+
+bool ReportDocument::layOutPage(int page)
+{
+    // A page is finished once a later one has begun.
+    while (!isComplete() && int(m_layout->pages.size()) <= page + 1)
+        layOutMore(1);
+    return page >= 0 && page < pageCount();
+}
+
+bool ReportDocument::isComplete() const
+{
+    return !m_builder;
 }
 
 int ReportDocument::pageCount() const
 {
-    return int(m_layout->pages.size());
+    const int pages = int(m_layout->pages.size());
+    return isComplete() ? pages : pages - 1;
 }
 
 QString ReportDocument::plainText() const
@@ -894,6 +1278,13 @@ QList<ReportDocument::PagePart> ReportDocument::pageParts(int page) const
         part.text = m_layout->bandText(p.band);
         part.repeated = p.repeated;
         part.closesTable = p.bottomRule;
+        part.opensTable = p.topRule;
+        for (const Cell &c : m_layout->cellsOf(b)) {
+            QStringList lines;
+            for (int i = 0; i < c.lineCount(); ++i)
+                lines << c.line(i);
+            part.cells << lines;
+        }
         parts << part;
     }
     return parts;
@@ -906,7 +1297,9 @@ QString ReportDocument::pageHeaderText(int) const
 
 QString ReportDocument::pageFooterText(int page) const
 {
-    return m_template.title + QStringLiteral("\tPágina %1 de %2").arg(page + 1).arg(pageCount());
+    const QString number = isComplete() ? QStringLiteral("Página %1 de %2").arg(page + 1).arg(pageCount())
+                                        : QStringLiteral("Página %1").arg(page + 1);
+    return m_template.title + u'\t' + number;
 }
 
 QPageLayout ReportDocument::pageLayout() const
@@ -924,36 +1317,41 @@ QRectF ReportDocument::bodyRect() const
 void ReportDocument::paintPage(QPainter &painter, int page) const
 {
     const Layout &L = *m_layout;
-    // The painter gives a font the device's resolution; the scale to points comes on top.
+    const Measure &m = L.measure;
     const qreal deviceScale = painter.device()->logicalDpiY() / 72.0;
+    Measure::PageText text;
     painter.save();
     // Nothing of the body past its area (the outline's outer half may just touch the margin).
     painter.setClipRect(L.body.adjusted(-RuleWidth, -RuleWidth, RuleWidth, RuleWidth));
     if (page >= 0 && page < pageCount()) {
         for (const Layout::Placed &p : L.pages[size_t(page)])
-            L.paintBand(painter, p, deviceScale);
+            L.paintBand(painter, p, deviceScale, text);
     }
+    m.drawText(painter, text);
     painter.restore();
 
     // Page header and footer: two texts each, left and right, beside a thin rule.
     painter.save();
-    painter.setFont(baseFont(FurnitureSize / deviceScale));
     painter.setPen(QPen(Qt::black, 0.5));
     const qreal width = L.pageSize.width() - 2 * SideMargin;
     const qreal line = FurnitureSize * 1.6;
-    auto band = [&](const QString &text, qreal ruleY, bool textAbove) {
-        const QStringList parts = text.split(u'\t');
-        const QRectF box(SideMargin, textAbove ? ruleY - line - 1 : ruleY + 1, width, line);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, parts.value(0));
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, parts.value(1));
+    auto band = [&](const QString &furniture, qreal ruleY, bool textAbove) {
+        const QStringList parts = furniture.split(u'\t');
+        const qreal top = textAbove ? ruleY - line - 1 : ruleY + 1;
+        const qreal baseline = top + (line - m.lineHeight(Furniture)) / 2 + m.ascent(Furniture);
+        m.draw(painter, parts.value(0), Furniture, QPointF(SideMargin, baseline), deviceScale, text);
+        const QString right = parts.value(1);
+        m.draw(painter, right, Furniture, QPointF(SideMargin + width - m.textWidth(right, Furniture), baseline),
+               deviceScale, text);
         painter.drawLine(QPointF(SideMargin, ruleY), QPointF(SideMargin + width, ruleY));
     };
     band(pageHeaderText(page), HeaderRule, true);
     band(pageFooterText(page), L.pageSize.height() - FooterRule, false);
+    m.drawText(painter, text);
     painter.restore();
 }
 
-void ReportDocument::render(QPagedPaintDevice *device) const
+void ReportDocument::render(QPagedPaintDevice *device, const std::function<void(int, int)> &progress)
 {
     // The print and PDF engines compress each page with a fresh compressor of a few hundred
     // kilobytes; the C library would hand that memory back to the system after every page and
@@ -964,6 +1362,8 @@ void ReportDocument::render(QPagedPaintDevice *device) const
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
     });
+    while (!layOutMore(4096)) {
+    }
     device->setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(device)) {
@@ -983,6 +1383,8 @@ void ReportDocument::render(QPagedPaintDevice *device) const
         painter.scale(sx, sy);
         paintPage(painter, page);
         painter.restore();
+        if (progress)
+            progress(page + 1, pages);
     }
     if (!painter.end())
         throw ReportError(reporterr::PrintFailed, QStringLiteral("Não foi possível concluir a impressão do relatório."));
@@ -996,7 +1398,7 @@ ReportText reportText(const ReportJob &job)
 
 void renderPdf(const ReportJob &job, const QString &path)
 {
-    const ReportDocument doc(job);
+    ReportDocument doc(job);
     QPdfWriter writer(path);
     writer.setTitle(job.title);
     writer.setCreator(appTitle());

@@ -1,6 +1,7 @@
 #include "reportprinter.h"
 
 #include "common/report/reportdocument.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/reportpreview.h"
 
 #include <QApplication>
@@ -10,7 +11,24 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
+#include <optional>
+
 namespace velkor {
+
+void printDocument(ReportDocument &doc, QPagedPaintDevice *device, QWidget *owner)
+{
+    std::optional<BusyProgress> own;
+    BusyProgress *busy = BusyProgress::current();
+    if (!busy)
+        busy = &own.emplace(owner, QStringLiteral("Imprimindo…"));
+    busy->setMaximum(0);
+    while (!doc.layOutMore(200))
+        busy->keepAlive();
+    doc.render(device, [busy](int done, int total) {
+        busy->setMaximum(total);
+        busy->setValue(done);
+    });
+}
 
 void ReportPrinter::run(const ReportJob &job, QObject *owner)
 {
@@ -18,8 +36,13 @@ void ReportPrinter::run(const ReportJob &job, QObject *owner)
         throw ReportError(reporterr::BadDestination,
                           QStringLiteral("Destino de impressão inválido: %1.").arg(job.destination));
     }
-    // The document is built first, so a bad template, formula or data file fails before any window.
-    const ReportDocument doc(job);
+    // The template, formula and data file are checked and the first page laid out before any
+    // window, so a bad run fails first; the rest is laid out as the pages are wanted.
+    ReportDocument doc(job, ReportDocument::Pace::OnDemand);
+    doc.layOutPage(0);
+    QWidget *parent = qobject_cast<QWidget *>(owner);
+    if (!parent)
+        parent = QApplication::activeWindow();
 
     if (job.destination == 1) {
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
@@ -31,13 +54,10 @@ void ReportPrinter::run(const ReportJob &job, QObject *owner)
         QPrinter device(printer, QPrinter::HighResolution);
         device.setFullPage(true);
         device.setDocName(job.title);
-        doc.render(&device);
+        printDocument(doc, &device, parent);
         return;
     }
 
-    QWidget *parent = qobject_cast<QWidget *>(owner);
-    if (!parent)
-        parent = QApplication::activeWindow();
     ReportPreview preview(doc, parent);
     preview.setWindowTitle(job.title);
     // Large enough to read a page at once.

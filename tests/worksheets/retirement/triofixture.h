@@ -135,6 +135,7 @@ inline QString endTest(test::ScriptedServices &scripted, std::unique_ptr<Fixture
     closeModals();
     services().reports = &scripted.reports;
     scripted.reports.jobs.clear();
+    scripted.reports.underBusyWindow.clear();
     fixture.reset();
     const QString problems = scripted.messages.verify();
     scripted.messages.reset();

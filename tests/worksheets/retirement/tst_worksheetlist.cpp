@@ -391,6 +391,8 @@ private slots:
         QCOMPARE(jobs[2].formula, formula(11));
         QCOMPARE(jobs[3].destination, 1);
         QCOMPARE(jobs[3].formula, formula(13));
+        // The printer jobs run as one long command; a preview is no command of that kind.
+        QCOMPARE(m_services.reports.underBusyWindow, (QList<bool>{false, false, true, true}));
     }
 
     void aMissingOptionalTemplateIsTold()

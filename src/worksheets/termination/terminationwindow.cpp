@@ -156,6 +156,9 @@ void TerminationWindow::buildFields()
         } else {
             auto *e = new FieldEdit(m_panel, d.filter, d.upper, d.maxLength);
             e->setKeyHandling(d.keys > 0, d.keys == 2);
+            // Only the person's fields select their text on focus; the worksheet's keep what
+            // Incluir kept from the first key typed.
+            e->setSelectOnFocus(d.keys == 2);
             w = e;
         }
         w->setObjectName(d.name);

@@ -98,6 +98,41 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
+    // F2, F3 and Esc act on the key code alone, whatever Shift, Control or Alt hold.
+    void functionKeysIgnoreModifiers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mods");
+        for (const char *kind : {"7", "6"}) {
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Control"_s)) << QString::fromLatin1(kind) << int(Qt::ControlModifier);
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Alt"_s)) << QString::fromLatin1(kind) << int(Qt::AltModifier);
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Shift"_s)) << QString::fromLatin1(kind) << int(Qt::ShiftModifier);
+        }
+    }
+    void functionKeysIgnoreModifiers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mods);
+        const qint32 worksheet = kind == u"7" ? 1 : 2;
+        test::addItem(Body, worksheet, 1, 1, QStringLiteral("ANA"), PisA, QStringLiteral("10/05/2011"));
+        open(kind == u"7" ? concursoItemKind() : tempoItemKind(), worksheet);
+        const auto modifiers = Qt::KeyboardModifiers(mods);
+        auto pressWith = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
+        pressWith(Qt::Key_F2);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(m_w->modo(), QStringLiteral("I"));
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isEditing());
+        pressWith(Qt::Key_F3);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(m_w->modo(), QStringLiteral("A"));
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isEditing());
+        QVERIFY(m_w->isVisible());
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isVisible());
+    }
+
     // ------------------------------------------------------------ examination items
 
     void aClassificationTheWorksheetHasIsRefusedAsANumber()

@@ -250,6 +250,45 @@ private slots:
         QCOMPARE(field(u"MskDemissao"_s), Blank);
     }
 
+    // Tabbing into a field kept by Incluir selects nothing, so a key typed there adds to the
+    // text; the person's fields select their whole text.
+    void onlyThePersonsFieldsSelectOnFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("selects");
+        for (const char *f : {"TxtExercicio", "txtSelecao", "txtCargo", "txtElaborador", "TxtResponsavel",
+                              "txtDepartamento", "txtProcessoInterno"})
+            QTest::newRow(qPrintable(u"9 "_s + QLatin1String(f))) << "9" << QString::fromLatin1(f) << false;
+        QTest::newRow("8 txtFuncao") << "8" << "txtFuncao" << false;
+        for (const char *f : {"TxtNome", "TxtDocumento", "TxtObservacao"})
+            QTest::newRow(qPrintable(u"9 "_s + QLatin1String(f))) << "9" << QString::fromLatin1(f) << true;
+    }
+    void onlyThePersonsFieldsSelectOnFocus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(bool, selects);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        state().db().execute(u"UPDATE Itens SET Observacao = 'NADA'");
+        open(kind);
+        press(Qt::Key_F3);
+        auto *edit = get<QLineEdit>(field);
+        const QString before = edit->text();
+        QVERIFY(!before.isEmpty());
+        edit->setCursorPosition(0);
+        get(u"TxtNome"_s)->setFocus();
+        QTRY_COMPARE(focused(), u"TxtNome"_s);
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), field);
+        QTRY_COMPARE(edit->hasSelectedText(), selects);
+        if (selects)
+            return;
+        QTest::keyClick(edit, Qt::Key_9);
+        QVERIFY2(edit->text().contains(before.left(3)), qPrintable(edit->text()));
+    }
+
     void checksRefuseInEachKindsOrder_data()
     {
         QTest::addColumn<QString>("kind");

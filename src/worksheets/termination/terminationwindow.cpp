@@ -281,7 +281,8 @@ void TerminationWindow::MontaListaDeBaixas()
         m_model->sort(m_sortColumn, m_sortOrder);
 }
 
-// After a failed write: the list as the database now stands, its first row current.
+// After a change whose termination is gone: the list as the database now stands, its first row
+// current.
 void TerminationWindow::refill()
 {
     try {
@@ -618,8 +619,8 @@ void TerminationWindow::include(const Entry &e)
     try {
         filed = fileTermination(state().db(), m_body, m_kind.code, e);
     } catch (const DbError &error) {
+        // Nothing was written (one transaction) and the list stands: one failure, one message.
         showFailure(error);
-        refill();
         return;
     }
     state().CodigoPlanilhaAtual = filed.worksheet;
@@ -641,7 +642,6 @@ void TerminationWindow::change(const Entry &e)
         changed = changeTermination(state().db(), m_body, m_kind.code, m_changing, e);
     } catch (const DbError &error) {
         showFailure(error);
-        refill();
         return;
     }
     if (!changed) {
@@ -671,8 +671,9 @@ void TerminationWindow::CmdExcluir_Click()
         deleteTerminations(state().db(), m_body, refs);
         MontaListaDeBaixas();
     } catch (const DbError &e) {
+        // A deletion that failed wrote nothing and leaves the list as it stands; a list that
+        // could not be read again is not read a second time (one failure, one message).
         showFailure(e);
-        refill();
     }
     if (m_model->rowCount() > 0) {
         selectOnly(0);

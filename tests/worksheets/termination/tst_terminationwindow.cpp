@@ -471,19 +471,56 @@ private slots:
                  u"01/2010' OR 'X"_s);
     }
 
-    void aFailedSaveWritesNothingAndShowsTheFailure()
+    // A failed write writes nothing and shows one message: the list is not read again, which
+    // under another program's lock would fail a second time.
+    void aFailedWriteWritesNothingAndShowsTheFailureOnce_data()
     {
-        failWrites("Itens", "INSERT");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        const QString refused = QString::number(err::DuplicateKey) + u" - falha"_s;
+        const QString locked = QString::number(err::Locked) + u" - "_s;
+        QTest::newRow("new, refused") << "new" << "trigger" << refused;
+        QTest::newRow("new, locked") << "new" << "lock" << locked;
+        QTest::newRow("change, locked") << "change" << "lock" << locked;
+        QTest::newRow("deletion, locked") << "delete" << "lock" << locked;
+    }
+    void aFailedWriteWritesNothingAndShowsTheFailureOnce()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        addSheet(Body, 1, u"8"_s, u"2011"_s, u"VIGIA"_s);
+        addTermination(Body, 1, 1, u"BIA"_s, PisB, u"15/03/2011"_s);
+        if (cause == u"trigger")
+            failWrites("Itens", "INSERT");
         open(u"8"_s);
-        press(Qt::Key_F2);
-        fillValid();
-        m_services.messages.expect(QString::number(err::DuplicateKey) + u" - falha"_s);
-        press(Qt::Key_F2);
+        if (command == u"new") {
+            press(Qt::Key_F2);
+            fillValid();
+        } else if (command == u"change") {
+            press(Qt::Key_F3);
+            set(u"TxtNome"_s, u"ANA"_s);
+        }
+        std::unique_ptr<Database> other;
+        if (cause == u"lock") {
+            other = Database::open(state().db().path());
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+        }
+        if (command == u"delete")
+            m_services.messages.expect(Confirma, Answer::Yes);
+        m_services.messages.expect(message).startingWith();
+        press(command == u"delete" ? Qt::Key_F4 : Qt::Key_F2);
+        other.reset();
+        QCOMPARE(m_services.messages.shown.size(), command == u"delete" ? 2 : 1);
         QCOMPARE(last().icon, Icon::None);
         QCOMPARE(last().title, appTitle());
-        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 0);
-        QVERIFY(m_w->isEditing());
-        QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 1);
+        QCOMPARE(state().db().query(u"SELECT Nome FROM Itens").first().text(u"Nome"), u"BIA"_s);
+        QCOMPARE(column(0), QStringList{u"BIA"_s});
+        QCOMPARE(m_w->isEditing(), command != u"delete");
+        if (command != u"delete")
+            QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
     }
 
     // An opening that cannot read, and a print without a report output: number and description,

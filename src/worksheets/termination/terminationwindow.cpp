@@ -523,10 +523,9 @@ bool TerminationWindow::consiste()
                 return false;
             break;
         case C::StartInvalid:
-            // A filled start date must be a real day in range before it is compared.
-            if (!start->isBlank()
-                && (ValidacaoData(start, m_kind.startInvalid) == u"1"
-                    || ValidacaoData2(start, m_kind.startInvalid) == u"1"))
+            // A filled start date must be a real day before it is compared; any real day is
+            // accepted, since it is only compared with the termination date.
+            if (!start->isBlank() && ValidacaoData(start, m_kind.startInvalid) == u"1")
                 return false;
             break;
         case C::EndBeforeStart:

@@ -70,8 +70,7 @@ void WorksheetList::buildLayout()
     m_hint->setObjectName(QStringLiteral("Pnl1"));
     m_hint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_hint->setAlignment(Qt::AlignCenter);
-    // 950 twips narrower than the window.
-    setTwipsGeometry(m_hint, 120, 6450, 12000 - 950, 315);
+    setTwipsGeometry(m_hint, 120, 6450, m_kind.hintWidth, 315);
 
     struct ButtonDef {
         QAbstractButton **button;

@@ -62,11 +62,18 @@ void fillConcurso(QWidget *h, const QStringList &v)
         set(h, names[i], v[i]);
 }
 
+// Makes a dialog the active window. Its window may report itself active while the window
+// hidden beneath it still holds the focus for a moment: wait until the dialog has it.
+void activate(QWidget *h)
+{
+    h->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), h);
+}
+
 // Gives a field the focus, types into it as the user would and leaves it with Tab.
 void typeAndLeave(QWidget *h, const char *name, const QString &text)
 {
-    h->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(h));
+    activate(h);
     auto *edit = find<QLineEdit>(h, name);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
@@ -152,6 +159,8 @@ private slots:
         QCOMPARE(columnTexts(lvw, 1), secondColumn);
         QCOMPARE(find<QAbstractButton>(&list, "CmdLancamentos")->text(), QStringLiteral("F5-A&brir Planilha"));
         QCOMPARE(list.rowKey(lvw->topLevelItem(0)).left(12), QString(QStringLiteral("X") + Body + kind));
+        // The hint line is 950 twips narrower than the window.
+        QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11050));
     }
 
     void voltarWritesTheStatusBarForExaminationsOnly()
@@ -364,8 +373,7 @@ private slots:
                     e->setText(QString::fromUtf8(text));
             }
             set(h, "TxtExercicio", refusal.isEmpty() ? QStringLiteral("2012") : QStringLiteral("2011"));
-            h->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(h));
+            activate(h);
             auto *edit = h->findChild<QLineEdit *>(field);
             QVERIFY(edit);
             edit->setFocus();
@@ -478,7 +486,8 @@ private slots:
             QCOMPARE(find<QLineEdit>(h, "txtSelecao")->text(), QStringLiteral("01"));
             QCOMPARE(find<DateEdit>(h, "MskHomologacao")->maskText(), QStringLiteral("__/__/____"));
             QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), QString());
-            // Alt+V reaches the vacancies field, not Voltar.
+            // Alt+V reaches the vacancies field, not Voltar (an access key needs the active window).
+            activate(h);
             QTest::keyClick(h, Qt::Key_V, Qt::AltModifier);
             QTRY_VERIFY(find<QLineEdit>(h, "TxtNumVagas")->hasFocus());
             QVERIFY(h->isVisible());

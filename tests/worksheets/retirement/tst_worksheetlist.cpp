@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
         QVERIFY(rows->topLevelItem(0)->isSelected());
         QCOMPARE(enabledRowCommands(&list).size(), 6);
-        QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11050));
+        QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11745));
     }
 
     // The current row, deselected, is selected again when the window comes back, so F4
@@ -353,6 +353,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("the second refused") << "trigger" << int(err::DuplicateKey) << QStringList{u"2012"_s};
+        QTest::newRow("the second's transaction ended by the engine") << "rollback" << int(err::DuplicateKey)
+                                                                      << QStringList{u"2012"_s};
         QTest::newRow("another program's lock") << "lock" << int(err::Locked) << QStringList{u"2011"_s, u"2012"_s};
     }
     void aFailedDeletionKeepsThatWorksheetWhole()
@@ -364,9 +366,11 @@ private slots:
             addWorksheet(Body, c, QStringLiteral("4"), QString::number(2010 + c));
             addItemWithAmendment(Body, c, 1);
         }
-        if (cause == u"trigger")
-            state().db().executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
-                                       u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+        if (cause != u"lock") {
+            const QString raise = cause == u"trigger" ? u"ABORT"_s : u"ROLLBACK"_s;
+            state().db().executeScript(QString(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
+                                               u"BEGIN SELECT RAISE(" + raise + u", 'kept'); END;"));
+        }
         WorksheetList list(withoutItems(aposComprevKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));

@@ -17,9 +17,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace velkor {
 namespace {
@@ -124,7 +128,9 @@ FrmPesquisa *FrmPesquisa::open(QWidget *mainWindow)
 void FrmPesquisa::buildLayout()
 {
     setFont(windowFont());
-    setFixedSize(tw(12000), tw(7950));
+    // The window may be resized and maximised; the result list grows with it.
+    setMinimumSize(tw(12000), tw(7950));
+    resize(tw(12000), tw(7950));
 
     m_geral = new QGroupBox(QStringLiteral("Selecione o parâmetro para a Pesquisa"), this);
     m_geral->setObjectName(QStringLiteral("FraGeral"));
@@ -140,6 +146,13 @@ void FrmPesquisa::buildLayout()
     m_pesquisa->setInsertPolicy(QComboBox::NoInsert);
     m_pesquisa->addItems({QString::fromUtf16(search::Nenhum), QStringLiteral("EXERCÍCIO"), QStringLiteral("CARGO"),
                           QStringLiteral("PIS/PASEP"), QStringLiteral("PLANILHA")});
+    // Text typed into the box chooses nothing: no completion, and Enter and leaving the box do
+    // not look the text up among the entries.
+    m_pesquisa->setCompleter(nullptr);
+    QObject::disconnect(m_pesquisa->lineEdit(), &QLineEdit::returnPressed, m_pesquisa, nullptr);
+    QObject::disconnect(m_pesquisa->lineEdit(), &QLineEdit::editingFinished, m_pesquisa, nullptr);
+    m_pesquisa->installEventFilter(this);
+    m_pesquisa->lineEdit()->installEventFilter(this);
     setTwipsGeometry(m_pesquisa, 120, 300, 2700, 315);
 
     m_fraExercicio = parameterFrame(m_geral, "FraExercicio", QStringLiteral("Favor informar o Exercício"));
@@ -185,15 +198,14 @@ void FrmPesquisa::buildLayout()
     m_sorted = new TextOrder(this);
     m_sorted->setSourceModel(m_model);
     m_sorted->setDynamicSortFilter(true);
-    m_sorted->sort(m_sortColumn, m_sortOrder);
 
     m_list = makeReportList(this, QStringLiteral("lvwPesquisa"), m_sorted, {});
     setTwipsGeometry(m_list, 120, 1680, 11760, 6120);
     QHeaderView *head = m_list->header();
     head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(m_sortColumn, m_sortOrder);
+    // The rows stand in the order the search gives them until a header is clicked.
+    head->setSortIndicatorShown(false);
     connect(head, &QHeaderView::sectionClicked, this, &FrmPesquisa::sortBy);
 
     setTabOrder(m_pesquisa, m_exercicio);
@@ -281,6 +293,19 @@ void FrmPesquisa::resetColumns()
 {
     for (int c = 0; c < search::ColumnCount; ++c)
         m_list->setColumnWidth(c, tw(Columns[c].width));
+    // An eleven-digit PIS/PASEP number whole in the list's font, beside the cell's margins.
+    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    const int digits = m_list->fontMetrics().horizontalAdvance(QString(11, u'0')) + 2 * margin + 4;
+    m_list->setColumnWidth(search::Documento, std::max(tw(Columns[search::Documento].width), digits));
+}
+
+void FrmPesquisa::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The list keeps its place and margins and takes the rest of the window.
+    const int left = tw(120);
+    const int top = tw(1680);
+    m_list->setGeometry(left, top, width() - 2 * left, height() - top - tw(150));
 }
 
 void FrmPesquisa::cmdPesquisa_Click()
@@ -326,6 +351,7 @@ void FrmPesquisa::sortBy(int column)
         m_sortColumn = column;
         m_sortOrder = Qt::AscendingOrder;
     }
+    m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(m_sortColumn, m_sortOrder);
     m_sorted->sort(m_sortColumn, m_sortOrder);
 }
@@ -361,6 +387,17 @@ void FrmPesquisa::CmdImprimir_Click()
 
 bool FrmPesquisa::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pesquisa || watched == m_pesquisa->lineEdit()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // What was typed gives way to the entry chosen.
+            m_pesquisa->lineEdit()->setText(m_pesquisa->itemText(m_pesquisa->currentIndex()));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Enter searches and goes on to the field as well.

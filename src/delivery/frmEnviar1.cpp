@@ -4,20 +4,21 @@
 #include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "delivery/core/deliverydeclaration.h"
 #include "delivery/core/deliveryfile.h"
 #include "delivery/core/deliverylist.h"
 #include "shell/windowregistry.h"
 #include "worksheets/kinddescriptor.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTreeWidget>
@@ -36,8 +37,33 @@ constexpr int CodeRole = Qt::UserRole + 2;
 
 enum Column { ColPlanilha, ColExercicio, ColCargo, ColNumero, ColModelo };
 
-// From this many items on, the writing shows its progress.
-constexpr qint64 LargeDelivery = 20000;
+// The delivery list: the tick boxes stay in view and Space ticks the current row, whichever
+// of its cells is current.
+class DeliveryList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint) override
+    {
+        // Rows are brought into view; the columns stay where the user scrolled them.
+        const int left = horizontalScrollBar()->value();
+        QTreeWidget::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(left);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (e->key() == Qt::Key_Space && mods == Qt::NoModifier) {
+            if (QTreeWidgetItem *row = currentItem())
+                row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            e->accept();
+            return;
+        }
+        QTreeWidget::keyPressEvent(e);
+    }
+};
 
 void showFailure(const CodedError &e, QWidget *parent)
 {
@@ -67,7 +93,7 @@ void frmEnviar1::buildLayout()
     frame->setObjectName(QStringLiteral("Frame1"));
     setTwipsGeometry(frame, 30, 30, 12225, 7425);
 
-    m_list = new QTreeWidget(frame);
+    m_list = new DeliveryList(frame);
     m_list->setObjectName(QStringLiteral("LvwPlanilhas"));
     setTwipsGeometry(m_list, 60, 360, 12105, 6015);
     setReportView(m_list);
@@ -144,8 +170,8 @@ QList<QTreeWidgetItem *> frmEnviar1::rows() const
     return all;
 }
 
-void frmEnviar1::addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
-                        const QString &number, bool ticked)
+QTreeWidgetItem *frmEnviar1::addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
+                                    const QString &number, bool ticked)
 {
     auto *row = new TextSortedRow;
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -159,6 +185,7 @@ void frmEnviar1::addRow(qint32 code, const QString &kind, const QString &exercis
     row->setData(ColPlanilha, CodeRole, code);
     row->setCheckState(ColPlanilha, ticked ? Qt::Checked : Qt::Unchecked);
     m_list->addTopLevelItem(row);
+    return row;
 }
 
 void frmEnviar1::CarregaLoad()
@@ -207,13 +234,8 @@ void frmEnviar1::sortByColumn(int column)
 
 void frmEnviar1::CmdEnviar_Click()
 {
-    // Whichever way the command ends, the window is left usable.
-    const auto restore = qScopeGuard([this] {
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        setEnabled(true);
-        m_aguarde->hide();
-    });
+    // Whichever way the command ends, the hint is gone.
+    const auto restore = qScopeGuard([this] { m_aguarde->hide(); });
     for (;;) {
         const int previousYear = today().year() - 1;
         m_aguarde->show();
@@ -257,9 +279,16 @@ void frmEnviar1::gravar()
         if (row->checkState(ColPlanilha) == Qt::Checked)
             selection.worksheets << rowCode(row);
     }
-    std::unique_ptr<QProgressDialog> progress;
+    // A long command: while its progress window is up nothing ends it and no other window takes
+    // input; the question and the closing message come when it is down.
     try {
-        if (!duplicatesAccepted() && hasDuplicateDocuments(s.db(), selection.body, selection.worksheets)) {
+        bool duplicates = false;
+        if (!duplicatesAccepted()) {
+            BusyProgress busy(this, m_aguarde->text(), QStringLiteral("ProgressoEnvio"));
+            BusyProgress::Watch watch(busy, s.db());
+            duplicates = hasDuplicateDocuments(s.db(), selection.body, selection.worksheets);
+        }
+        if (duplicates) {
             if (showMessage(QStringLiteral("Existe duplicidade de PIS/PASEP nas Planilhas selecionadas. Deseja continuar "
                                            "mesmo assim?"),
                             QStringLiteral("AVISO - Duplicidade de PIS/PASEP"), Icon::Question, Buttons::YesNo, 0, this)
@@ -267,26 +296,20 @@ void frmEnviar1::gravar()
                 return;
             setDuplicatesAccepted(true);
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        writeDeliveryFile(s.db(), selection, [this, &progress](qint64 done, qint64 total) {
-            if (total < LargeDelivery)
-                return;
-            if (!progress) {
-                progress = std::make_unique<QProgressDialog>(m_aguarde->text(), QString(), 0, 100);
-                progress->setObjectName(QStringLiteral("ProgressoEnvio"));
-                progress->setCancelButton(nullptr);
-                progress->setWindowModality(Qt::ApplicationModal);
-                progress->setMinimumDuration(0);
-            }
-            progress->setValue(int(done * 100 / total));
-        });
+        BusyProgress busy(this, m_aguarde->text(), QStringLiteral("ProgressoEnvio"));
+        writeDeliveryFile(
+            s.db(), selection,
+            [&busy](qint64 done, qint64 total) {
+                if (total <= 0)
+                    return;
+                busy.setMaximum(100);
+                busy.setValue(int(done * 100 / total));
+            },
+            [&busy] { busy.paintNow(); });
     } catch (const CodedError &e) {
-        progress.reset();
         showFailure(e, this);
         return;
     }
-    progress.reset();
     m_aguarde->hide();
     repaint();
     showMessage(QStringLiteral("Encaminhar o arquivo abaixo ao VORDA.\n\nNome do arquivo: ")
@@ -305,7 +328,10 @@ frmEnviar1::Declared frmEnviar1::declare(const QString &exercise, const QString 
         if (!code)
             return Declared::AlreadyRecorded;
         s.CodigoPlanilhaAtual = *code;
-        addRow(*code, kind, exercise, QString::fromUtf16(DeclaracaoSemBaixa), QString(), true);
+        // The user sees what was written for them: the new row is current and in view.
+        QTreeWidgetItem *row = addRow(*code, kind, exercise, QString::fromUtf16(DeclaracaoSemBaixa), QString(), true);
+        m_list->setCurrentItem(row);
+        m_list->scrollToItem(row);
         return Declared::Written;
     } catch (const DbError &e) {
         showFailure(e, this);

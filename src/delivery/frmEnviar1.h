@@ -34,8 +34,8 @@ public:
 
 private:
     void buildLayout();
-    void addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post, const QString &number,
-                bool ticked);
+    QTreeWidgetItem *addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
+                            const QString &number, bool ticked);
     void setAllTicks(bool on);
     void sortByColumn(int column);
     void CmdEnviar_Click();

@@ -89,6 +89,8 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabledAndVisible);
     bindKey(Qt::Key_F4, m_excluir, KeyRule::WhenEnabledAndVisible);
     setEscapeButton(m_sair);
+    // On the key code alone: Shift, Control and Alt are not looked at.
+    setKeysIgnoreModifiers(true);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

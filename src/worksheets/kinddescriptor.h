@@ -75,6 +75,7 @@ struct WorksheetKind {
     QString openCaption = QStringLiteral("F5 - A&brir Planilha");
     QString leaveHint;                  // hint of CmdSair
     bool hintClearedOverPanel = false;  // moving over Pnl1 empties the hint line
+    int hintWidth = 11745;              // twips, Pnl1
     bool leaveWritesStatusBar = false;  // Voltar writes the body's name into the status bar
     QStringList listTabOrder;           // by objectName; empty: the list, then the buttons left to right
 

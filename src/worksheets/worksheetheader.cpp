@@ -30,6 +30,17 @@ constexpr int ButtonWidth = 1215;
 constexpr int ButtonHeight = 795;
 
 // What a field does to its text when it is left: blanks trimmed, or a number rewritten "##0".
+void applyLeaveRules(QLineEdit *edit)
+{
+    QString text = edit->text();
+    if (edit->property("trimOnLeave").toBool())
+        text = text.trimmed();
+    if (edit->property("numberOnLeave").toBool())
+        text = formatWholeNumber(text);
+    if (text != edit->text())
+        edit->setText(text);
+}
+
 class LeaveRules final : public QObject {
 public:
     using QObject::QObject;
@@ -37,16 +48,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut) {
-            auto *edit = static_cast<QLineEdit *>(watched);
-            QString text = edit->text();
-            if (edit->property("trimOnLeave").toBool())
-                text = text.trimmed();
-            if (edit->property("numberOnLeave").toBool())
-                text = formatWholeNumber(text);
-            if (text != edit->text())
-                edit->setText(text);
-        }
+        if (event->type() == QEvent::FocusOut)
+            applyLeaveRules(static_cast<QLineEdit *>(watched));
         return false;
     }
 };
@@ -279,6 +282,10 @@ bool WorksheetHeader::validate()
 
 void WorksheetHeader::incluir()
 {
+    // OK reached by its access key leaves the focus in the field: the field is taken as left,
+    // so the same typing stores the same values whichever way OK is reached.
+    if (auto *edit = qobject_cast<QLineEdit *>(focusWidget()); edit && m_frame->isAncestorOf(edit))
+        applyLeaveRules(edit);
     if (!validate())
         return;
     try {

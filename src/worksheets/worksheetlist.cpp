@@ -71,7 +71,7 @@ void WorksheetList::buildLayout()
     m_hint->setObjectName(QStringLiteral("Pnl1"));
     m_hint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_hint->setAlignment(Qt::AlignCenter);
-    setTwipsGeometry(m_hint, 120, 6450, 11745, 315);
+    setTwipsGeometry(m_hint, 120, 6450, m_kind.hintWidth, 315);
 
     struct ButtonDef {
         QAbstractButton **button;
@@ -276,17 +276,22 @@ void WorksheetList::excluirPlanilhas()
                     Icon::Question, Buttons::OkCancel, 1, this)
         != Answer::Ok)
         return;
-    QList<qint32> codes;
-    for (QTreeWidgetItem *row : selectedRowsInOrder())
-        codes << codeFromKey(rowKey(row));
+    const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
+    int deleted = 0;
     try {
-        for (qint32 code : codes)
-            deleteWorksheet(state().db(), state().CodigoOrgaoAtual, code, m_kind.deletesAmendmentDates);
+        // Each worksheet goes whole or not at all; the first failure ends the command.
+        for (QTreeWidgetItem *row : selected) {
+            deleteWorksheet(state().db(), state().CodigoOrgaoAtual, codeFromKey(rowKey(row)), m_kind.deletesAmendmentDates);
+            ++deleted;
+        }
         refill();
     } catch (const DbError &e) {
         showMessage(m_kind.deleteFailure + QString::number(e.code()), {}, Icon::None, Buttons::Ok, 0, this);
-        // What was deleted before the failure leaves the list.
-        refillShowingFailure();
+        // One failure, one message: the list is not read again (under a lock that would fail
+        // too); the rows of the worksheets deleted before the failure are taken out of it.
+        for (int i = 0; i < deleted; ++i)
+            delete selected.at(i);
+        applyEnabling();
     }
 }
 
@@ -349,8 +354,12 @@ void WorksheetList::closeBox()
 
 bool WorksheetList::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         applyEnabling();
+        // The current row is selected again, so a deletion acts on the row the list shows.
+        if (QTreeWidgetItem *row = currentRow())
+            row->setSelected(true);
+    }
     return VDialog::event(e);
 }
 

@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velkor;
@@ -166,6 +170,10 @@ private slots:
             QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
             QTest::keyClick(&busy, Qt::Key_Escape);
             QVERIFY(!busy.close());
+            // The close box of the window beneath, as the window system reports it.
+            QCloseEvent closeBox;
+            QCoreApplication::sendEvent(f.windowHandle(), &closeBox);
+            QVERIFY(f.isVisible());
             QTest::mouseClick(f.ok, Qt::LeftButton);
             QTest::keyClick(f.name, Qt::Key_F2);
             QTest::keyClick(f.name, Qt::Key_Escape);

@@ -3,12 +3,17 @@
 #include "delivery/frmEnviar1.h"
 #include "scripted.h"
 #include "shell/windowregistry.h"
+#include "common/ui/busyprogress.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -193,6 +198,114 @@ private slots:
         QCOMPARE(ticked(w.list()).size(), 2);
         press(&w, "cmdDesmarcar");
         QCOMPARE(ticked(w.list()), QStringList());
+    }
+
+    // Space ticks and clears the current row, whichever of its cells is current.
+    void spaceTicksTheCurrentRowFromEveryColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        for (int c = 0; c < 4; ++c)
+            QTest::newRow(qPrintable(QString::number(c))) << c;
+    }
+    void spaceTicksTheCurrentRowFromEveryColumn()
+    {
+        QFETCH(int, column);
+        addSheet(Body, 1, QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("PROFESSOR"));
+        addSheet(Body, 2, QStringLiteral("7"), QStringLiteral("2023"), QStringLiteral("MEDICO"));
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTreeWidget *list = w.list();
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(1), column);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticked(list), L({"7/2023"}));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticked(list), QStringList());
+    }
+
+    // A click on a cell partly out of view leaves the tick boxes where they are.
+    void aClickOnARightHandCellKeepsTheTickBoxesInView()
+    {
+        addSheet(Body, 1, QStringLiteral("7"), QStringLiteral("2024"), QStringLiteral("PROFESSOR"));
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTreeWidget *list = w.list();
+        list->setColumnWidth(3, list->viewport()->width());
+        QScrollBar *bar = list->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        const QRect cell = list->visualItemRect(list->topLevelItem(0));
+        const int x = list->header()->sectionViewportPosition(3) + 5;
+        QVERIFY(x < list->viewport()->width());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        QCOMPARE(list->currentColumn(), 3);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticked(list), L({"7/2024"}));
+    }
+
+    // A declaration written during the interview is the current row, scrolled into view.
+    void aDeclarationWrittenDuringTheInterviewIsShown()
+    {
+        for (qint32 code = 1; code <= 60; ++code)
+            addSheet(Body, code, QStringLiteral("1"), QString::number(1950 + code));
+        addSheet(Body, 61, QStringLiteral("7"), QStringLiteral("2024"));
+        setYear(2025);
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tick(w.list(), {61});
+        expect(text("Houve baixa de Tempo Determinado e de Concurso no exercício de 2024?"), Answer::No);
+        expect(closingMessage());
+        press(&w, "CmdEnviar");
+        QTreeWidget *list = w.list();
+        QTreeWidgetItem *last = rowOf(list, 63);
+        QVERIFY(last);
+        QCOMPARE(list->currentItem(), last);
+        QCOMPARE(last->checkState(0), Qt::Checked);
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(last)));
+    }
+
+    // While the file is written, Esc, the close boxes and clicks elsewhere do nothing: the
+    // writing ends, its one closing message shows and the window stays.
+    void theWritingCannotBeInterruptedOrEnteredAgain()
+    {
+        addSheet(Body, 1, QStringLiteral("1"), QStringLiteral("2024"));
+        addPerson(Body, 1, 1, QStringLiteral("12345678901"));
+        delivery::setDuplicatesAccepted(true);
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tick(w.list(), {1});
+        int pokes = 0;
+        QTimer poke;
+        connect(&poke, &QTimer::timeout, &w, [&] {
+            BusyProgress *busy = BusyProgress::current();
+            if (!busy || busy->objectName() != u"ProgressoEnvio")
+                return;
+            ++pokes;
+            QTest::keyClick(busy, Qt::Key_Escape);
+            QTest::keyClick(w.list(), Qt::Key_Escape);
+            // The close boxes, as the window system reports them to the windows.
+            for (QWidget *window : {static_cast<QWidget *>(busy), static_cast<QWidget *>(&w)}) {
+                QCloseEvent closeBox;
+                QCoreApplication::sendEvent(window->windowHandle(), &closeBox);
+            }
+            for (const char *button : {"CmdEnviar", "CmdCancelar"})
+                QTest::mouseClick(w.findChild<QAbstractButton *>(QLatin1String(button)), Qt::LeftButton);
+            QVERIFY(busy->isVisible());
+        });
+        poke.start(0);
+        expect(closingMessage());
+        press(&w, "CmdEnviar");
+        poke.stop();
+        QVERIFY(pokes > 0);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_services.messages.shown.size(), 1);
+        QCOMPARE(sheetsOf(*openDelivery()), L({"1/2024"}));
+        QCOMPARE(BusyProgress::current(), nullptr);
     }
 
     void delivery_data()

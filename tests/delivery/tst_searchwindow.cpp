@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -118,8 +119,9 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("kinds");
         QTest::addColumn<QString>("message");
+        // In the search's order: by body, worksheet and item, the declaration at its worksheet's place.
         QTest::newRow("exercise") << "EXERCÍCIO" << "2024"
-                                  << QStringList{u"Baixa por Concurso Público/Processo Seletivo"_s, Concurso, Concurso,
+                                  << QStringList{Concurso, Concurso, u"Baixa por Concurso Público/Processo Seletivo"_s,
                                                  u"Pensão Mensal"_s}
                                   << QString();
         QTest::newRow("post") << "CARGO" << "PROFESSOR" << QStringList{Concurso, Concurso} << QString();
@@ -184,22 +186,29 @@ private slots:
         QCOMPARE(shownColumn(w, 3), (QStringList{u"ANA LIMA"_s, u"BRUNO ALVES"_s}));
     }
 
-    void sortingStartsByPlanilhaAndStaysOnAcrossSearches()
+    // Rows stand in the search's order (the printout too) until a header is clicked; then the
+    // sort stays on for later searches, and the first click on "Planilha" sorts descending.
+    void rowsKeepTheSearchsOrderUntilAHeaderIsClicked()
     {
+        RecordedPrints prints;
         FrmPesquisa *w = openWindow();
         choose(control<QComboBox>(w, "cboPesquisa"), QStringLiteral("EXERCÍCIO"));
         choose(control<QComboBox>(w, "cboExercicio"), QStringLiteral("2024"));
         search(w);
         auto *view = control<QTreeView>(w, "lvwPesquisa");
         QHeaderView *head = view->header();
-        const QStringList ascending{u"Baixa por Concurso Público/Processo Seletivo"_s, Concurso, Concurso, u"Pensão Mensal"_s};
-        QCOMPARE(shownColumn(w, 0), ascending);
+        QCOMPARE(shownColumn(w, 3), (QStringList{u"ANA LIMA"_s, u"BRUNO ALVES"_s, u""_s, u"DIANA REIS"_s}));
+        QVERIFY(!head->isSortIndicatorShown());
         QCOMPARE(view->columnWidth(3), 267);  // 4000 twips
+        m_services.messages.expect(QStringLiteral("Impressão OK"));
+        QTest::mouseClick(control<QPushButton>(w, "CmdImprimir"), Qt::LeftButton);
+        const QStringList printed = searchfix::texts(prints.documents->first().pages.first()).mid(8);
+        QCOMPARE(printed.size(), 4);
+        QVERIFY(printed[0].contains(u"ANA LIMA"_s) && printed[1].contains(u"BRUNO ALVES"_s));
+        QVERIFY(printed[2].startsWith(u"Baixa por"_s) && printed[3].contains(u"DIANA REIS"_s));
 
-        // The first click on "Planilha" sorts descending.
         QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, QPoint(head->sectionViewportPosition(0) + 5, 5));
-        QStringList descending = ascending;
-        std::reverse(descending.begin(), descending.end());
+        const QStringList descending{u"Pensão Mensal"_s, Concurso, Concurso, u"Baixa por Concurso Público/Processo Seletivo"_s};
         QCOMPARE(shownColumn(w, 0), descending);
         search(w);
         QCOMPARE(shownColumn(w, 0), descending);
@@ -207,6 +216,62 @@ private slots:
         // Another column sorts ascending by its text.
         QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, QPoint(head->sectionViewportPosition(3) + 5, 5));
         QCOMPARE(shownColumn(w, 3), (QStringList{u""_s, u"ANA LIMA"_s, u"BRUNO ALVES"_s, u"DIANA REIS"_s}));
+    }
+
+    // What is typed into the parameter box chooses nothing, by Enter or by leaving the box.
+    void typedParameterChoosesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+    }
+    void typedParameterChoosesNothing()
+    {
+        QFETCH(int, key);
+        FrmPesquisa *w = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        choose(control<QComboBox>(w, "cboPesquisa"), QStringLiteral("PIS/PASEP"));
+        auto *documento = control<QLineEdit>(w, "TxtDocumento");
+        test::typeText(documento, X);
+        QTest::keyClick(documento, Qt::Key_Return);
+        QCOMPARE(shownColumn(w, 3).size(), 2);
+
+        auto *pesquisa = control<QComboBox>(w, "cboPesquisa");
+        pesquisa->setFocus();
+        QTRY_VERIFY(pesquisa->hasFocus());
+        pesquisa->lineEdit()->selectAll();
+        test::typeText(pesquisa, QStringLiteral("CARGO"));
+        QCOMPARE(pesquisa->currentText(), QStringLiteral("CARGO"));
+        QTest::keyClick(pesquisa, Qt::Key(key));
+        QCOMPARE(pesquisa->currentIndex(), 3);
+        QCOMPARE(visibleFrames(w), QStringList{u"FRADOcumento"_s});
+        QCOMPARE(shownColumn(w, 3).size(), 2);
+        if (key == Qt::Key_Tab)
+            QCOMPARE(pesquisa->currentText(), QStringLiteral("PIS/PASEP"));
+    }
+
+    // The window may be resized and maximised, its list growing with it; an eleven-digit
+    // PIS/PASEP number is shown whole.
+    void theListGrowsWithTheWindowAndShowsWholeNumbers()
+    {
+        FrmPesquisa *w = openWindow();
+        choose(control<QComboBox>(w, "cboPesquisa"), QStringLiteral("PIS/PASEP"));
+        control<QLineEdit>(w, "TxtDocumento")->setText(X);
+        search(w);
+        auto *view = control<QTreeView>(w, "lvwPesquisa");
+        QVERIFY(w->minimumSize() != w->maximumSize());
+        const QRect before = view->geometry();
+        w->resize(w->width() + 300, w->height() + 200);
+        QTRY_COMPARE(view->width(), before.width() + 300);
+        QCOMPARE(view->height(), before.height() + 200);
+        QCOMPARE(view->pos(), before.topLeft());
+        w->showMaximized();
+        QTRY_VERIFY(view->width() >= before.width() + 300 || w->windowState() & Qt::WindowMaximized);
+
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QString widest = QStringLiteral("00000000000");
+        QVERIFY(view->columnWidth(search::Documento) >= view->fontMetrics().horizontalAdvance(widest) + 2 * margin);
+        QCOMPARE(shownColumn(w, search::Documento).first(), X);
     }
 
     void printsTheListInPagesOf41Rows()

@@ -164,8 +164,13 @@ bool BusyProgress::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::Close)
-        return event->spontaneous() && w->isWindow() && w != this;
+    if (event->type() == QEvent::Close) {
+        if (!event->spontaneous() || !w->isWindow() || w == this)
+            return false;
+        // A close event is accepted when made: a filtered one left so would still hide its window.
+        event->ignore();
+        return true;
+    }
     if (!isUserInput(event->type()))
         return false;
     // Keys reach this window and are dropped here; every other window gets nothing.

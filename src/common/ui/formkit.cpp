@@ -260,9 +260,18 @@ QString FieldEdit::filtered(const QString &text) const
 
 void FieldEdit::focusInEvent(QFocusEvent *e)
 {
+    const int caret = cursorPosition();
+    const bool selected = hasSelectedText();
     QLineEdit::focusInEvent(e);
-    if (!m_selectOnFocus)
+    if (!m_selectOnFocus) {
+        // Nothing happens on getting the focus, not even the selection Qt makes on Tab: the
+        // first key typed must not replace what the field holds.
+        if (!selected && hasSelectedText()) {
+            deselect();
+            setCursorPosition(caret);
+        }
         return;
+    }
     // After a mouse click Qt places the caret itself; select once the click is done.
     QTimer::singleShot(0, this, [this] {
         if (hasFocus())

@@ -50,6 +50,7 @@ public:
     // The most characters the user may enter (QLineEdit's own limit would cut stored values).
     void setMaxLength(int length) { m_limit = length; }
     int maxLength() const { return m_limit; }
+    // Off: getting the focus changes neither the selection nor the caret.
     void setSelectOnFocus(bool on) { m_selectOnFocus = on; }
 
 protected:

@@ -138,7 +138,8 @@ bool hasDuplicateDocuments(Database &working, const QString &body, const QList<q
     return false;
 }
 
-void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress)
+void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress,
+                       const std::function<void()> &keepPainted)
 {
     const QString work = ProgramFolder::path(QString::fromUtf16(DeliveryWorkName));
     const QString target = ProgramFolder::path(QString::fromUtf16(DeliveryFileName));
@@ -148,6 +149,12 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
     std::unique_ptr<Database> &out = state().BancoEnvio;
     try {
         out = Database::open(work);
+        if (keepPainted) {
+            out->setProgressHandler([&keepPainted] {
+                keepPainted();
+                return true;
+            });
+        }
         out->attach(working.path(), Source);
         // A worksheet's items lie scattered over the working file; caches that hold a large
         // body's pages read, decrypt and encrypt each page once.
@@ -156,6 +163,8 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
         try {
             fill(*out, selection, progress);
         } catch (...) {
+            // Whatever ended the filling (the engine may have ended the transaction with it),
+            // the work copy is dropped below; nothing more is written to it.
             try { out->detach(Source); } catch (...) {}
             throw;
         }

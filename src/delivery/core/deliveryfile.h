@@ -34,8 +34,11 @@ using DeliveryProgress = std::function<void(qint64 done, qint64 total)>;
 // Writes the delivery file: a fresh copy of the template filled from the working database in
 // one transaction, checked, then renamed over the delivery file. Throws CodedError; then the
 // work copy is gone and an older delivery file is left as it was. Worksheets no longer in the
-// database are skipped.
-void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress = {});
+// database are skipped. The first failure ends the writing, also one after which the engine
+// has ended the transaction by itself. keepPainted is called from within long statements
+// (no events may be handled there).
+void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress = {},
+                       const std::function<void()> &keepPainted = {});
 
 // The answer to the duplicate PIS/PASEP question holds for the rest of the run.
 bool duplicatesAccepted();

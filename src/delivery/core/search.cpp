@@ -108,17 +108,22 @@ std::vector<Row> find(Database &db, Mode mode, const QString &value)
     case Mode::Document:
         return rowsOf(db.query(QString(QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(
                                    " FROM Itens i LEFT JOIN Planilhas p ON p.CodigoOrgao = i.CodigoOrgao "
-                                   "AND p.CodigoPlanilha = i.CodigoPlanilha WHERE i.NumeroDocumento = ?1")),
+                                   "AND p.CodigoPlanilha = i.CodigoPlanilha WHERE i.NumeroDocumento = ?1 "
+                                   "ORDER BY i.CodigoOrgao, i.CodigoPlanilha, i.CodigoItem")),
                                {value}));
     case Mode::Exercise:
     case Mode::Post:
     case Mode::Kind: break;
     }
+    // Worksheets in the order of their key, each with its items in theirs; a declaration
+    // stands at its worksheet's place.
     const QString where = condition(mode, value);
-    const QString sql = QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(", 0 FROM Planilhas p JOIN Itens i "
+    const QString sql = QStringLiteral("SELECT ") + ItemColumns
+        + QStringLiteral(", 0, p.CodigoOrgao, p.CodigoPlanilha, i.CodigoItem FROM Planilhas p JOIN Itens i "
         "ON i.CodigoOrgao = p.CodigoOrgao AND i.CodigoPlanilha = p.CodigoPlanilha WHERE ") + where
         + QStringLiteral(" AND trim(coalesce(p.CargoFuncao, '')) <> ?2 UNION ALL SELECT ") + DeclarationColumns
-        + QStringLiteral(", 1 FROM Planilhas p WHERE ") + where + QStringLiteral(" AND trim(p.CargoFuncao) = ?2");
+        + QStringLiteral(", 1, p.CodigoOrgao, p.CodigoPlanilha, 0 FROM Planilhas p WHERE ") + where
+        + QStringLiteral(" AND trim(p.CargoFuncao) = ?2 ORDER BY 12, 13, 14");
     return rowsOf(db.query(sql, {value, QString::fromUtf16(DeclaracaoSemBaixa)}));
 }
 

@@ -49,7 +49,8 @@ QList<Choice> postChoices(Database &db);
 
 // Searches every body with one joined query. Exercise, post and kind give one row per item of
 // each worksheet found and one declaration row per empty-termination declaration; a document
-// search gives one row per item whose number is exactly the value. Mode::None finds nothing.
+// search gives one row per item whose number is exactly the value. Rows come by body, worksheet
+// and item code, a declaration at its worksheet's place. Mode::None finds nothing.
 std::vector<Row> find(Database &db, Mode mode, const QString &value);
 
 // Prints the rows in the order given, under a header with the parameter line of the mode.

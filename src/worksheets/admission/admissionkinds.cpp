@@ -101,6 +101,7 @@ WorksheetKind admissionKind()
     k.exerciseWidth = 8;
     k.openCaption = QStringLiteral("F5-A&brir Planilha");
     k.hintClearedOverPanel = true;
+    k.hintWidth = 12000 - 950;  // 950 narrower than the window
     k.headerNotFound = QStringLiteral("Registro não localizado.");
     k.headerOkTip = QStringLiteral("Confirmar Nova Planilha.");
     k.headerBackTip = QStringLiteral("Retornar a tela anterior");

@@ -1,5 +1,6 @@
 #include "terminationstore.h"
 
+#include "common/checks.h"
 #include "common/schema.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/core/worksheetstore.h"
@@ -44,8 +45,7 @@ std::optional<qint32> findWorksheet(Database &db, const QString &body, const QSt
     for (const Record r : sheets) {
         if (r.isNull(u"CargoFuncao") || r.isNull(u"NumeroConcursoSelecao"))
             continue;
-        if (r.text(u"CargoFuncao").compare(entry.post, Qt::CaseInsensitive) == 0
-            && r.text(u"NumeroConcursoSelecao").compare(entry.number, Qt::CaseInsensitive) == 0)
+        if (sameKeyText(r.text(u"CargoFuncao"), entry.post) && sameKeyText(r.text(u"NumeroConcursoSelecao"), entry.number))
             return qint32(r.number(u"CodigoPlanilha"));
     }
     return std::nullopt;

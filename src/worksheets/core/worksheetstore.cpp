@@ -1,5 +1,6 @@
 #include "worksheetstore.h"
 
+#include "common/checks.h"
 #include "common/schema.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ const QString &checkedColumn(const QString &column)
 }
 
 }  // namespace
+
+bool isKeyTextColumn(QStringView column)
+{
+    return column.compare(u"CargoFuncao", Qt::CaseInsensitive) == 0
+           || column.compare(u"NumeroConcursoSelecao", Qt::CaseInsensitive) == 0;
+}
 
 QString worksheetKey(const QString &body, const QString &kind, qint32 code)
 {
@@ -86,18 +93,35 @@ qint32 nextWorksheetCode(Database &db, const QString &body)
 bool worksheetDuplicate(Database &db, const QString &body, const QString &kind, const QList<ColumnValue> &keys,
                         std::optional<qint32> exclude)
 {
-    QString sql = QStringLiteral("SELECT 1 FROM Planilhas WHERE CodigoOrgao = ? AND ModeloPlanilha = ?");
+    // The exercise compares in the statement; post and number, as every window compares them,
+    // in code (the engine folds no accented letters).
+    QStringList textKeys{QStringLiteral("1")};
+    QStringList textValues;
+    QString where = QStringLiteral(" FROM Planilhas WHERE CodigoOrgao = ? AND ModeloPlanilha = ?");
     QVariantList params{body, kind};
     for (const ColumnValue &k : keys) {
-        sql += QStringLiteral(" AND ") + checkedColumn(k.column) + QStringLiteral(" = ?");
+        if (isKeyTextColumn(k.column)) {
+            textKeys << checkedColumn(k.column);
+            textValues << k.value.toString();
+            continue;
+        }
+        where += QStringLiteral(" AND ") + checkedColumn(k.column) + QStringLiteral(" = ?");
         params << k.value;
     }
     if (exclude) {
-        sql += QStringLiteral(" AND CodigoPlanilha <> ?");
+        where += QStringLiteral(" AND CodigoPlanilha <> ?");
         params << *exclude;
     }
-    sql += QStringLiteral(" LIMIT 1");
-    return !db.query(sql, params).isEmpty();
+    const ResultSet rows = db.query(QString(QStringLiteral("SELECT ") + textKeys.join(QStringLiteral(", ")) + where), params);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList &v = rows.rowValues(r);
+        bool same = true;
+        for (int i = 0; same && i < textValues.size(); ++i)
+            same = sameKeyText(v.at(i + 1).toString(), textValues.at(i));
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 void insertWorksheet(Database &db, const QString &body, qint32 code, const QString &kind,

@@ -39,9 +39,13 @@ ResultSet loadWorksheet(Database &db, const QString &body, qint32 code, const QS
 // One above the body's highest worksheet code over every kind; 1 for its first worksheet.
 qint32 nextWorksheetCode(Database &db, const QString &body);
 
+// Whether a column of Planilhas holds a key text (post or function, examination number),
+// compared with sameKeyText.
+bool isKeyTextColumn(QStringView column);
+
 // Whether another worksheet of the body and kind has the same values in the key columns
-// (the exercise, and for some kinds also post and number); exclude leaves out the worksheet
-// being changed.
+// (the exercise, and for some kinds also post and number, those as key texts); exclude leaves
+// out the worksheet being changed.
 bool worksheetDuplicate(Database &db, const QString &body, const QString &kind, const QList<ColumnValue> &keys,
                         std::optional<qint32> exclude = std::nullopt);
 

@@ -23,7 +23,7 @@ enum class TerminationCheck {
     EndMissing,
     EndInvalid,
     EndOutOfRange,
-    StartInvalid,     // a filled start date that is no real day in range
+    StartInvalid,     // a filled start date that is no real day
     EndBeforeStart,
     ExerciseNotEndYear,
     PreparerMissing,

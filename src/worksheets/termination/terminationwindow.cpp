@@ -156,6 +156,9 @@ void TerminationWindow::buildFields()
         } else {
             auto *e = new FieldEdit(m_panel, d.filter, d.upper, d.maxLength);
             e->setKeyHandling(d.keys > 0, d.keys == 2);
+            // Only the person's fields select their text on focus; the worksheet's keep what
+            // Incluir kept from the first key typed.
+            e->setSelectOnFocus(d.keys == 2);
             w = e;
         }
         w->setObjectName(d.name);
@@ -278,7 +281,8 @@ void TerminationWindow::MontaListaDeBaixas()
         m_model->sort(m_sortColumn, m_sortOrder);
 }
 
-// After a failed write: the list as the database now stands, its first row current.
+// After a change whose termination is gone: the list as the database now stands, its first row
+// current.
 void TerminationWindow::refill()
 {
     try {
@@ -519,10 +523,9 @@ bool TerminationWindow::consiste()
                 return false;
             break;
         case C::StartInvalid:
-            // A filled start date must be a real day in range before it is compared.
-            if (!start->isBlank()
-                && (ValidacaoData(start, m_kind.startInvalid) == u"1"
-                    || ValidacaoData2(start, m_kind.startInvalid) == u"1"))
+            // A filled start date must be a real day before it is compared; any real day is
+            // accepted, since it is only compared with the termination date.
+            if (!start->isBlank() && ValidacaoData(start, m_kind.startInvalid) == u"1")
                 return false;
             break;
         case C::EndBeforeStart:
@@ -615,8 +618,8 @@ void TerminationWindow::include(const Entry &e)
     try {
         filed = fileTermination(state().db(), m_body, m_kind.code, e);
     } catch (const DbError &error) {
+        // Nothing was written (one transaction) and the list stands: one failure, one message.
         showFailure(error);
-        refill();
         return;
     }
     state().CodigoPlanilhaAtual = filed.worksheet;
@@ -638,7 +641,6 @@ void TerminationWindow::change(const Entry &e)
         changed = changeTermination(state().db(), m_body, m_kind.code, m_changing, e);
     } catch (const DbError &error) {
         showFailure(error);
-        refill();
         return;
     }
     if (!changed) {
@@ -668,8 +670,9 @@ void TerminationWindow::CmdExcluir_Click()
         deleteTerminations(state().db(), m_body, refs);
         MontaListaDeBaixas();
     } catch (const DbError &e) {
+        // A deletion that failed wrote nothing and leaves the list as it stands; a list that
+        // could not be read again is not read a second time (one failure, one message).
         showFailure(e);
-        refill();
     }
     if (m_model->rowCount() > 0) {
         selectOnly(0);

@@ -137,19 +137,31 @@ private slots:
         QCOMPARE(sheetsOf(*openDelivery()), QStringList{QStringLiteral("1/2024")});
     }
 
+    // The first failure ends the writing: a statement refused, or one after which the engine
+    // ended the whole transaction by itself (as on a full disk).
+    void aFailureLeavesTheOlderFileAndNoWorkCopy_data()
+    {
+        QTest::addColumn<QString>("raise");
+        QTest::newRow("statement refused") << "ABORT";
+        QTest::newRow("transaction ended by the engine") << "ROLLBACK";
+    }
     void aFailureLeavesTheOlderFileAndNoWorkCopy()
     {
+        QFETCH(QString, raise);
         addSheet(Body, 1, QStringLiteral("1"), QStringLiteral("2024"));
         addPerson(Body, 1, 1, QStringLiteral("12345678901"));
+        addSheet(Body, 2, QStringLiteral("1"), QStringLiteral("2025"));
+        addPerson(Body, 2, 1, QStringLiteral("12345678902"));
         writeDeliveryFile(state().db(), selection({1}));
         const QByteArray before = test::fileHash(deliveryPath());
         {
-            // A template that refuses items makes the filling fail halfway.
+            // A template that refuses the second worksheet's items makes the filling fail halfway.
             auto tmpl = Database::open(m_folder->path(QStringLiteral("Duv5.0.mdb")));
-            tmpl->executeScript(u"CREATE TRIGGER recusa BEFORE INSERT ON Itens BEGIN SELECT RAISE(ABORT, 'recusado'); END;");
+            tmpl->executeScript(QString(u"CREATE TRIGGER recusa BEFORE INSERT ON Itens WHEN NEW.CodigoPlanilha = 2 "
+                                        u"BEGIN SELECT RAISE(" + raise + u", 'recusado'); END;"));
         }
         try {
-            writeDeliveryFile(state().db(), selection({1}));
+            writeDeliveryFile(state().db(), selection({1, 2}));
             QFAIL("the writing did not fail");
         } catch (const DbError &e) {
             QVERIFY(e.description().contains(QStringLiteral("recusado")));

@@ -52,10 +52,11 @@ private slots:
         QTest::addColumn<QStringList>("kinds");
         QTest::addColumn<QStringList>("names");
         const QString concurso = QStringLiteral("Concurso Público/Processo Seletivo");
+        // Rows by body, worksheet and item code; a declaration at its worksheet's place.
         QTest::newRow("exercise") << int(search::Mode::Exercise) << "2024"
-                                  << QStringList{u"Baixa por Concurso Público/Processo Seletivo"_s, concurso, concurso,
+                                  << QStringList{concurso, concurso, u"Baixa por Concurso Público/Processo Seletivo"_s,
                                                  u"Pensão Mensal"_s}
-                                  << QStringList{u""_s, u"ANA LIMA"_s, u"BRUNO ALVES"_s, u"DIANA REIS"_s};
+                                  << QStringList{u"ANA LIMA"_s, u"BRUNO ALVES"_s, u""_s, u"DIANA REIS"_s};
         QTest::newRow("post") << int(search::Mode::Post) << "PROFESSOR" << QStringList{concurso, concurso}
                               << QStringList{u"ANA LIMA"_s, u"BRUNO ALVES"_s};
         QTest::newRow("empty post, kinds without one")
@@ -84,8 +85,8 @@ private slots:
         QFETCH(QStringList, kinds);
         QFETCH(QStringList, names);
         const auto rows = search::find(state().db(), search::Mode(mode), value);
-        QCOMPARE(sorted(column(rows, search::Planilha)), kinds);
-        QCOMPARE(sorted(column(rows, search::Nome)), names);
+        QCOMPARE(column(rows, search::Planilha), kinds);
+        QCOMPARE(column(rows, search::Nome), names);
     }
 
     void rowsShowTheWorksheetAndNullsAsEmptyCells()

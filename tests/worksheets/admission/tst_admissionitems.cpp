@@ -98,7 +98,101 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
+    // F2, F3 and Esc act on the key code alone, whatever Shift, Control or Alt hold.
+    void functionKeysIgnoreModifiers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mods");
+        for (const char *kind : {"7", "6"}) {
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Control"_s)) << QString::fromLatin1(kind) << int(Qt::ControlModifier);
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Alt"_s)) << QString::fromLatin1(kind) << int(Qt::AltModifier);
+            QTest::newRow(qPrintable(QLatin1String(kind) + u" Shift"_s)) << QString::fromLatin1(kind) << int(Qt::ShiftModifier);
+        }
+    }
+    void functionKeysIgnoreModifiers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mods);
+        const qint32 worksheet = kind == u"7" ? 1 : 2;
+        test::addItem(Body, worksheet, 1, 1, QStringLiteral("ANA"), PisA, QStringLiteral("10/05/2011"));
+        open(kind == u"7" ? concursoItemKind() : tempoItemKind(), worksheet);
+        const auto modifiers = Qt::KeyboardModifiers(mods);
+        auto pressWith = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
+        pressWith(Qt::Key_F2);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(m_w->modo(), QStringLiteral("I"));
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isEditing());
+        pressWith(Qt::Key_F3);
+        QVERIFY(m_w->isEditing());
+        QCOMPARE(m_w->modo(), QStringLiteral("A"));
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isEditing());
+        QVERIFY(m_w->isVisible());
+        pressWith(Qt::Key_Escape);
+        QVERIFY(!m_w->isVisible());
+    }
+
     // ------------------------------------------------------------ examination items
+
+    void examinationChecksRunInOrder_data()
+    {
+        QTest::addColumn<QString>("classification");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pis");
+        QTest::addColumn<QString>("admission");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("focus");
+        const int excl = int(Icon::Exclamation), crit = int(Icon::Critical), info = int(Icon::Information);
+        const QString hint = u"\n(Informar o ano da data com quatro dígitos)"_s;
+        QTest::newRow("1 no classification") << "" << "" << "" << "" << "Favor informar a Classificação do Admitido." << excl
+                                             << "TxtClassificacao";
+        QTest::newRow("1 zeros") << "000" << "ANA" << PisA << "10/05/2011" << "Favor informar a Classificação do Admitido."
+                                 << excl << "TxtClassificacao";
+        QTest::newRow("2 blank name") << "1" << "  " << "" << "" << "Favor informar Nome do Admitido." << excl << "TxtNome";
+        QTest::newRow("3 no PIS/PASEP") << "1" << "ANA" << "" << "" << "Pis/Pasep precisa ser preenchido." << excl
+                                        << "TxtDocumento";
+        QTest::newRow("3 zeros") << "1" << "ANA" << "00000000000" << "" << "Pis/Pasep precisa ser preenchido." << excl
+                                 << "TxtDocumento";
+        QTest::newRow("4 short") << "1" << "ANA" << "1000000000" << "" << "PIS/PASEP informado incorretamente." << info
+                                 << "TxtDocumento";
+        QTest::newRow("4 check digit") << "1" << "ANA" << "10000000017" << "" << "PIS/PASEP não confere." << crit
+                                       << "TxtDocumento";
+        QTest::newRow("5 no admission") << "1" << "ANA" << PisA << "" << u"'Data da Admissão' precisa ser preenchida."_s + hint
+                                        << excl << "MskAdmissao";
+        QTest::newRow("6 no such day") << "1" << "ANA" << PisA << "29/02/2011" << u"'Data da Admissão' está incorreta."_s + hint
+                                       << crit << "MskAdmissao";
+        QTest::newRow("6 half typed") << "1" << "ANA" << PisA << "10/05/20__" << u"'Data da Admissão' está incorreta."_s + hint
+                                      << crit << "MskAdmissao";
+        QTest::newRow("7 before 1950") << "1" << "ANA" << PisA << "31/12/1949" << "'Data da Admissão' está incorreta." << crit
+                                       << "MskAdmissao";
+        QTest::newRow("7 after 2099") << "1" << "ANA" << PisA << "01/01/2100" << "'Data da Admissão' está incorreta." << crit
+                                      << "MskAdmissao";
+    }
+    void examinationChecksRunInOrder()
+    {
+        QFETCH(QString, classification);
+        QFETCH(QString, name);
+        QFETCH(QString, pis);
+        QFETCH(QString, admission);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(QString, focus);
+        open(concursoItemKind(), 1);
+        press(Qt::Key_F2);
+        set("TxtClassificacao", classification);
+        set("TxtNome", name);
+        set("TxtDocumento", pis);
+        set("MskAdmissao", admission);
+        m_services.messages.expect(message);
+        press(Qt::Key_F2);
+        QCOMPARE(lastMessage().title, QStringLiteral("Atenção"));
+        QCOMPARE(int(lastMessage().icon), icon);
+        QCOMPARE(focused(), focus);
+        QVERIFY(m_w->isEditing());
+        QVERIFY(stored(1).isEmpty());
+    }
 
     void aClassificationTheWorksheetHasIsRefusedAsANumber()
     {

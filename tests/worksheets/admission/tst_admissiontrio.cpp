@@ -22,10 +22,20 @@ const QString Check13 = QStringLiteral(
     "Data 'Prazo de Validade prorrogado' deve ser igual ou posterior a Data 'Prazo de Validade inicial: até'");
 const QString Check14 =
     QStringLiteral("Data 'Prazo de Validade inicial: até' deve ser igual ou posterior a Data de Homologação");
+const QString Duplicate6 =
+    QStringLiteral("Planilha já cadastrada para o mesmo Exercício, Função e Número de Seleção. Verifique.");
 
 const WorksheetKind &kindByCode(const QString &code)
 {
     return code == u"7" ? concursoKind() : tempoKind();
+}
+
+// A kind of any trio, its item window left out.
+const WorksheetKind &headerKind(const QString &code)
+{
+    if (code == u"1")
+        return withoutItems(aposentadoriaKind());
+    return withoutItems(kindByCode(code));
 }
 
 // A worksheet of an admission kind with its post (or function) and number.
@@ -52,11 +62,18 @@ void fillConcurso(QWidget *h, const QStringList &v)
         set(h, names[i], v[i]);
 }
 
+// Makes a dialog the active window. Its window may report itself active while the window
+// hidden beneath it still holds the focus for a moment: wait until the dialog has it.
+void activate(QWidget *h)
+{
+    h->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), h);
+}
+
 // Gives a field the focus, types into it as the user would and leaves it with Tab.
 void typeAndLeave(QWidget *h, const char *name, const QString &text)
 {
-    h->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(h));
+    activate(h);
     auto *edit = find<QLineEdit>(h, name);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
@@ -142,6 +159,8 @@ private slots:
         QCOMPARE(columnTexts(lvw, 1), secondColumn);
         QCOMPARE(find<QAbstractButton>(&list, "CmdLancamentos")->text(), QStringLiteral("F5-A&brir Planilha"));
         QCOMPARE(list.rowKey(lvw->topLevelItem(0)).left(12), QString(QStringLiteral("X") + Body + kind));
+        // The hint line is 950 twips narrower than the window.
+        QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11050));
     }
 
     void voltarWritesTheStatusBarForExaminationsOnly()
@@ -311,6 +330,75 @@ private slots:
         QCOMPARE(storedRow(1).at(13).toString(), QStringLiteral("CARLA"));
     }
 
+    // The last field typed and OK reached by Alt+O, the focus still in the field: stored as
+    // if the field had been left. Post and number compare with a stored worksheet's without
+    // regard to case, accented letters included.
+    void okByItsAccessKeyTakesTheFieldAsLeft_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("7 vacancies") << "7" << "TxtNumVagas" << "007" << "NumeroVagas" << "7" << "";
+        QTest::newRow("7 post") << "7" << "txtFuncao" << "PROFESSOR " << "CargoFuncao" << "PROFESSOR" << "";
+        QTest::newRow("6 term") << "6" << "TxtPrazo" << "0030" << "DiasPrazoMaximo" << "30" << "";
+        QTest::newRow("6 function") << "6" << "txtFuncao" << " VIGIA " << "CargoFuncao" << "VIGIA" << "";
+        QTest::newRow("1 responsible") << "1" << "TxtResponsavel" << "BIA " << "Responsavel" << "BIA" << "";
+        QTest::newRow("7 post beside a stored one") << "7" << "txtFuncao" << "técnico " << "" << "" << Duplicate7;
+        QTest::newRow("6 function beside a stored one") << "6" << "txtFuncao" << "TÉCNICO" << "" << "" << Duplicate6;
+        QTest::newRow("7 number beside a stored one") << "7" << "txtSelecao" << "sel 01 " << "" << "" << Duplicate7;
+    }
+    void okByItsAccessKeyTakesTheFieldAsLeft()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        // As another writer (the import) may have stored it; a new worksheet of another
+        // exercise is no duplicate.
+        addAdmission(9, kind, QStringLiteral("2011"), QStringLiteral("Técnico"), QStringLiteral("sel 01"));
+        if (!refusal.isEmpty())
+            m_services.messages.expect(refusal);
+        withHeader(headerKind(kind), Qt::Key_F2, [&](QWidget *h) {
+            if (kind == u"7")
+                fillConcurso(h, {u""_s, u"SEL 01"_s, u"10/05/2011"_s, u"TÉCNICO"_s, u""_s, u"10/05/2013"_s, u""_s,
+                                 u"ANA"_s, u"BIA"_s});
+            for (const auto &[name, text] :
+                 {std::pair{"txtFuncao", "TÉCNICO"}, {"txtSelecao", "SEL 01"}, {"TxtElaborado", "ANA"}, {"TxtResponsavel", "BIA"}}) {
+                if (auto *e = h->findChild<QLineEdit *>(QLatin1String(name)))
+                    e->setText(QString::fromUtf8(text));
+            }
+            set(h, "TxtExercicio", refusal.isEmpty() ? QStringLiteral("2012") : QStringLiteral("2011"));
+            activate(h);
+            auto *edit = h->findChild<QLineEdit *>(field);
+            QVERIFY(edit);
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->selectAll();
+            test::typeText(edit, typed);
+            QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+            if (refusal.isEmpty()) {
+                QTRY_VERIFY(!h->isVisible());
+                return;
+            }
+            QTRY_COMPARE(m_services.messages.shown.size(), 1);
+            QVERIFY(h->isVisible());
+            find<QAbstractButton>(h, "CmdSair")->click();
+        });
+        const ResultSet rows = state().db().query(u"SELECT * FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = 10",
+                                                  {Body});
+        if (!refusal.isEmpty()) {
+            QVERIFY(rows.isEmpty());
+            return;
+        }
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().text(column), stored);
+    }
+
     void aWorksheetGoneBehindTheListIsNotFound_data()
     {
         QTest::addColumn<QString>("kind");
@@ -398,7 +486,8 @@ private slots:
             QCOMPARE(find<QLineEdit>(h, "txtSelecao")->text(), QStringLiteral("01"));
             QCOMPARE(find<DateEdit>(h, "MskHomologacao")->maskText(), QStringLiteral("__/__/____"));
             QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), QString());
-            // Alt+V reaches the vacancies field, not Voltar.
+            // Alt+V reaches the vacancies field, not Voltar (an access key needs the active window).
+            activate(h);
             QTest::keyClick(h, Qt::Key_V, Qt::AltModifier);
             QTRY_VERIFY(find<QLineEdit>(h, "TxtNumVagas")->hasFocus());
             QVERIFY(h->isVisible());

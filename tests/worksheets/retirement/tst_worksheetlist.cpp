@@ -14,6 +14,7 @@
 
 using namespace velkor;
 using namespace trio;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -107,6 +108,38 @@ private slots:
         QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
         QVERIFY(rows->topLevelItem(0)->isSelected());
         QCOMPARE(enabledRowCommands(&list).size(), 6);
+        QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11745));
+    }
+
+    // The current row, deselected, is selected again when the window comes back, so F4
+    // deletes the row the list shows as current.
+    void activationSelectsTheCurrentRowAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("1") << "1";
+        QTest::newRow("4") << "4";
+    }
+    void activationSelectsTheCurrentRowAgain()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, QStringLiteral("2010"));
+        addWorksheet(Body, 2, kind, QStringLiteral("2011"));
+        withList(kindByCode(kind), [this](WorksheetList &list) {
+            QTreeWidget *rows = list.list();
+            rows->setCurrentItem(rows->topLevelItem(1));
+            rows->clearSelection();
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            list.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&list));
+            QCOMPARE(rows->selectedItems(), QList<QTreeWidgetItem *>{rows->topLevelItem(1)});
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            QTest::keyClick(rows, Qt::Key_F4);
+        });
+        QCOMPARE(rowsOf(u"Planilhas", Body, 2), 0);
+        QCOMPARE(rowsOf(u"Planilhas", Body, 1), 1);
     }
 
     void emptyListOffersOnlyNewAndBack()
@@ -312,30 +345,56 @@ private slots:
         QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
     }
 
+    // The first failure ends the deletion with one message; the worksheet it failed on stays
+    // whole, and only the rows of worksheets deleted before it leave the list.
+    void aFailedDeletionKeepsThatWorksheetWhole_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("the second refused") << "trigger" << int(err::DuplicateKey) << QStringList{u"2012"_s};
+        QTest::newRow("the second's transaction ended by the engine") << "rollback" << int(err::DuplicateKey)
+                                                                      << QStringList{u"2012"_s};
+        QTest::newRow("another program's lock") << "lock" << int(err::Locked) << QStringList{u"2011"_s, u"2012"_s};
+    }
     void aFailedDeletionKeepsThatWorksheetWhole()
     {
-        for (qint32 code : {1, 2}) {
-            addWorksheet(Body, code, QStringLiteral("4"), QString::number(2010 + code));
-            addItemWithAmendment(Body, code, 1);
+        QFETCH(QString, cause);
+        QFETCH(int, code);
+        QFETCH(QStringList, left);
+        for (qint32 c : {1, 2}) {
+            addWorksheet(Body, c, QStringLiteral("4"), QString::number(2010 + c));
+            addItemWithAmendment(Body, c, 1);
         }
-        state().db().executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
-                                   u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+        if (cause != u"lock") {
+            const QString raise = cause == u"trigger" ? u"ABORT"_s : u"ROLLBACK"_s;
+            state().db().executeScript(QString(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
+                                               u"BEGIN SELECT RAISE(" + raise + u", 'kept'); END;"));
+        }
         WorksheetList list(withoutItems(aposComprevKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         list.list()->selectAll();
-        m_services.messages.expect(DeleteQuestion, Answer::Ok);
+        std::unique_ptr<Database> other;
+        m_services.messages.expect(DeleteQuestion, Answer::Ok, [&] {
+            if (cause != u"lock")
+                return;
+            other = Database::open(ProgramFolder::path(QStringLiteral("rur.mdb")));
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+        });
         m_services.messages.expect(
-            QString(QStringLiteral("Falha no módulo de Exclusão da Aposentadoria Comprev Estadual - ") + QString::number(err::DuplicateKey)));
+            QString(QStringLiteral("Falha no módulo de Exclusão da Aposentadoria Comprev Estadual - ") + QString::number(code)));
         QTest::keyClick(list.list(), Qt::Key_F4);
+        other.reset();
+        QCOMPARE(m_services.messages.shown.size(), 2);
         QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
         QCOMPARE(m_services.messages.shown.last().title, appTitle());
-        QCOMPARE(rowsOf(u"Planilhas", Body, 1), 0);
+        QCOMPARE(rowsOf(u"Planilhas", Body, 1), left.size() == 2 ? 1 : 0);
         QCOMPARE(rowsOf(u"Planilhas", Body, 2), 1);
         QCOMPARE(rowsOf(u"Itens", Body, 2), 1);
         QCOMPARE(rowsOf(u"Apostilas", Body, 2), 1);
-        // The list is filled again: the worksheet deleted before the failure leaves it.
-        QCOMPARE(columnTexts(list.list(), 0), QStringList({QStringLiteral("2012")}));
+        QCOMPARE(columnTexts(list.list(), 0), left);
+        QCOMPARE(enabledRowCommands(&list).size(), 6);
     }
 
     void printingFollowsSelectionAndNameOrder_data()

@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -193,6 +195,79 @@ private slots:
         QVERIFY(enabled(u"CmdAlterar"_s));
     }
 
+    // Every point in which the two windows differ, and the tips both set on opening.
+    void eachKindsTitlesLabelsTipsAndColumns_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("nameTip");
+        QTest::addColumn<QStringList>("labels");  // objectName=label of the fields that differ
+        QTest::addColumn<QString>("startTip");
+        QTest::addColumn<QString>("endField");
+        QTest::addColumn<QStringList>("columns");  // caption:width in twips
+        QTest::newRow("9") << "9" << "Baixas (Demissão, Exoneração, Rescisão e Outros) - Concurso"
+                           << "Nome do Funcionário/Servidor"
+                           << QStringList{u"txtSelecao=&Concurso Nº"_s, u"txtCargo=Cargo"_s, u"MskAdmissao=Data &Admissão"_s,
+                                          u"MskDemissao=Data da &Baixa"_s}
+                           << "Informe o ano da Data da 'Admissão' com quatro dígitos" << "MskDemissao"
+                           << QStringList{u"Nome:4000"_s, u"Pis/Pasep:1500"_s, u"Dt. Admissão:1100"_s, u"Exerc.Baixa:1100"_s,
+                                          u"Concurso Nº:1500"_s, u"Cargo:3500"_s, u"Dt. Baixa:1100"_s, u"Observação:1100"_s,
+                                          u"Elaborador:2000"_s, u"Responsável:2000"_s, u"CP:0"_s, u"CI:0"_s,
+                                          u"Departamento:2000"_s, u"Processo Interno:2000"_s};
+        QTest::newRow("8") << "8" << "Baixas Tempo Determinado (Demissão, Exoneração, Rescisão e Outros)."
+                           << "Nome do Servidor/Funcionário"
+                           << QStringList{u"txtSelecao=&Seleção Nº"_s, u"txtFuncao=Função"_s,
+                                          u"MskVigenciaDe=&Início Vigência Contrato"_s, u"MskDemissaoTDet=&Data da Baixa"_s}
+                           << "Informe o ano da Data do 'Início da Vigência do Contrato' com quatro dígitos"
+                           << "MskDemissaoTDet"
+                           << QStringList{u"Nome do Funcionário:4000"_s, u"PIS/PASEP:1500"_s, u"Iníc. Vig. Contrato:1100"_s,
+                                          u"Exerc.Baixa:1100"_s, u"Seleção Nº:3500"_s, u"Função:4000"_s, u"Data Baixa:1100"_s,
+                                          u"Observação:1500"_s, u"Elaborador:2000"_s, u"Responsável:2000"_s, u"CP:0"_s,
+                                          u"CI:0"_s, u"Departamento:1500"_s, u"Processo Interno:1500"_s};
+    }
+    void eachKindsTitlesLabelsTipsAndColumns()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, frame);
+        QFETCH(QString, nameTip);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, startTip);
+        QFETCH(QString, endField);
+        QFETCH(QStringList, columns);
+        open(kind);
+        QCOMPARE(get<QGroupBox>(u"Frame1"_s)->title(), frame);
+        QHash<QString, QLabel *> labelOf;
+        for (QLabel *l : m_w->findChildren<QLabel *>()) {
+            if (l->buddy())
+                labelOf.insert(l->buddy()->objectName(), l);
+        }
+        QCOMPARE(labelOf.value(u"TxtNome"_s)->toolTip(), nameTip);
+        for (const QString &pair : labels) {
+            QLabel *l = labelOf.value(pair.section(u'=', 0, 0));
+            QVERIFY2(l, qPrintable(pair));
+            QCOMPARE(l->text(), pair.section(u'=', 1));
+        }
+        QCOMPARE(get(m_w->kind().startField)->toolTip(), startTip);
+        const QList<std::pair<QString, QString>> tips{
+            {u"TxtNome"_s, u"Ao informar 'Nome do Admitido' evitar abreviaturas."_s},
+            {u"TxtDocumento"_s, u"Informe o código do Pis/Pasep"_s},
+            {endField, u"Informe o ano da Data de 'Baixa' com quatro dígitos"_s},
+            {u"txtDepartamento"_s, u"Informe, se houver, o nome do Departamento responsável pelas informações contidas nessa planilha"_s},
+            {u"txtProcessoInterno"_s, u"Informe, se houver, o número do processo interno"_s},
+        };
+        for (const auto &[name, tip] : tips)
+            QCOMPARE(get(name)->toolTip(), tip);
+        QCOMPARE(m_w->model()->columnCount(), 14);
+        for (int c = 0; c < 14; ++c) {
+            const QString caption = m_w->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int width = columns.at(c).section(u':', 1).toInt();
+            QCOMPARE(caption + u':' + QString::number(width), columns.at(c));
+            QCOMPARE(list()->isColumnHidden(c), width == 0);
+            if (width > 0)
+                QCOMPARE(list()->columnWidth(c), tw(width));
+        }
+    }
+
     // Without rows only Incluir works; whatever is typed, Voltar empties every field again.
     void anEmptyListOffersOnlyIncluir_data()
     {
@@ -250,6 +325,45 @@ private slots:
         QCOMPARE(field(u"MskDemissao"_s), Blank);
     }
 
+    // Tabbing into a field kept by Incluir selects nothing, so a key typed there adds to the
+    // text; the person's fields select their whole text.
+    void onlyThePersonsFieldsSelectOnFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("selects");
+        for (const char *f : {"TxtExercicio", "txtSelecao", "txtCargo", "txtElaborador", "TxtResponsavel",
+                              "txtDepartamento", "txtProcessoInterno"})
+            QTest::newRow(qPrintable(u"9 "_s + QLatin1String(f))) << "9" << QString::fromLatin1(f) << false;
+        QTest::newRow("8 txtFuncao") << "8" << "txtFuncao" << false;
+        for (const char *f : {"TxtNome", "TxtDocumento", "TxtObservacao"})
+            QTest::newRow(qPrintable(u"9 "_s + QLatin1String(f))) << "9" << QString::fromLatin1(f) << true;
+    }
+    void onlyThePersonsFieldsSelectOnFocus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(bool, selects);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        state().db().execute(u"UPDATE Itens SET Observacao = 'NADA'");
+        open(kind);
+        press(Qt::Key_F3);
+        auto *edit = get<QLineEdit>(field);
+        const QString before = edit->text();
+        QVERIFY(!before.isEmpty());
+        edit->setCursorPosition(0);
+        get(u"TxtNome"_s)->setFocus();
+        QTRY_COMPARE(focused(), u"TxtNome"_s);
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), field);
+        QTRY_COMPARE(edit->hasSelectedText(), selects);
+        if (selects)
+            return;
+        QTest::keyClick(edit, Qt::Key_9);
+        QVERIFY2(edit->text().contains(before.left(3)), qPrintable(edit->text()));
+    }
+
     void checksRefuseInEachKindsOrder_data()
     {
         QTest::addColumn<QString>("kind");
@@ -259,28 +373,48 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("other");  // "field=value" typed over the valid entry
         const int excl = int(Icon::Exclamation), crit = int(Icon::Critical);
         const QString hint = u"\n(Informar o ano da data com quatro dígitos)"_s;
-        QTest::newRow("9 no exercise") << "9" << "" << "" << "15/03/2011" << "Favor informar o Exercício" << excl << "TxtExercicio";
-        QTest::newRow("8 no exercise") << "8" << " " << "" << "15/03/2011" << "Favor informar o Exercício." << excl << "TxtExercicio";
-        QTest::newRow("letters") << "9" << "ABCD" << "" << "15/03/2011" << "Informe um Exercício válido." << crit << "TxtExercicio";
+        QTest::newRow("9 no exercise") << "9" << "" << "" << "15/03/2011" << "Favor informar o Exercício" << excl << "TxtExercicio" << QString();
+        QTest::newRow("8 no exercise") << "8" << " " << "" << "15/03/2011" << "Favor informar o Exercício." << excl << "TxtExercicio" << QString();
+        QTest::newRow("letters") << "9" << "ABCD" << "" << "15/03/2011" << "Informe um Exercício válido." << crit << "TxtExercicio" << QString();
         QTest::newRow("2009") << "8" << "2009" << "" << "15/03/2009"
-                              << "Não há necessidade de informar baixas anteriores ao exercício de 2010." << crit << "TxtExercicio";
-        QTest::newRow("9 year differs") << "9" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissao";
-        QTest::newRow("8 year differs") << "8" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissaoTDet";
-        QTest::newRow("9 no end") << "9" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida."_s + hint << excl << "MskDemissao";
-        QTest::newRow("8 no end") << "8" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida"_s + hint << excl << "MskDemissaoTDet";
-        QTest::newRow("9 no such day") << "9" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta"_s + hint << crit << "MskDemissao";
-        QTest::newRow("8 no such day") << "8" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta."_s + hint << crit << "MskDemissaoTDet";
-        QTest::newRow("9 out of range") << "9" << "2100" << "" << "01/01/2100" << "'Data da Baixa' está incorreta" << crit << "MskDemissao";
-        QTest::newRow("9 bad start") << "9" << "2011" << "31/02/2005" << "15/03/2011" << "'Data da Admissão' está incorreta." << crit << "MskAdmissao";
-        QTest::newRow("8 start out of range") << "8" << "2011" << "01/01/1949" << "15/03/2011"
-                                              << "Data 'Vigência do Contrato (Início)' está incorreta." << crit << "MskVigenciaDe";
+                              << "Não há necessidade de informar baixas anteriores ao exercício de 2010." << crit << "TxtExercicio" << QString();
+        QTest::newRow("9 year differs") << "9" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissao" << QString();
+        QTest::newRow("8 year differs") << "8" << "2011" << "" << "15/03/2012" << "O Exercício  deve ser o mesmo da Data da Baixa" << crit << "MskDemissaoTDet" << QString();
+        QTest::newRow("9 no end") << "9" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida."_s + hint << excl << "MskDemissao" << QString();
+        QTest::newRow("8 no end") << "8" << "2011" << "" << "" << u"'Data da Baixa' precisa ser preenchida"_s + hint << excl << "MskDemissaoTDet" << QString();
+        QTest::newRow("9 no such day") << "9" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta"_s + hint << crit << "MskDemissao" << QString();
+        QTest::newRow("8 no such day") << "8" << "2011" << "" << "31/02/2011" << u"'Data da Baixa' está incorreta."_s + hint << crit << "MskDemissaoTDet" << QString();
+        QTest::newRow("9 out of range") << "9" << "2100" << "" << "01/01/2100" << "'Data da Baixa' está incorreta" << crit << "MskDemissao" << QString();
+        QTest::newRow("9 bad start") << "9" << "2011" << "31/02/2005" << "15/03/2011" << "'Data da Admissão' está incorreta." << crit << "MskAdmissao" << QString();
+        QTest::newRow("8 start no such day") << "8" << "2011" << "29/02/2011" << "15/03/2011"
+                                             << "Data 'Vigência do Contrato (Início)' está incorreta." << crit << "MskVigenciaDe" << QString();
+        QTest::newRow("9 start half typed") << "9" << "2011" << "01/02/20__" << "15/03/2011"
+                                            << "'Data da Admissão' está incorreta." << crit << "MskAdmissao" << QString();
         QTest::newRow("9 start after end") << "9" << "2011" << "16/03/2011" << "15/03/2011"
-                                           << "'Data da Baixa' deve ser posterior da 'Data de Admissão'." << crit << "MskAdmissao";
+                                           << "'Data da Baixa' deve ser posterior da 'Data de Admissão'." << crit << "MskAdmissao" << QString();
         QTest::newRow("8 start after end") << "8" << "2011" << "16/03/2011" << "15/03/2011"
                                            << "'Data da Baixa' deve ser igual ou posterior da 'Data de início da Vigência'" << crit
-                                           << "MskDemissaoTDet";
+                                           << "MskDemissaoTDet" << QString();
+        const int info = int(Icon::Information);
+        QTest::newRow("9 no name") << "9" << "2011" << "" << "15/03/2011" << "Favor informar Nome do Funcionário." << excl
+                                   << "TxtNome" << "TxtNome= ";
+        QTest::newRow("9 no PIS/PASEP") << "9" << "2011" << "" << "15/03/2011" << "Pis/Pasep precisa ser preenchido." << excl
+                                        << "TxtDocumento" << "TxtDocumento=00000000000";
+        QTest::newRow("9 PIS/PASEP short") << "9" << "2011" << "" << "15/03/2011" << "PIS/PASEP informado incorretamente."
+                                           << info << "TxtDocumento" << "TxtDocumento=1000000000";
+        QTest::newRow("9 PIS/PASEP check digit") << "9" << "2011" << "" << "15/03/2011" << "PIS/PASEP não confere." << crit
+                                                 << "TxtDocumento" << "TxtDocumento=10000000017";
+        QTest::newRow("9 no post") << "9" << "2011" << "" << "15/03/2011" << "Favor informar o Cargo" << excl << "txtCargo"
+                                   << "txtCargo= ";
+        QTest::newRow("9 no preparer") << "9" << "2011" << "" << "15/03/2011" << "Favor informar o Elaborador" << excl
+                                       << "txtElaborador" << "txtElaborador=";
+        QTest::newRow("9 no responsible") << "9" << "2011" << "" << "15/03/2011" << "Favor informar o Responsável" << excl
+                                          << "TxtResponsavel" << "TxtResponsavel=  ";
+        QTest::newRow("8 no function") << "8" << "2011" << "" << "15/03/2011" << "Favor informar a Funcão." << excl
+                                       << "txtFuncao" << "txtFuncao=";
     }
     void checksRefuseInEachKindsOrder()
     {
@@ -291,12 +425,15 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, icon);
         QFETCH(QString, focus);
+        QFETCH(QString, other);
         open(kind);
         press(Qt::Key_F2);
         fillValid();
         set(u"TxtExercicio"_s, exercise);
         set(m_w->kind().startField, start);
         set(m_w->kind().endField, end);
+        if (!other.isEmpty())
+            set(other.section(u'=', 0, 0), other.section(u'=', 1));
         m_services.messages.expect(message);
         press(Qt::Key_F2);
         QCOMPARE(last().title, u"Atenção"_s);
@@ -306,7 +443,8 @@ private slots:
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens"), 0);
     }
 
-    // A start date on the day of the termination passes, and an empty one is stored as NULL.
+    // A start date on the day of the termination passes, and so does any real day before it,
+    // 1950 or not; an empty one is stored as NULL.
     void datesThatPass_data()
     {
         QTest::addColumn<QString>("kind");
@@ -315,6 +453,8 @@ private slots:
         QTest::newRow("9 same day") << "9" << "15/03/2011" << QVariant(u"2011-03-15"_s);
         QTest::newRow("8 same day") << "8" << "15/03/2011" << QVariant(u"2011-03-15"_s);
         QTest::newRow("9 none") << "9" << "" << QVariant();
+        QTest::newRow("8 before 1950") << "8" << "31/12/1949" << QVariant(u"1949-12-31"_s);
+        QTest::newRow("9 before 1950") << "9" << "01/01/1900" << QVariant(u"1900-01-01"_s);
     }
     void datesThatPass()
     {
@@ -432,19 +572,56 @@ private slots:
                  u"01/2010' OR 'X"_s);
     }
 
-    void aFailedSaveWritesNothingAndShowsTheFailure()
+    // A failed write writes nothing and shows one message: the list is not read again, which
+    // under another program's lock would fail a second time.
+    void aFailedWriteWritesNothingAndShowsTheFailureOnce_data()
     {
-        failWrites("Itens", "INSERT");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        const QString refused = QString::number(err::DuplicateKey) + u" - falha"_s;
+        const QString locked = QString::number(err::Locked) + u" - "_s;
+        QTest::newRow("new, refused") << "new" << "trigger" << refused;
+        QTest::newRow("new, locked") << "new" << "lock" << locked;
+        QTest::newRow("change, locked") << "change" << "lock" << locked;
+        QTest::newRow("deletion, locked") << "delete" << "lock" << locked;
+    }
+    void aFailedWriteWritesNothingAndShowsTheFailureOnce()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        addSheet(Body, 1, u"8"_s, u"2011"_s, u"VIGIA"_s);
+        addTermination(Body, 1, 1, u"BIA"_s, PisB, u"15/03/2011"_s);
+        if (cause == u"trigger")
+            failWrites("Itens", "INSERT");
         open(u"8"_s);
-        press(Qt::Key_F2);
-        fillValid();
-        m_services.messages.expect(QString::number(err::DuplicateKey) + u" - falha"_s);
-        press(Qt::Key_F2);
+        if (command == u"new") {
+            press(Qt::Key_F2);
+            fillValid();
+        } else if (command == u"change") {
+            press(Qt::Key_F3);
+            set(u"TxtNome"_s, u"ANA"_s);
+        }
+        std::unique_ptr<Database> other;
+        if (cause == u"lock") {
+            other = Database::open(state().db().path());
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+        }
+        if (command == u"delete")
+            m_services.messages.expect(Confirma, Answer::Yes);
+        m_services.messages.expect(message).startingWith();
+        press(command == u"delete" ? Qt::Key_F4 : Qt::Key_F2);
+        other.reset();
+        QCOMPARE(m_services.messages.shown.size(), command == u"delete" ? 2 : 1);
         QCOMPARE(last().icon, Icon::None);
         QCOMPARE(last().title, appTitle());
-        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 0);
-        QVERIFY(m_w->isEditing());
-        QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Planilhas"), 1);
+        QCOMPARE(state().db().query(u"SELECT Nome FROM Itens").first().text(u"Nome"), u"BIA"_s);
+        QCOMPARE(column(0), QStringList{u"BIA"_s});
+        QCOMPARE(m_w->isEditing(), command != u"delete");
+        if (command != u"delete")
+            QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
     }
 
     // An opening that cannot read, and a print without a report output: number and description,

@@ -47,8 +47,7 @@ class TestFormKit : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void enterMovesOnAndUpGoesBack()

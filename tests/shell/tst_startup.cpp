@@ -62,10 +62,8 @@ class TestStartup : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void firstStartCreatesTheWorkingDatabaseOnce()

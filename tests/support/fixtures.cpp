@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "rows.h"
+
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
@@ -11,6 +13,14 @@
 #include <QStandardPaths>
 
 namespace velkor::test {
+
+QStringList strs(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out << QString::fromUtf8(s);
+    return out;
+}
 
 QByteArray fileHash(const QString &path)
 {
@@ -78,6 +88,15 @@ QString TempProgramFolder::path(const QString &name) const
 void TempProgramFolder::openState()
 {
     openWorkingDatabase();
+}
+
+SeededFolder::SeededFolder(bool withReports) : TempProgramFolder(withReports, true)
+{
+    openState();
+    addBody(Body);
+    addBody(OtherBody);
+    state().CodigoOrgaoAtual = Body;
+    state().NomeOrgaoAtual = QStringLiteral("PREFEITURA 1");
 }
 
 }  // namespace velkor::test

@@ -16,7 +16,7 @@ using namespace toolfix;
 
 namespace {
 
-const QString B1 = QStringLiteral("0000000001");
+const QString &B1 = test::Body;
 const QString Done = QStringLiteral("Cópia de Segurança concluída.");
 
 }  // namespace
@@ -43,10 +43,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void windowAsDesigned()

@@ -21,7 +21,7 @@ using namespace toolfix;
 
 namespace {
 
-const QString B1 = QStringLiteral("0000000001");
+const QString &B1 = test::Body;
 const QString Notice = QStringLiteral(
     "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
     "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício e Cargo/Função (para Baixas); e\n- Exercício, "
@@ -67,12 +67,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        m_services.documents.opened.clear();
-        m_services.files.answers.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void windowAsDesigned()

@@ -1,4 +1,4 @@
-#include "../retirement/triofixture.h"
+#include "triofixture.h"
 #include "worksheets/admission/admissionkinds.h"
 #include "worksheets/worksheetheader.h"
 #include "worksheets/worksheetlist.h"
@@ -55,25 +55,9 @@ void fillConcurso(QWidget *h, const QStringList &v)
 // Gives a field the focus, types into it as the user would and leaves it with Tab.
 void typeAndLeave(QWidget *h, const char *name, const QString &text)
 {
-    h->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(h));
     auto *edit = find<QLineEdit>(h, name);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    test::typeText(edit, text);
+    test::typeInto(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
-
-}
-
-// Opens the kind's list and runs act on the header that key opens.
-void withHeader(const WorksheetKind &kind, Qt::Key key, std::function<void(QWidget *)> act)
-{
-    WorksheetList list(kind);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowActive(&list));
-    whenModal(kind.headerWindow, std::move(act));
-    QTest::keyClick(&list, key);
 }
 
 QVariantList storedRow(qint32 code)
@@ -88,20 +72,9 @@ QVariantList storedRow(qint32 code)
 
 }  // namespace
 
-class TestAdmissionTrio : public QObject {
+class TestAdmissionTrio : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     // ------------------------------------------------------------ lists
 
     void listsShowTheirKindInTheirOrder_data()

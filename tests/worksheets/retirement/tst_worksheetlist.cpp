@@ -34,16 +34,6 @@ QAbstractButton *button(QWidget *w, const char *name)
     return find<QAbstractButton>(w, name);
 }
 
-QStringList enabledRowCommands(QWidget *list)
-{
-    QStringList enabled;
-    for (const char *name : {"CmdIncluir", "CmdAlterar", "CmdExcluir", "CmdLancamentos", "CmdImprimir", "CmdSair"}) {
-        if (button(list, name)->isEnabled())
-            enabled << QLatin1String(name);
-    }
-    return enabled;
-}
-
 class FailingReports final : public ReportOutput {
 public:
     void run(const ReportJob &, QObject *) override { throw ReportError(20504, QStringLiteral("Impressora indisponível.")); }
@@ -51,20 +41,9 @@ public:
 
 }  // namespace
 
-class TestWorksheetList : public QObject {
+class TestWorksheetList : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void listsTheBodysWorksheetsOfItsKindOnly_data()
     {
         QTest::addColumn<QString>("kind");
@@ -106,7 +85,7 @@ private slots:
         QCOMPARE(rows->topLevelItem(1)->text(4), QStringLiteral("P-1"));
         QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
         QVERIFY(rows->topLevelItem(0)->isSelected());
-        QCOMPARE(enabledRowCommands(&list).size(), 6);
+        QCOMPARE(enabledButtons(&list).size(), 6);
     }
 
     void emptyListOffersOnlyNewAndBack()
@@ -115,7 +94,7 @@ private slots:
         WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
-        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+        QCOMPARE(enabledButtons(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
         for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
             QTest::keyClick(list.list(), key);
         QCOMPARE(state().Operacao, QString());
@@ -309,7 +288,7 @@ private slots:
         m_services.messages.expect(DeleteQuestion, Answer::Ok);
         QTest::keyClick(rows, Qt::Key_F4);
         QCOMPARE(rows->topLevelItemCount(), 0);
-        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+        QCOMPARE(enabledButtons(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
     }
 
     void aFailedDeletionKeepsThatWorksheetWhole()
@@ -358,10 +337,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QTreeWidget *rows = list.list();
         const QList<ReportJob> &jobs = m_services.reports.jobs;
-        auto formula = [](int code) {
-            return QString(QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = ")
-                           + QString::number(code));
-        };
 
         QTest::keyClick(rows, Qt::Key_F6);
         QCOMPARE(jobs.size(), 1);

@@ -166,6 +166,7 @@ private slots:
         state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São João'), ('0000000002', 'OUTRO')");
         FrmOrgaoNovo d;
         d.show();
+        QVERIFY(test::activate(&d));  // the focus is checked below
         selectRow(d, QStringLiteral("Câmara de São João"));
         click(&d, "CmdAlterar");
         auto *box = get<FieldEdit>(&d, "TxtNome");

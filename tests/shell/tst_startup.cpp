@@ -327,7 +327,7 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         QVERIFY(!splash->timer()->isActive());
         splash->show();
         QTRY_VERIFY(splash->timer()->isActive());
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QVERIFY(!mainShown);
         // The tick itself hands over, once.
         QPointer<frmApresentacao> guard(splash);
@@ -344,8 +344,8 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         state().MDIAtivado = true;
         w.show();
         // Esc keeps the program running.
-        QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmSair *>(QApplication::activeModalWidget());
+        test::inModal([](QWidget *modal) {
+            auto *d = qobject_cast<frmSair *>(modal);
             QVERIFY(d);
             QCOMPARE(d->windowTitle(), QStringLiteral("RUR"));
             QTest::keyClick(d, Qt::Key_Escape);
@@ -355,8 +355,8 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         QVERIFY(m_services.exits.isEmpty());
         QVERIFY(state().BancoDados->isOpen());
         // Enter leaves: every database is closed and the program ends.
-        QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmSair *>(QApplication::activeModalWidget());
+        test::inModal([](QWidget *modal) {
+            auto *d = qobject_cast<frmSair *>(modal);
             QVERIFY(d);
             QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("CmdSair"));
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);

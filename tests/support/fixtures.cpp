@@ -70,14 +70,9 @@ TempProgramFolder::TempProgramFolder(bool withReports, bool withWorkingDatabase)
 
 TempProgramFolder::~TempProgramFolder()
 {
+    // Every later test starts from a state no test before it touched.
     Finalizar();
-    Module1 &s = state();
-    s.BancoDados.reset();
-    s.clearBody();
-    s.CodigoPlanilhaAtual = 0;
-    s.CodigoItemAtual = 0;
-    s.Operacao.clear();
-    s.MDIAtivado = false;
+    state() = Module1();
 }
 
 QString TempProgramFolder::path(const QString &name) const

@@ -26,14 +26,20 @@ void missingControl(const QWidget *root, const QString &name)
 
 bool activate(QWidget *window)
 {
+    // Waits for the application's active window, which shortcuts and the focus follow: a
+    // dialog's own window handle reads as active while its hidden owner still holds the
+    // focus. A request can also be lost to the owner's deactivation coming later, so it is
+    // repeated until it holds.
     QWidget *top = window->window();
-    if (QApplication::activeWindow() == top)
-        return true;
-    if (!top->isVisible())
-        return false;
-    top->raise();
-    top->activateWindow();
-    return QTest::qWaitForWindowActive(top, WaitMs);
+    const QDeadlineTimer deadline(WaitMs);
+    while (QApplication::activeWindow() != top) {
+        if (!top->isVisible() || deadline.hasExpired())
+            return false;
+        top->activateWindow();
+        if (QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 100))
+            break;
+    }
+    return true;
 }
 
 bool focusOn(QWidget *widget)

@@ -472,7 +472,9 @@ private slots:
         type("MskDataApostila", QStringLiteral("31022010"));
         m_services.messages.expect(ApostilaIncorreta);
         press(Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(300);  // the access key's click comes a moment later
+        // An access key's click comes a moment later, once the button is released.
+        QTRY_COMPARE(m_services.messages.shown.size(), 1);
+        QTRY_VERIFY(!get<QAbstractButton>("CmdOK")->isDown());
         QCOMPARE(m_services.messages.shown.size(), 1);
         QVERIFY(stored().isEmpty());
         // Voltar leaves no half-typed date for the next Incluir.

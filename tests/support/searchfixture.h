@@ -89,6 +89,8 @@ struct Fixture {
         folder.openState();
         fill();
     }
+    // No printer a test installed outlives it, even when the test failed before its own reset.
+    ~Fixture() { setPageSinkFactory({}); }
 };
 
 template <typename T>

@@ -1,8 +1,9 @@
 #pragma once
 
-// Driving windows as the user does, and waiting for them: every helper that gives a window
-// the keyboard first makes it the active window, so a test never depends on which window the
-// tests before it left active, nor on how fast the machine is.
+// Driving windows as the user does, and waiting for them. The helpers that open, wait for or
+// type into a window first make it the application's active window (keys, access keys and the
+// focus go only there), and every wait is for a condition, never for a fixed time: a test does
+// not depend on which window the tests before it left active, nor on how fast the machine is.
 
 #include <QString>
 #include <QStringList>

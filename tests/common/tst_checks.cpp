@@ -14,8 +14,7 @@ class TestChecks : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void pisPasep_data()

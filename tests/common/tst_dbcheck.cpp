@@ -75,8 +75,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void emptyDatabaseIsNeitherProbedNorUpgraded()

@@ -51,8 +51,7 @@ class TestFormKit : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void enterMovesOnAndUpGoesBack()
@@ -222,14 +221,14 @@ private slots:
         // A click in the middle of the empty box, then from the keyboard.
         QTest::mouseClick(f.date, Qt::LeftButton, {}, QPoint(f.date->width() / 2, f.date->height() / 2));
         QTRY_VERIFY(f.date->hasFocus());
-        QTest::qWait(20);
+        QTRY_COMPARE(f.date->cursorPosition(), 0);
         test::typeText(f.date, QStringLiteral("15032010"));
         QCOMPARE(f.date->maskText(), QStringLiteral("15/03/2010"));
         f.date->setMaskText(QString());
         f.name->setFocus();
         QTest::keyClick(f.name, Qt::Key_Return);
         QTRY_VERIFY(f.date->hasFocus());
-        QTest::qWait(20);
+        QTRY_COMPARE(f.date->cursorPosition(), 0);
         test::typeText(f.date, QStringLiteral("01022011"));
         QCOMPARE(f.date->maskText(), QStringLiteral("01/02/2011"));
     }

@@ -209,8 +209,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void everyTemplateLoads()

@@ -132,8 +132,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     // Every row whole on one page and each once; every page inside the body area, its table

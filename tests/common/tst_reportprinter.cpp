@@ -108,10 +108,9 @@ private slots:
         QWidget *parent = nullptr;
         bool modal = false;
         int pages = -1;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        test::inModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<ReportPreview *>(w);
+            QVERIFY(dialog);
             title = dialog->windowTitle();
             parent = dialog->parentWidget();
             modal = dialog->isModal();
@@ -342,11 +341,9 @@ private slots:
         control.FormulaSelecao = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 1"_s;
         control.TituloJanela = u"Velkor-Orvandel"_s;
         QString title;
-        QTimer::singleShot(0, this, [&] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                title = w->windowTitle();
-                w->close();
-            }
+        test::inModal([&](QWidget *w) {
+            title = w->windowTitle();
+            w->close();
         });
         control.ExecutaRelatorio();
         services().reports = &m_services.reports;

@@ -48,9 +48,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_fixture.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void listsEachRepeatedNumberWithItsItems()

@@ -30,18 +30,12 @@ QString text(const char *utf8)
 
 QStringList L(std::initializer_list<const char *> texts)
 {
-    QStringList list;
-    for (const char *t : texts)
-        list << text(t);
-    return list;
+    return test::strs(texts);
 }
 
 QStringList column(QTreeWidget *list, int c)
 {
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(c);
-    return texts;
+    return test::columnTexts(list, c);
 }
 
 // "kind/exercise" of the ticked rows, in the list's order.
@@ -79,7 +73,7 @@ QString closingMessage()
 
 void press(QWidget *window, const char *button)
 {
-    QTest::mouseClick(window->findChild<QAbstractButton *>(QLatin1String(button)), Qt::LeftButton);
+    test::click(window, button);
 }
 
 const QString Declaration = QString::fromUtf16(DeclaracaoSemBaixa);
@@ -115,8 +109,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void listsEveryWorksheetNewestFirstThenByKindAsText()

@@ -37,11 +37,7 @@ void choose(QComboBox *box, const QString &text)
 
 QStringList shownColumn(QWidget *w, int column)
 {
-    QAbstractItemModel *m = control<QTreeView>(w, "lvwPesquisa")->model();
-    QStringList t;
-    for (int r = 0; r < m->rowCount(); ++r)
-        t << m->index(r, column).data().toString();
-    return t;
+    return test::columnTexts(control<QTreeView>(w, "lvwPesquisa")->model(), column);
 }
 
 QStringList visibleFrames(QWidget *w)
@@ -78,9 +74,8 @@ private slots:
     void cleanup()
     {
         delete m_window;
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_fixture.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void opensWithNoParameterAndListsFilledOnce()

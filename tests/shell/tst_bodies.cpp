@@ -30,12 +30,9 @@ class TestBodies : public QObject {
     template <typename T>
     static T *get(QWidget *w, const char *name)
     {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("missing control %s", name);
-        return c;
+        return test::child<T>(w, name);
     }
-    static void click(QWidget *w, const char *name) { QTest::mouseClick(get<QPushButton>(w, name), Qt::LeftButton); }
+    static void click(QWidget *w, const char *name) { test::click(w, name); }
 
     void include(FrmOrgaoNovo &d, const QString &name)
     {
@@ -86,9 +83,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void rowShape()
@@ -170,6 +166,7 @@ private slots:
         state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São João'), ('0000000002', 'OUTRO')");
         FrmOrgaoNovo d;
         d.show();
+        QVERIFY(test::activate(&d));  // the focus is checked below
         selectRow(d, QStringLiteral("Câmara de São João"));
         click(&d, "CmdAlterar");
         auto *box = get<FieldEdit>(&d, "TxtNome");

@@ -18,6 +18,7 @@ class TestLockedDatabase : public QObject {
 
 private slots:
     void initTestCase() { registerWindows(); }
+    void cleanup() { test::verifyFinished(m_services); }
 
     void commandsSurviveALockedDatabase_data()
     {
@@ -58,8 +59,6 @@ private slots:
         QCOMPARE(test::fileHash(ProgramFolder::path(QStringLiteral("rur.mdb"))), before);
         // Still usable once the other program lets go.
         QCOMPARE(state().db().query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 };
 

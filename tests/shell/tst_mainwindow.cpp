@@ -54,9 +54,8 @@ private slots:
     void cleanup()
     {
         m_main.reset();
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void emptyDatabaseOpensTheRegister()

@@ -64,10 +64,8 @@ class TestStartup : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void firstStartCreatesTheWorkingDatabaseOnce()
@@ -429,7 +427,7 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         QVERIFY(!splash->timer()->isActive());
         splash->show();
         QTRY_VERIFY(splash->timer()->isActive());
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QVERIFY(!mainShown);
         // The tick itself hands over, once.
         QPointer<frmApresentacao> guard(splash);
@@ -446,8 +444,8 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         state().MDIAtivado = true;
         w.show();
         // Esc keeps the program running.
-        QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmSair *>(QApplication::activeModalWidget());
+        test::inModal([](QWidget *modal) {
+            auto *d = qobject_cast<frmSair *>(modal);
             QVERIFY(d);
             QCOMPARE(d->windowTitle(), QStringLiteral("RUR"));
             QTest::keyClick(d, Qt::Key_Escape);
@@ -457,8 +455,8 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         QVERIFY(m_services.exits.isEmpty());
         QVERIFY(state().BancoDados->isOpen());
         // Enter leaves: every database is closed and the program ends.
-        QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmSair *>(QApplication::activeModalWidget());
+        test::inModal([](QWidget *modal) {
+            auto *d = qobject_cast<frmSair *>(modal);
             QVERIFY(d);
             QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("CmdSair"));
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);

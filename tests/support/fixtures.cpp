@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "rows.h"
+
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
@@ -12,6 +14,14 @@
 #include <QtTest>
 
 namespace velkor::test {
+
+QStringList strs(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out << QString::fromUtf8(s);
+    return out;
+}
 
 QByteArray fileHash(const QString &path)
 {
@@ -76,14 +86,9 @@ TempProgramFolder::TempProgramFolder(bool withReports, bool withWorkingDatabase)
 
 TempProgramFolder::~TempProgramFolder()
 {
+    // Every later test starts from a state no test before it touched.
     Finalizar();
-    Module1 &s = state();
-    s.BancoDados.reset();
-    s.clearBody();
-    s.CodigoPlanilhaAtual = 0;
-    s.CodigoItemAtual = 0;
-    s.Operacao.clear();
-    s.MDIAtivado = false;
+    state() = Module1();
 }
 
 QString TempProgramFolder::path(const QString &name) const
@@ -94,6 +99,15 @@ QString TempProgramFolder::path(const QString &name) const
 void TempProgramFolder::openState()
 {
     openWorkingDatabase();
+}
+
+SeededFolder::SeededFolder(bool withReports) : TempProgramFolder(withReports, true)
+{
+    openState();
+    addBody(Body);
+    addBody(OtherBody);
+    state().CodigoOrgaoAtual = Body;
+    state().NomeOrgaoAtual = QStringLiteral("PREFEITURA 1");
 }
 
 }  // namespace velkor::test

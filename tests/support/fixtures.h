@@ -6,6 +6,9 @@
 
 namespace velkor::test {
 
+// Texts of a data table, written as plain literals.
+QStringList strs(std::initializer_list<const char *> list);
+
 // A digest of a file's bytes, to tell whether it changed.
 QByteArray fileHash(const QString &path);
 
@@ -40,6 +43,13 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A program folder whose working database is open and holds the bodies Body and OtherBody,
+// Body selected.
+class SeededFolder : public TempProgramFolder {
+public:
+    explicit SeededFolder(bool withReports = false);
 };
 
 }  // namespace velkor::test

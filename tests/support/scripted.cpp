@@ -3,10 +3,6 @@
 #include "common/ui/busyprogress.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
 #include <QtTest>
 
 namespace velkor::test {
@@ -83,6 +79,18 @@ bool RecordingDocuments::open(const QString &path, QObject *)
 
 ScriptedServices::ScriptedServices()
 {
+    reset();
+}
+
+void ScriptedServices::reset()
+{
+    messages.reset();
+    files.answers.clear();
+    documents.opened.clear();
+    clock.date = FixedClock().date;
+    reports.jobs.clear();
+    reports.underBusyWindow.clear();
+    exits.clear();
     services() = Services{&messages, &files, &documents, &clock, &reports, [this](int code) { exits << code; }};
 }
 
@@ -91,42 +99,19 @@ ScriptedServices::~ScriptedServices()
     services() = Services{};
 }
 
+void verifyFinished(ScriptedServices &services)
+{
+    const QString problems = finish(services);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
 QString finish(ScriptedServices &services)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
     const QString problems = services.messages.verify();
-    services.messages.reset();
+    services.reset();
     return problems;
-}
-
-void inModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn = std::move(fn)] {
-        QWidget *modal = nullptr;
-        QElapsedTimer t;
-        t.start();
-        while (!(modal = QApplication::activeModalWidget()) && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!modal) {
-            QTest::qFail("no modal window appeared", __FILE__, __LINE__);
-            return;
-        }
-        QPointer<QWidget> guard(modal);
-        fn(modal);
-        if (QTest::currentTestFailed() && guard && guard->isVisible()) {
-            if (auto *d = qobject_cast<QDialog *>(guard.data()))
-                d->done(QDialog::Rejected);
-            else
-                guard->close();
-        }
-    });
-}
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 void RecordingReports::run(const ReportJob &job, QObject *)

@@ -2,6 +2,7 @@
 
 #include "common/report/reportjob.h"
 #include "common/services.h"
+#include "windows.h"
 
 #include <QDate>
 #include <QList>
@@ -10,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace velkor::test {
 
@@ -84,17 +83,16 @@ struct ScriptedServices {
     QList<int> exits;  // codes the program asked to end with
     ScriptedServices();
     ~ScriptedServices();
+    // Installs these services again, as a test may have replaced one, and forgets what was
+    // scripted and recorded: the next test starts from the same state whatever ran before.
+    void reset();
 };
 
 // Ends a test: hides every window left open, and gives what went wrong with the messages
-// (empty when every expected message came and nothing else did), ready for the next test.
+// (empty when every expected message came and nothing else did), the services reset for the
+// next test.
 QString finish(ScriptedServices &services);
-
-// Runs fn on the next modal window once it is shown; when fn fails the test, the window is
-// closed so the test ends instead of waiting forever.
-void inModal(std::function<void(QWidget *)> fn);
-
-// Types text into a widget one key at a time, accented letters included.
-void typeText(QWidget *widget, const QString &text);
+// The same, failing the test with what went wrong; for cleanup().
+void verifyFinished(ScriptedServices &services);
 
 }  // namespace velkor::test

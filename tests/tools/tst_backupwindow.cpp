@@ -26,7 +26,7 @@ using namespace toolfix;
 
 namespace {
 
-const QString B1 = QStringLiteral("0000000001");
+const QString &B1 = test::Body;
 const QString Done = QStringLiteral("Cópia de Segurança concluída.");
 
 // A small disk of its own (tmpfs) mounted on a folder, seen by this thread only. Not mounted
@@ -124,10 +124,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void windowAsDesigned()

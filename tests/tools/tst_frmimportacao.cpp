@@ -55,13 +55,7 @@ class TestFrmImportacao : public QObject {
     {
         return [this](const LayoutFile &file, QWidget *) { m_imported << file.bytes(); };
     }
-    static QPushButton *button(QWidget *w, const char *name)
-    {
-        auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
-        if (!b)
-            qFatal("missing button %s", name);
-        return b;
-    }
+    static QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
     void choose(frmImportacao &w, const QString &path)
     {
         m_services.files.answers << path;
@@ -76,9 +70,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void noticeAtEveryOpening()

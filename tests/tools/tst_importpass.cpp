@@ -1,9 +1,9 @@
-#include "../worksheets/worksheetfixture.h"
 #include "fixtures.h"
 #include "layoutlines.h"
 #include "scripted.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
+#include "worksheetfixture.h"
 
 #include "common/database.h"
 #include "common/state.h"
@@ -46,34 +46,21 @@ QString admissionItem6(const QString &name)
 
 void addItem(qint32 sheet, qint32 item, const QString &name = u"ANTIGO"_s)
 {
-    state().db().execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome) "
-                         u"VALUES (?, ?, ?, ?, ?)",
-                         {B, sheet, item, item, name});
+    insertRow("Itens", {{"CodigoOrgao", B}, {"CodigoPlanilha", sheet}, {"CodigoItem", item},
+                        {"OrdemClassificacao", item}, {"Nome", name}});
 }
 
 void addTermination(qint32 code, const QString &kind, const QString &exercise, const QString &post, const QString &number)
 {
-    state().db().execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
-                         u"NumeroConcursoSelecao, Demissao) VALUES (?, ?, ?, ?, ?, ?, 'SIM')",
-                         {B, code, kind, exercise, post, number});
+    insertRow("Planilhas", {{"CodigoOrgao", B}, {"CodigoPlanilha", code}, {"ModeloPlanilha", kind},
+                            {"Exercicio", exercise}, {"CargoFuncao", post}, {"NumeroConcursoSelecao", number},
+                            {"Demissao", u"SIM"_s}});
 }
 
 // Every row of the three tables, to tell whether anything changed.
 QStringList dump()
 {
-    QStringList rows;
-    for (const char16_t *sql : {u"SELECT * FROM Planilhas ORDER BY CodigoOrgao, CodigoPlanilha",
-                                u"SELECT * FROM Itens ORDER BY CodigoOrgao, CodigoPlanilha, CodigoItem",
-                                u"SELECT * FROM Apostilas ORDER BY CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento"}) {
-        const ResultSet r = state().db().query(QStringView(sql));
-        for (int i = 0; i < r.size(); ++i) {
-            QStringList cells;
-            for (const QVariant &v : r.rowValues(i))
-                cells << (v.isNull() ? u"NULL"_s : v.toString());
-            rows << cells.join(u'|');
-        }
-    }
-    return rows;
+    return dumpTables(state().db());
 }
 
 QStringList sheets(const QString &where = u"1 = 1"_s)
@@ -146,7 +133,7 @@ QString fullAmendment(QChar kind, const QString &date)
 class TestImportPass : public QObject {
     Q_OBJECT
     ScriptedServices m_services;
-    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<SeededFolder> m_folder;
 
     ImportOutcome import(const QStringList &lines)
     {
@@ -162,15 +149,12 @@ class TestImportPass : public QObject {
 private slots:
     void init()
     {
-        m_folder = std::make_unique<TempProgramFolder>();
-        m_folder->openState();
-        wsfix::addBody(B);
-        wsfix::addBody(wsfix::OtherBody);
+        m_folder = std::make_unique<SeededFolder>(true);
     }
     void cleanup()
     {
         m_folder.reset();
-        QVERIFY(finish(m_services).isEmpty());
+        verifyFinished(m_services);
     }
 
     // A header replaces the first worksheet of its key with its items; the new code is the

@@ -26,7 +26,7 @@ using namespace toolfix;
 
 namespace {
 
-const QString B1 = QStringLiteral("0000000001");
+const QString &B1 = test::Body;
 const QString Notice = QStringLiteral(
     "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
     "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
@@ -73,12 +73,8 @@ private slots:
     }
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        m_services.exits.clear();
-        m_services.documents.opened.clear();
-        m_services.files.answers.clear();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void windowAsDesigned()

@@ -1,4 +1,4 @@
-#include "../deliveryfixture.h"
+#include "deliveryfixture.h"
 #include "common/schema.h"
 #include "delivery/core/deliverydeclaration.h"
 #include "scripted.h"
@@ -34,8 +34,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void writesTheSelectedRowsAsTheCourtReceivesThem()

@@ -76,8 +76,7 @@ class TestDeliveryInterview : public QObject {
 private slots:
     void cleanup()
     {
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void interview_data()

@@ -1,4 +1,4 @@
-#include "../searchfixture.h"
+#include "searchfixture.h"
 #include "delivery/core/duplicates.h"
 #include "delivery/core/search.h"
 

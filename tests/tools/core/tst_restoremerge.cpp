@@ -1,4 +1,4 @@
-#include "../toolfixture.h"
+#include "toolfixture.h"
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
@@ -16,7 +16,7 @@ using namespace toolfix;
 
 namespace {
 
-const QString B1 = QStringLiteral("0000000001");
+const QString &B1 = test::Body;
 const QString Nothing = QStringLiteral("Nenhuma informação foi restaurada.");
 const QString WrongKind = QStringLiteral("Arquivo não é do tipo esperado, favor verificar.");
 
@@ -111,8 +111,7 @@ private slots:
     void cleanup()
     {
         m_folder.reset();
-        const QString problems = test::finish(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        test::verifyFinished(m_services);
     }
 
     void worksheetsReplaceByTheirKindsKey()

@@ -1,5 +1,5 @@
-#include "../itemfixture.h"
-#include "../retirement/triofixture.h"
+#include "itemdriver.h"
+#include "triofixture.h"
 #include "worksheets/admission/admissionitems.h"
 #include "worksheets/admission/admissionkinds.h"
 #include "worksheets/core/itemstore.h"
@@ -14,49 +14,26 @@
 using namespace velkor;
 using namespace trio;
 using namespace Qt::StringLiterals;
+using namespace velkor::test;
 
 namespace {
-
-// Valid PIS/PASEP numbers (check digit of weights 3,2,9,8,7,6,5,4,3,2).
-const QString PisA = QStringLiteral("10000000008");
-const QString PisB = QStringLiteral("10000000016");
-const QString PisC = QStringLiteral("10000000024");
-const QString PisD = QStringLiteral("10000000032");
 
 const QString Taken = QStringLiteral("'Número de Classificação já cadastrado.");
 const QString Homologation = QStringLiteral("'Data da Admissão' deve ser posterior da 'Data de Homologação'.");
 const QString Check9 = QStringLiteral(
     "Data 'Vigência do Contrato (Início)' não pode ser posterior a data 'Vigência do Contrato (Término)'.");
 
-struct StoredItem {
-    qint32 code;
-    qint64 order;
-    QString name;
-    bool operator==(const StoredItem &o) const { return code == o.code && order == o.order && name == o.name; }
-};
+using test::StoredItem;
 
 QList<StoredItem> stored(qint32 worksheet)
 {
-    QList<StoredItem> items;
-    for (const Record r : items::listItems(state().db(), Body, worksheet))
-        items << StoredItem{qint32(r.number(u"CodigoItem")), r.number(u"OrdemClassificacao"), r.text(u"Nome")};
-    return items;
+    return test::storedItems(Body, worksheet);
 }
 
 }  // namespace
 
-namespace QTest {
-template <>
-char *toString(const StoredItem &i)
-{
-    return qstrdup(qPrintable(QStringLiteral("(%1, %2, %3)").arg(i.code).arg(i.order).arg(i.name)));
-}
-}  // namespace QTest
-
-class TestAdmissionItems : public QObject {
+class TestAdmissionItems : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<ItemWindow> m_w;
 
     template <typename T = QWidget>
@@ -67,25 +44,15 @@ class TestAdmissionItems : public QObject {
     QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
     void open(const ItemKind &kind, qint32 worksheet, const ItemHandOver &handOver = {})
     {
-        state().Operacao = QStringLiteral("L");
-        state().CodigoPlanilhaAtual = worksheet;
-        m_w = std::make_unique<ItemWindow>(kind, nullptr, handOver);
-        m_w->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        test::openItemWindow(m_w, kind, QStringLiteral("L"), worksheet, handOver);
     }
     void set(const char *name, const QString &text) { get<QLineEdit>(name)->setText(text); }
-    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-    static QString focused()
-    {
-        const QWidget *f = QApplication::focusWidget();
-        return f ? f->objectName() : QString();
-    }
     const Message &lastMessage() const { return m_services.messages.shown.last(); }
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<Fixture>();
+        Suite::init();
         addWorksheet(Body, 1, QStringLiteral("7"), QStringLiteral("2011"));
         addWorksheet(Body, 2, QStringLiteral("6"), QStringLiteral("2011"));
         addWorksheet(Body, 3, QStringLiteral("7"), QStringLiteral("2011"));
@@ -94,8 +61,7 @@ private slots:
     void cleanup()
     {
         m_w.reset();
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        Suite::cleanup();
     }
 
     // F2, F3 and Esc act on the key code alone, whatever Shift, Control or Alt hold.

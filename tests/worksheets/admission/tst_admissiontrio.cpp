@@ -1,4 +1,4 @@
-#include "../retirement/triofixture.h"
+#include "triofixture.h"
 #include "worksheets/admission/admissionkinds.h"
 #include "worksheets/worksheetheader.h"
 #include "worksheets/worksheetlist.h"
@@ -62,35 +62,12 @@ void fillConcurso(QWidget *h, const QStringList &v)
         set(h, names[i], v[i]);
 }
 
-// Makes a dialog the active window. Its window may report itself active while the window
-// hidden beneath it still holds the focus for a moment: wait until the dialog has it.
-void activate(QWidget *h)
-{
-    h->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), h);
-}
-
 // Gives a field the focus, types into it as the user would and leaves it with Tab.
 void typeAndLeave(QWidget *h, const char *name, const QString &text)
 {
-    activate(h);
     auto *edit = find<QLineEdit>(h, name);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    test::typeText(edit, text);
+    test::typeInto(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
-
-}
-
-// Opens the kind's list and runs act on the header that key opens.
-void withHeader(const WorksheetKind &kind, Qt::Key key, std::function<void(QWidget *)> act)
-{
-    WorksheetList list(kind);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowActive(&list));
-    whenModal(kind.headerWindow, std::move(act));
-    QTest::keyClick(&list, key);
 }
 
 QVariantList storedRow(qint32 code)
@@ -105,20 +82,9 @@ QVariantList storedRow(qint32 code)
 
 }  // namespace
 
-class TestAdmissionTrio : public QObject {
+class TestAdmissionTrio : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     // ------------------------------------------------------------ lists
 
     void listsShowTheirKindInTheirOrder_data()
@@ -373,7 +339,7 @@ private slots:
                     e->setText(QString::fromUtf8(text));
             }
             set(h, "TxtExercicio", refusal.isEmpty() ? QStringLiteral("2012") : QStringLiteral("2011"));
-            activate(h);
+            QVERIFY(test::activate(h));
             auto *edit = h->findChild<QLineEdit *>(field);
             QVERIFY(edit);
             edit->setFocus();
@@ -487,7 +453,7 @@ private slots:
             QCOMPARE(find<DateEdit>(h, "MskHomologacao")->maskText(), QStringLiteral("__/__/____"));
             QCOMPARE(find<QLineEdit>(h, "txtDepartamento")->text(), QString());
             // Alt+V reaches the vacancies field, not Voltar (an access key needs the active window).
-            activate(h);
+            QVERIFY(test::activate(h));
             QTest::keyClick(h, Qt::Key_V, Qt::AltModifier);
             QTRY_VERIFY(find<QLineEdit>(h, "TxtNumVagas")->hasFocus());
             QVERIFY(h->isVisible());

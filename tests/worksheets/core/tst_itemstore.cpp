@@ -1,5 +1,5 @@
-#include "../itemfixture.h"
 #include "fixtures.h"
+#include "worksheetfixture.h"
 #include "worksheets/core/itemstore.h"
 
 #include <QtTest>
@@ -7,16 +7,17 @@
 using namespace velkor;
 using namespace velkor::items;
 
+using velkor::test::Body;
+
 namespace {
-const QString Body = QStringLiteral("0000000001");
-const QString Other = QStringLiteral("0000000002");
+const QString &Other = velkor::test::OtherBody;
 
 using Item = std::tuple<qint32, qint64>;  // code, order
 }  // namespace
 
 class TestItemStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::SeededFolder> m_folder;
 
     static Database &db() { return state().db(); }
     static QList<Item> itemsOf(const QString &body, qint32 worksheet)
@@ -30,20 +31,12 @@ class TestItemStore : public QObject {
     {
         return {{QStringLiteral("Nome"), name}, {QStringLiteral("NumeroDocumento"), pis}};
     }
-    // Makes every write to a table fail, as a full disk or a locked file would.
-    static void failWritesTo(const char *table, const char *action)
-    {
-        db().execute(QString(QStringLiteral("CREATE TRIGGER Falha BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'falha'); END")
-                                 .arg(QLatin1String(action), QLatin1String(table))));
-    }
+    static void failWritesTo(const char *table, const char *action) { test::failWrites(table, action); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>(false, true);
-        m_folder->openState();
-        wsfix::addBody(Body);
-        wsfix::addBody(Other);
+        m_folder = std::make_unique<test::SeededFolder>();
         wsfix::addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2015"));
         wsfix::addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2016"));
         wsfix::addWorksheet(Other, 1, QStringLiteral("1"), QStringLiteral("2015"));

@@ -1,4 +1,4 @@
-#include "../terminationfixture.h"
+#include "terminationfixture.h"
 #include "common/report/reportjob.h"
 #include "common/report/selectionformula.h"
 #include "fixtures.h"
@@ -41,16 +41,13 @@ Codes listed(const QString &kind, const QString &body = Body)
 
 class TestTerminationStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::SeededFolder> m_folder;
     static Database &db() { return state().db(); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>(false, true);
-        m_folder->openState();
-        addBody(Body);
-        addBody(OtherBody);
+        m_folder = std::make_unique<test::SeededFolder>();
     }
     void cleanup() { m_folder.reset(); }
 

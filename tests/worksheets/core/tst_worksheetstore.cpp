@@ -1,4 +1,4 @@
-#include "../worksheetfixture.h"
+#include "worksheetfixture.h"
 #include "common/state.h"
 #include "fixtures.h"
 #include "worksheets/core/worksheetstore.h"
@@ -14,15 +14,12 @@ using namespace wsfix;
 
 class TestWorksheetStore : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::SeededFolder> m_folder;
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>(false);
-        m_folder->openState();
-        addBody(Body);
-        addBody(OtherBody);
+        m_folder = std::make_unique<test::SeededFolder>();
     }
     void cleanup() { m_folder.reset(); }
 

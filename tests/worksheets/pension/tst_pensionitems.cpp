@@ -1,5 +1,5 @@
 // The item window of the pension kinds: FrmPensao ("3") and FrmEmenda70Pensao (".").
-#include "../itemdriver.h"
+#include "itemdriver.h"
 #include "worksheets/pension/pensionkinds.h"
 
 #include <QCheckBox>
@@ -7,14 +7,10 @@
 #include <QLabel>
 
 using namespace velkor;
-using velkor::test::ItemDriver;
+using namespace velkor::test;
 
 namespace {
-const QString Body = QStringLiteral("0000000001");
-const QString Other = QStringLiteral("0000000002");
-const QString PisA = QStringLiteral("10000000008");
-const QString PisB = QStringLiteral("10000000016");
-const QString PisC = QStringLiteral("10000000024");
+const QString &Other = velkor::test::OtherBody;
 const QString DateWrong = QStringLiteral("'Data está incorreta.");
 const QString LeaveQuestion =
     QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro.");
@@ -42,11 +38,7 @@ private slots:
     {
         d.setUp({{Body, 1, QStringLiteral("3")}, {Body, 2, QStringLiteral(".")}, {Other, 1, QStringLiteral("3")}});
     }
-    void cleanup()
-    {
-        const QString problems = d.tearDown(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
+    void cleanup() { d.tearDown(m_services); }
 
     void windowShowsThePensionFields_data()
     {

@@ -1,6 +1,6 @@
 // The list and header dialog of the two pension kinds (their route through the item window is
 // in tst_trio).
-#include "../retirement/triofixture.h"
+#include "triofixture.h"
 #include "worksheets/pension/pensionkinds.h"
 #include "worksheets/worksheetlist.h"
 
@@ -32,40 +32,22 @@ void fillHeader(QWidget *h, const QString &exercise, const QString &departamento
     find<QLineEdit>(h, "txtDepartamento")->setText(departamento);
 }
 
-QString formula(int code)
-{
-    return QString(QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = ")
-                   + QString::number(code));
-}
-
 }  // namespace
 
-class TestPensionTrio : public QObject {
+class TestPensionTrio : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
 
     static void withList(const QString &code, const std::function<void(WorksheetList &)> &act)
     {
         trio::withList(kindByCode(code), act);
     }
     // F2 in the kind's list, act on its header dialog.
-    void newWorksheet(const QString &code, std::function<void(QWidget *)> act)
+    static void newWorksheet(const QString &code, std::function<void(QWidget *)> act)
     {
-        withList(code, [&](WorksheetList &list) {
-            whenModal(kindByCode(code).headerWindow, std::move(act));
-            QTest::keyClick(list.list(), Qt::Key_F2);
-        });
+        withHeader(kindByCode(code), Qt::Key_F2, std::move(act));
     }
 
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void listShowsTheBodysWorksheetsOfItsKind_data()
     {
         QTest::addColumn<QString>("kind");

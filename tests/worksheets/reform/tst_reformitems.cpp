@@ -1,19 +1,15 @@
 // The item windows of reform ("2", FrmReforma) and complementation ("5", FrmComplementacao).
-#include "../itemdriver.h"
+#include "itemdriver.h"
 #include "worksheets/reform/reformkinds.h"
 
 #include <QGroupBox>
 #include <QListWidget>
 
 using namespace velkor;
-using velkor::test::ItemDriver;
+using namespace velkor::test;
 
 namespace {
-const QString Body = QStringLiteral("0000000001");
-const QString Other = QStringLiteral("0000000002");
-const QString PisA = QStringLiteral("10000000008");
-const QString PisB = QStringLiteral("10000000016");
-const QString PisC = QStringLiteral("10000000024");
+const QString &Other = velkor::test::OtherBody;
 // Worksheet 1 is of kind "2", worksheet 2 of kind "5".
 qint32 sheetOf(QChar kind)
 {
@@ -35,20 +31,8 @@ class TestReformItems : public QObject {
         d.setText("TxtNome", name);
         d.setText("TxtDocumento", pis);
     }
-    // Types an amendment date and presses Enter, which clicks "<<   Incluir".
-    void addAmendment(const QString &date)
-    {
-        d.type("MskDataApostila", QString(date).remove(u'/'));
-        ItemDriver::press(Qt::Key_Return);
-    }
-    QStringList listed() const
-    {
-        QStringList t;
-        auto *l = d.get<QListWidget>("LstApostilas");
-        for (int i = 0; i < l->count(); ++i)
-            t << l->item(i)->text();
-        return t;
-    }
+    void addAmendment(const QString &date) const { d.addAmendment(date); }
+    QStringList listed() const { return test::itemTexts(d.get<QListWidget>("LstApostilas")); }
     static QStringList storedDates(qint32 sheet, qint32 item)
     {
         return items::amendmentDates(state().db(), {Body, sheet, item});
@@ -60,11 +44,7 @@ private slots:
     {
         d.setUp({{Body, 1, QStringLiteral("2")}, {Body, 2, QStringLiteral("5")}, {Other, 1, QStringLiteral("2")}});
     }
-    void cleanup()
-    {
-        const QString problems = d.tearDown(m_services);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
+    void cleanup() { d.tearDown(m_services); }
 
     void windowsCarryTheirCaptionsAndTips_data()
     {

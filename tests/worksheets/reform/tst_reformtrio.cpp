@@ -1,6 +1,6 @@
 // The lists and header dialogs of reform ("2") and complementation ("5") (their route through
 // the item window is in tst_trio).
-#include "../retirement/triofixture.h"
+#include "triofixture.h"
 #include "worksheets/reform/reformkinds.h"
 #include "worksheets/worksheetlist.h"
 
@@ -22,56 +22,28 @@ const WorksheetKind &kindByCode(const QString &code)
     return withoutItems(code == u"2" ? reformaKind() : complementacaoKind());
 }
 
-QString formula(int code)
-{
-    return QString(QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = ")
-                   + QString::number(code));
-}
-
-QStringList enabledButtons(QWidget *list)
-{
-    QStringList enabled;
-    for (const char *name : {"CmdIncluir", "CmdAlterar", "CmdExcluir", "CmdLancamentos", "CmdImprimir", "CmdSair"}) {
-        if (find(list, name)->isEnabled())
-            enabled << QLatin1String(name);
-    }
-    return enabled;
-}
-
 }  // namespace
 
-class TestReformTrio : public QObject {
+class TestReformTrio : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
 
     static void withList(const QString &code, const std::function<void(WorksheetList &)> &act)
     {
         trio::withList(kindByCode(code), act);
     }
-    void newWorksheet(const QString &code, const QString &exercise)
+    static void newWorksheet(const QString &code, const QString &exercise)
     {
-        withList(code, [&](WorksheetList &list) {
-            whenModal(kindByCode(code).headerWindow, [exercise](QWidget *h) {
-                find<QLineEdit>(h, "TxtExercicio")->setText(exercise);
-                find<QLineEdit>(h, "TxtElaborado")->setText(QStringLiteral("ANA"));
-                find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("BIA"));
-                find<QAbstractButton>(h, "CmdIncluir")->click();
-                if (h->isVisible())
-                    find<QAbstractButton>(h, "CmdSair")->click();
-            });
-            QTest::keyClick(list.list(), Qt::Key_F2);
+        withHeader(kindByCode(code), Qt::Key_F2, [exercise](QWidget *h) {
+            find<QLineEdit>(h, "TxtExercicio")->setText(exercise);
+            find<QLineEdit>(h, "TxtElaborado")->setText(QStringLiteral("ANA"));
+            find<QLineEdit>(h, "TxtResponsavel")->setText(QStringLiteral("BIA"));
+            find<QAbstractButton>(h, "CmdIncluir")->click();
+            if (h->isVisible())
+                find<QAbstractButton>(h, "CmdSair")->click();
         });
     }
 
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void listShowsTheBodysWorksheetsOfItsKind_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,6 +1,4 @@
-#include "../itemfixture.h"
-#include "fixtures.h"
-#include "scripted.h"
+#include "itemdriver.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/itemwindow.h"
 #include "worksheets/retirement/itemwindows.h"
@@ -15,16 +13,10 @@
 #include <QtTest>
 
 using namespace velkor;
+using namespace velkor::test;
 
 namespace {
-const QString Body = QStringLiteral("0000000001");
-const QString Other = QStringLiteral("0000000002");
-
-// Valid PIS/PASEP numbers (check digit of weights 3,2,9,8,7,6,5,4,3,2).
-const QString PisA = QStringLiteral("10000000008");
-const QString PisB = QStringLiteral("10000000016");
-const QString PisC = QStringLiteral("10000000024");
-const QString PisD = QStringLiteral("10000000032");
+const QString &Other = OtherBody;
 
 const QString Obrigatorio = QStringLiteral("Pis/Pasep é de preenchimento obrigatório.");
 const QString Incorreto = QStringLiteral("PIS/PASEP informado incorretamente.");
@@ -44,121 +36,60 @@ const QString ConfirmaExclusao = QStringLiteral("Confirma a exclusão?");
 const QString SemNome =
     QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro.");
 
-using Item = std::tuple<qint32, qint64, QString>;  // code, order, name
+using Item = StoredItem;
 }  // namespace
 
 class TestItemWindow : public QObject {
     Q_OBJECT
     test::ScriptedServices m_services;
-    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<SeededFolder> m_folder;
     std::unique_ptr<ItemWindow> m_w;
 
     template <typename T = QWidget>
     T *get(const char *name) const
     {
-        T *c = m_w->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("missing control %s", name);
-        return c;
+        return child<T>(m_w.get(), name);
     }
     QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
     QListWidget *amendments() const { return get<QListWidget>("LstApostilas"); }
     bool visible(const char *name) const { return get(name)->isVisible(); }
     bool enabled(const char *name) const { return get(name)->isEnabled(); }
-    static QString focused()
-    {
-        const QWidget *f = QApplication::focusWidget();
-        return f ? f->objectName() : QString();
-    }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeModalWidget();
-        QTest::keyClick(target, key, mods);
-    }
     void open(QChar kind, const QString &operacao = QStringLiteral("L"), qint32 worksheet = 1)
     {
-        state().Operacao = operacao;
-        state().CodigoPlanilhaAtual = worksheet;
-        m_w = std::make_unique<ItemWindow>(*retirementItemKind(kind));
-        m_w->show();
-        m_w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        openItemWindow(m_w, *retirementItemKind(kind), operacao, worksheet);
     }
     // Types into a field as the user would, after giving it the focus.
-    void type(const char *name, const QString &text)
-    {
-        QWidget *w = get(name);
-        w->setFocus();
-        if (auto *d = qobject_cast<DateEdit *>(w))
-            d->selectAll();
-        else
-            static_cast<QLineEdit *>(w)->selectAll();
-        test::typeText(w, text);
-    }
+    void type(const char *name, const QString &text) { typeInto(get(name), text); }
     void setText(const char *name, const QString &text) { get<QLineEdit>(name)->setText(text); }
     void setDate(const char *name, const QString &text) { get<DateEdit>(name)->setMaskText(text); }
-    // Types an amendment date and presses Enter, which clicks "<<   Incluir".
-    void addAmendment(const QString &date)
-    {
-        type("MskDataApostila", QString(date).remove(u'/'));
-        press(Qt::Key_Return);
-    }
+    void addAmendment(const QString &date) { addAmendmentDate(m_w.get(), date); }
     void fillPerson(const QString &name, const QString &pis, const QString &act = {})
     {
         setText("TxtNome", name);
         setText("TxtDocumento", pis);
         setDate("MskDataAto", act);
     }
-    static QList<Item> stored(const QString &body = Body, qint32 worksheet = 1)
-    {
-        QList<Item> items;
-        for (const Record r : items::listItems(state().db(), body, worksheet))
-            items << Item{qint32(r.number(u"CodigoItem")), r.number(u"OrdemClassificacao"), r.text(u"Nome")};
-        return items;
-    }
-    QStringList rowTexts(int column) const
-    {
-        QStringList t;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            t << list()->topLevelItem(i)->text(column);
-        return t;
-    }
-    QStringList listed() const
-    {
-        QStringList t;
-        for (int i = 0; i < amendments()->count(); ++i)
-            t << amendments()->item(i)->text();
-        return t;
-    }
-    void clickRow(int row)
-    {
-        QTreeWidgetItem *item = list()->topLevelItem(row);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
-    }
+    static QList<Item> stored(const QString &body = Body, qint32 worksheet = 1) { return storedItems(body, worksheet); }
+    QStringList rowTexts(int column) const { return columnTexts(list(), column); }
+    QStringList listed() const { return itemTexts(amendments()); }
+    void clickRow(int row) { test::clickRow(list(), row); }
     const Message &lastMessage() const { return m_services.messages.shown.last(); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>(false, true);
-        m_folder->openState();
-        wsfix::addBody(Body);
-        wsfix::addBody(Other);
+        m_folder = std::make_unique<SeededFolder>();
         // One worksheet per kind: 1 of kind "1", 2 of kind "0", 3 of kind "4".
         wsfix::addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2015"));
         wsfix::addWorksheet(Body, 2, QStringLiteral("0"), QStringLiteral("2015"));
         wsfix::addWorksheet(Body, 3, QStringLiteral("4"), QStringLiteral("2015"));
         wsfix::addWorksheet(Other, 1, QStringLiteral("1"), QStringLiteral("2015"));
-        state().CodigoOrgaoAtual = Body;
     }
     void cleanup()
     {
         m_w.reset();
-        const QString problems = test::finish(m_services);
+        test::verifyFinished(m_services);
         m_folder.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // ------------------------------------------------------------ opening and states
@@ -541,7 +472,9 @@ private slots:
         type("MskDataApostila", QStringLiteral("31022010"));
         m_services.messages.expect(ApostilaIncorreta);
         press(Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(300);  // the access key's click comes a moment later
+        // An access key's click comes a moment later, once the button is released.
+        QTRY_COMPARE(m_services.messages.shown.size(), 1);
+        QTRY_VERIFY(!get<QAbstractButton>("CmdOK")->isDown());
         QCOMPARE(m_services.messages.shown.size(), 1);
         QVERIFY(stored().isEmpty());
         // Voltar leaves no half-typed date for the next Incluir.

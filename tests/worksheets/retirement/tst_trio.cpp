@@ -14,23 +14,15 @@ const QString LeaveQuestion =
     QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro.");
 }
 
-class TestTrio : public QObject {
+class TestTrio : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<Fixture>();
+        Suite::init();
         registerRetirementWindows();
         registerPensionWindows();
         registerReformWindows();
-    }
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // F2, OK in the header: the item window opens on the new worksheet; left without items and

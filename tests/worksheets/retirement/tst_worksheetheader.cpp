@@ -26,37 +26,16 @@ void fillHeader(QWidget *h, const QString &exercise, const QString &elaborado, c
     find<QLineEdit>(h, "txtProcessoInterno")->setText(processo);
 }
 
-// Opens the kind's list, runs F2 and hands the header dialog to act.
-void newWorksheet(const WorksheetKind &kind, std::function<void(QWidget *)> act)
-{
-    WorksheetList list(kind);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowActive(&list));
-    whenModal(kind.headerWindow, std::move(act));
-    QTest::keyClick(&list, Qt::Key_F2);
-}
-
 qint64 worksheetCount()
 {
-    return state().db().query(u"SELECT count(*) AS n FROM Planilhas").first().number(u"n");
+    return test::count(u"SELECT count(*) FROM Planilhas");
 }
 
 }  // namespace
 
-class TestWorksheetHeader : public QObject {
+class TestWorksheetHeader : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void newCodeIsTheBodysHighestPlusOneAndExercisesArePerKind()
     {
         addWorksheet(Body, 7, QStringLiteral("7"), QStringLiteral("2015"));

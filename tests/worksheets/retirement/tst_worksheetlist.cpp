@@ -35,16 +35,6 @@ QAbstractButton *button(QWidget *w, const char *name)
     return find<QAbstractButton>(w, name);
 }
 
-QStringList enabledRowCommands(QWidget *list)
-{
-    QStringList enabled;
-    for (const char *name : {"CmdIncluir", "CmdAlterar", "CmdExcluir", "CmdLancamentos", "CmdImprimir", "CmdSair"}) {
-        if (button(list, name)->isEnabled())
-            enabled << QLatin1String(name);
-    }
-    return enabled;
-}
-
 class FailingReports final : public ReportOutput {
 public:
     void run(const ReportJob &, QObject *) override { throw ReportError(20504, QStringLiteral("Impressora indisponível.")); }
@@ -52,20 +42,9 @@ public:
 
 }  // namespace
 
-class TestWorksheetList : public QObject {
+class TestWorksheetList : public Suite {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
-
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
-
-    void cleanup()
-    {
-        const QString problems = endTest(m_services, m_fixture);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void listsTheBodysWorksheetsOfItsKindOnly_data()
     {
         QTest::addColumn<QString>("kind");
@@ -107,7 +86,7 @@ private slots:
         QCOMPARE(rows->topLevelItem(1)->text(4), QStringLiteral("P-1"));
         QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
         QVERIFY(rows->topLevelItem(0)->isSelected());
-        QCOMPARE(enabledRowCommands(&list).size(), 6);
+        QCOMPARE(enabledButtons(&list).size(), 6);
         QCOMPARE(find<QLabel>(&list, "Pnl1")->width(), tw(11745));
     }
 
@@ -148,7 +127,7 @@ private slots:
         WorksheetList list(withoutItems(aposentadoriaKind()));
         list.show();
         QVERIFY(QTest::qWaitForWindowActive(&list));
-        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+        QCOMPARE(enabledButtons(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
         for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
             QTest::keyClick(list.list(), key);
         QCOMPARE(state().Operacao, QString());
@@ -342,7 +321,7 @@ private slots:
         m_services.messages.expect(DeleteQuestion, Answer::Ok);
         QTest::keyClick(rows, Qt::Key_F4);
         QCOMPARE(rows->topLevelItemCount(), 0);
-        QCOMPARE(enabledRowCommands(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
+        QCOMPARE(enabledButtons(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
     }
 
     // The first failure ends the deletion with one message; the worksheet it failed on stays
@@ -394,7 +373,7 @@ private slots:
         QCOMPARE(rowsOf(u"Itens", Body, 2), 1);
         QCOMPARE(rowsOf(u"Apostilas", Body, 2), 1);
         QCOMPARE(columnTexts(list.list(), 0), left);
-        QCOMPARE(enabledRowCommands(&list).size(), 6);
+        QCOMPARE(enabledButtons(&list).size(), 6);
     }
 
     void printingFollowsSelectionAndNameOrder_data()
@@ -417,10 +396,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&list));
         QTreeWidget *rows = list.list();
         const QList<ReportJob> &jobs = m_services.reports.jobs;
-        auto formula = [](int code) {
-            return QString(QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = ")
-                           + QString::number(code));
-        };
 
         QTest::keyClick(rows, Qt::Key_F6);
         QCOMPARE(jobs.size(), 1);

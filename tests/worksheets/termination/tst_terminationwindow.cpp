@@ -1,4 +1,4 @@
-#include "../terminationfixture.h"
+#include "terminationfixture.h"
 #include "fixtures.h"
 #include "scripted.h"
 #include "shell/windowregistry.h"
@@ -13,13 +13,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
 using namespace velkor;
 using namespace tfix;
 using namespace Qt::StringLiterals;
+using velkor::test::focused;
+using velkor::test::press;
+using velkor::test::whenModal;
 
 namespace {
 
@@ -31,43 +33,18 @@ const TerminationKind &kindOf(const QString &code)
     return *terminationKind(code);
 }
 
-// Runs fn once the named window is the active modal one.
-void whenModal(const QString &name, std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [name, fn = std::move(fn)] {
-        QElapsedTimer t;
-        t.start();
-        QWidget *w = nullptr;
-        while (t.elapsed() < 5000) {
-            w = QApplication::activeModalWidget();
-            if (w && w->objectName() == name && w->isVisible())
-                break;
-            w = nullptr;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        if (!w) {
-            QTest::qFail("the window did not appear", __FILE__, __LINE__);
-            return;
-        }
-        fn(w);
-    });
-}
-
 }  // namespace
 
 class TestTerminationWindow : public QObject {
     Q_OBJECT
     test::ScriptedServices m_services;
-    std::unique_ptr<test::TempProgramFolder> m_folder;
+    std::unique_ptr<test::SeededFolder> m_folder;
     std::unique_ptr<TerminationWindow> m_w;
 
     template <typename T = QWidget>
     T *get(const QString &name) const
     {
-        T *c = m_w->findChild<T *>(name);
-        if (!c)
-            qFatal("missing control %s", qPrintable(name));
-        return c;
+        return test::child<T>(m_w.get(), name);
     }
     QTreeView *list() const { return get<QTreeView>(u"LvwItens"_s); }
     QString field(const QString &name) const
@@ -78,22 +55,11 @@ class TestTerminationWindow : public QObject {
     }
     bool enabled(const QString &name) const { return get(name)->isEnabled(); }
     bool visible(const QString &name) const { return get(name)->isVisible(); }
-    static QString focused()
-    {
-        const QWidget *f = QApplication::focusWidget();
-        return f ? f->objectName() : QString();
-    }
-    void press(Qt::Key key)
-    {
-        QWidget *target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : m_w.get(), key);
-    }
     void open(const QString &kind)
     {
         m_w = std::make_unique<TerminationWindow>(kindOf(kind));
         m_w->show();
-        m_w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QVERIFY(test::activate(m_w.get()));
     }
     void set(const QString &name, const QString &text)
     {
@@ -116,13 +82,7 @@ class TestTerminationWindow : public QObject {
         set(u"txtElaborador"_s, u"ANA"_s);
         set(u"TxtResponsavel"_s, u"BIA"_s);
     }
-    QStringList column(int c) const
-    {
-        QStringList t;
-        for (int r = 0; r < m_w->model()->rowCount(); ++r)
-            t << m_w->model()->index(r, c).data().toString();
-        return t;
-    }
+    QStringList column(int c) const { return test::columnTexts(m_w->model(), c); }
     int current() const { return list()->currentIndex().row(); }
     void clickHeader(int section)
     {
@@ -136,19 +96,13 @@ private slots:
     void initTestCase() { registerTerminationWindows(); }
     void init()
     {
-        m_folder = std::make_unique<test::TempProgramFolder>(true, true);
-        m_folder->openState();
-        addBody(Body);
-        addBody(OtherBody);
-        state().CodigoOrgaoAtual = Body;
+        m_folder = std::make_unique<test::SeededFolder>(true);
     }
     void cleanup()
     {
         m_w.reset();
-        const QString problems = test::finish(m_services);
-        m_services.reports.jobs.clear();
+        test::verifyFinished(m_services);
         m_folder.reset();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // Rows by worksheet and item code; the panel shows the current row from the list alone.

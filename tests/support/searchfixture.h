@@ -8,6 +8,8 @@
 #include "common/state.h"
 #include "delivery/core/lineprint.h"
 #include "fixtures.h"
+#include "rows.h"
+#include "windows.h"
 
 #include <QString>
 #include <QVariant>
@@ -25,7 +27,7 @@ inline const QString X = QStringLiteral("12345678901");
 
 inline void body(const QString &code, const QString &name)
 {
-    state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {code, name});
+    test::addBody(code, name);
 }
 
 struct Sheet {
@@ -43,19 +45,19 @@ struct Sheet {
 
 inline void sheet(const Sheet &s)
 {
-    state().db().execute(
-        u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
-        u"NumeroConcursoSelecao, DataInicioValidade, DataFinalValidade, ProcessoInterno, Departamento, Demissao) "
-        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {s.body, s.code, s.kind, s.exercise, s.post, s.number, s.start, s.end, s.process, s.department,
-         s.post.toString() == QStringView(DeclaracaoSemBaixa) ? QVariant(QStringLiteral("SIM")) : QVariant()});
+    test::insertRow("Planilhas",
+                    {{"CodigoOrgao", s.body}, {"CodigoPlanilha", s.code}, {"ModeloPlanilha", s.kind},
+                     {"Exercicio", s.exercise}, {"CargoFuncao", s.post}, {"NumeroConcursoSelecao", s.number},
+                     {"DataInicioValidade", s.start}, {"DataFinalValidade", s.end}, {"ProcessoInterno", s.process},
+                     {"Departamento", s.department},
+                     {"Demissao", s.post.toString() == QStringView(DeclaracaoSemBaixa) ? QVariant(QStringLiteral("SIM"))
+                                                                                      : QVariant()}});
 }
 
 inline void item(const QString &bodyCode, qint32 sheetCode, qint32 code, const QVariant &name, const QVariant &number)
 {
-    state().db().execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
-                         u"NumeroDocumento) VALUES (?, ?, ?, ?, ?, ?)",
-                         {bodyCode, sheetCode, code, code, name, number});
+    test::insertRow("Itens", {{"CodigoOrgao", bodyCode}, {"CodigoPlanilha", sheetCode}, {"CodigoItem", code},
+                              {"OrdemClassificacao", code}, {"Nome", name}, {"NumeroDocumento", number}});
 }
 
 // A: "7"/2024 post PROFESSOR with two items, a "9"/2024 declaration with its placeholder,
@@ -87,15 +89,14 @@ struct Fixture {
         folder.openState();
         fill();
     }
+    // No printer a test installed outlives it, even when the test failed before its own reset.
+    ~Fixture() { setPageSinkFactory({}); }
 };
 
 template <typename T>
 T *control(QWidget *w, const char *name)
 {
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
+    return test::child<T>(w, name);
 }
 
 // Printouts recorded instead of printed, for the life of the object.

@@ -5,6 +5,8 @@
 
 #include "common/database.h"
 #include "fixtures.h"
+#include "rows.h"
+#include "windows.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -19,20 +21,8 @@ namespace toolfix {
 
 using namespace velkor;
 
-// Texts of a data table, written as plain literals.
-inline QStringList strs(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
-// Clicks a window's button found by its name.
-inline void click(QWidget *window, const char *name)
-{
-    QTest::mouseClick(window->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
-}
+using test::strs;
+using test::click;
 
 // A fresh file in the current shape at path.
 inline std::unique_ptr<Database> makeFile(const QString &path)
@@ -45,29 +35,27 @@ inline std::unique_ptr<Database> makeFile(const QString &path)
 
 inline void body(Database &db, const QString &code, const QString &name)
 {
-    db.execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {code, name});
+    test::addBody(db, code, name);
 }
 
 // A worksheet; tag goes into Elaborador to tell worksheets with one key apart.
 inline void sheet(Database &db, const QString &bodyCode, int code, const QString &kind, const QString &exercise,
                   const QVariant &cargo = {}, const QVariant &numero = {}, const QString &tag = QString())
 {
-    db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
-               u"NumeroConcursoSelecao, Elaborador, Demissao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-               {bodyCode, code, kind, exercise, cargo, numero, tag, QStringLiteral("NAO")});
+    test::insertRow(db, "Planilhas",
+                    {{"CodigoOrgao", bodyCode}, {"CodigoPlanilha", code}, {"ModeloPlanilha", kind},
+                     {"Exercicio", exercise}, {"CargoFuncao", cargo}, {"NumeroConcursoSelecao", numero},
+                     {"Elaborador", tag}, {"Demissao", QStringLiteral("NAO")}});
 }
 
 inline void item(Database &db, const QString &bodyCode, int sheetCode, int code, const QString &name = QStringLiteral("PESSOA"),
                  const QVariant &amendment = {})
 {
-    db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, DataUm) "
-               u"VALUES (?, ?, ?, ?, ?, ?)",
-               {bodyCode, sheetCode, code, code * 10, name, QStringLiteral("2010-03-04")});
-    if (!amendment.isNull()) {
-        db.execute(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
-                   u"VALUES (?, ?, ?, ?)",
-                   {bodyCode, sheetCode, code, amendment});
-    }
+    test::insertRow(db, "Itens", {{"CodigoOrgao", bodyCode}, {"CodigoPlanilha", sheetCode}, {"CodigoItem", code},
+                                  {"OrdemClassificacao", code * 10}, {"Nome", name},
+                                  {"DataUm", QStringLiteral("2010-03-04")}});
+    if (!amendment.isNull())
+        test::addAmendment(db, bodyCode, sheetCode, code, amendment);
 }
 
 // The body's worksheets as "code|kind|exercise|cargo|numero|tag|items", items as "1,3".
@@ -117,7 +105,7 @@ inline QStringList allRows(Database &db)
 
 inline qint64 count(Database &db, const QString &table)
 {
-    return db.query(QString(QStringLiteral("SELECT count(*) AS n FROM ") + table)).first().number(u"n");
+    return test::count(db, QString(QStringLiteral("SELECT count(*) FROM ") + table));
 }
 
 }  // namespace toolfix

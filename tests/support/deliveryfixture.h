@@ -3,12 +3,12 @@
 // Rows for the delivery tests, written straight into the working database, and a way to read
 // a delivery file back.
 
-#include "../worksheets/worksheetfixture.h"
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "delivery/core/deliveryfile.h"
 #include "fixtures.h"
+#include "rows.h"
 
 #include <QVariant>
 
@@ -17,29 +17,27 @@
 namespace delfix {
 
 using namespace velkor;
-using wsfix::Body;
-using wsfix::OtherBody;
+using test::Body;
+using test::OtherBody;
 
 inline void addSheet(const QString &body, qint32 code, const QString &kind, const QString &exercise,
                      const QVariant &post = {})
 {
-    state().db().execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao) "
-                         u"VALUES (?, ?, ?, ?, ?)",
-                         {body, code, kind, exercise, post});
+    test::insertRow("Planilhas", {{"CodigoOrgao", body}, {"CodigoPlanilha", code}, {"ModeloPlanilha", kind},
+                                  {"Exercicio", exercise}, {"CargoFuncao", post}});
 }
 
 inline void addPerson(const QString &body, qint32 sheet, qint32 item, const QVariant &document,
                       const QString &name = QStringLiteral("PESSOA"))
 {
-    state().db().execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
-                         u"NumeroDocumento) VALUES (?, ?, ?, ?, ?, ?)",
-                         {body, sheet, item, item, name, document});
+    test::insertRow("Itens", {{"CodigoOrgao", body}, {"CodigoPlanilha", sheet}, {"CodigoItem", item},
+                              {"OrdemClassificacao", item}, {"Nome", name}, {"NumeroDocumento", document}});
 }
 
 // The body of the tests, selected.
 inline void selectBody(const QString &name = QStringLiteral("PREFEITURA DE TESTE"))
 {
-    state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {Body, name});
+    test::addBody(Body, name);
     state().CodigoOrgaoAtual = Body;
     state().NomeOrgaoAtual = name;
 }

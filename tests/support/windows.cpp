@@ -1,0 +1,169 @@
+#include "windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace velkor::test {
+
+namespace {
+// Long enough for a sanitizer build on a loaded machine; only a failing test waits it out.
+constexpr int WaitMs = 20000;
+}  // namespace
+
+void missingControl(const QWidget *root, const QString &name)
+{
+    qFatal("missing control %s in %s", qPrintable(name), root ? qPrintable(root->objectName()) : "(none)");
+}
+
+bool activate(QWidget *window)
+{
+    // Waits for the application's active window, which shortcuts and the focus follow: a
+    // dialog's own window handle reads as active while its hidden owner still holds the
+    // focus. A request can also be lost to the owner's deactivation coming later, so it is
+    // repeated until it holds.
+    QWidget *top = window->window();
+    const QDeadlineTimer deadline(WaitMs);
+    while (QApplication::activeWindow() != top) {
+        if (!top->isVisible() || deadline.hasExpired())
+            return false;
+        top->activateWindow();
+        if (QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 100))
+            break;
+    }
+    return true;
+}
+
+bool focusOn(QWidget *widget)
+{
+    if (!activate(widget))
+        return false;
+    widget->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([widget] { return widget->hasFocus(); }, WaitMs);
+}
+
+QString focused()
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QString();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeModalWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, key, modifiers);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    QVERIFY2(focusOn(field), qPrintable(QStringLiteral("no focus in ") + field->objectName()));
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+    typeText(field, text);
+}
+
+void click(QWidget *window, const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+QStringList columnTexts(const QTreeWidget *list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+QStringList columnTexts(const QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, column).data().toString();
+    return texts;
+}
+
+QStringList itemTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void clickRow(QTreeWidget *list, int row)
+{
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void whenModal(const QString &name, std::function<void(QWidget *)> fn)
+{
+    // An unnamed wait is for a window that opens later, not the one already open.
+    const QPointer<QWidget> already = name.isEmpty() ? QApplication::activeModalWidget() : nullptr;
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    const QDeadlineTimer deadline(WaitMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, already, fn = std::move(fn), deadline] {
+        QWidget *w = QApplication::activeModalWidget();
+        const bool shown = w && w != already && w->isVisible() && (name.isEmpty() || w->objectName() == name);
+        if (!shown && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        const QString what = name.isEmpty() ? QStringLiteral("a modal window") : name;
+        if (!shown) {
+            QTest::qFail(qPrintable(what + QStringLiteral(" never became modal")), __FILE__, __LINE__);
+            closeModals();
+            return;
+        }
+        // Keys and access keys reach only the active window.
+        if (!activate(w)) {
+            QTest::qFail(qPrintable(what + QStringLiteral(" never became active")), __FILE__, __LINE__);
+            closeModals();
+            return;
+        }
+        fn(w);
+        if (QTest::currentTestFailed())
+            closeModals();
+    });
+    timer->start();
+}
+
+void inModal(std::function<void(QWidget *)> fn)
+{
+    whenModal(QString(), std::move(fn));
+}
+
+void closeModals()
+{
+    for (int guard = 0; guard < 10; ++guard) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->done(QDialog::Rejected);
+        else
+            w->close();
+    }
+}
+
+}  // namespace velkor::test

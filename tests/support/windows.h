@@ -1,0 +1,69 @@
+#pragma once
+
+// Driving windows as the user does, and waiting for them. The helpers that open, wait for or
+// type into a window first make it the application's active window (keys, access keys and the
+// focus go only there), and every wait is for a condition, never for a fixed time: a test does
+// not depend on which window the tests before it left active, nor on how fast the machine is.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QListWidget;
+class QTreeWidget;
+
+namespace velkor::test {
+
+// The control named name inside root; a missing one ends the run, naming both.
+[[noreturn]] void missingControl(const QWidget *root, const QString &name);
+template <typename T = QWidget>
+T *child(const QWidget *root, const QString &name)
+{
+    T *c = root->findChild<T *>(name);
+    if (!c)
+        missingControl(root, name);
+    return c;
+}
+template <typename T = QWidget>
+T *child(const QWidget *root, const char *name)
+{
+    return child<T>(root, QString::fromLatin1(name));
+}
+
+// Makes window (or the window of a widget) the active window and waits until it is; false
+// when it never became active.
+[[nodiscard]] bool activate(QWidget *window);
+// Gives the widget the focus, its window made active first; false when it never got it.
+[[nodiscard]] bool focusOn(QWidget *widget);
+
+// The objectName of the widget with the keyboard focus, empty when none.
+QString focused();
+// A key pressed (and released) in the widget with the focus, else in the active modal
+// window, else in the active window.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Types text into a widget one key at a time, accented letters included.
+void typeText(QWidget *widget, const QString &text);
+// Gives the field the focus, selects its text and types over it.
+void typeInto(QWidget *field, const QString &text);
+// A left click on the button named name of the window.
+void click(QWidget *window, const char *name);
+
+QStringList columnTexts(const QTreeWidget *list, int column);
+QStringList columnTexts(const QAbstractItemModel *model, int column);
+QStringList itemTexts(const QListWidget *list);
+// A left click in the middle of a row of the list.
+void clickRow(QTreeWidget *list, int row);
+
+// Runs fn on the modal window named name (any modal window when name is empty) once it is
+// shown and active. When fn fails the test, or the window never comes, every modal window is
+// ended so the test ends instead of waiting forever.
+void whenModal(const QString &name, std::function<void(QWidget *)> fn);
+// Runs fn on the next modal window.
+void inModal(std::function<void(QWidget *)> fn);
+// Ends every modal window, innermost first.
+void closeModals();
+
+}  // namespace velkor::test

@@ -5,6 +5,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
+#include "common/ui/formkit.h"
 #include "delivery/frmEnviar1.h"
 #include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
@@ -138,6 +139,8 @@ int runProgram(int argc, char **argv)
             break;
         }
         main->show();
+        // The first dialog is centred on the main window where the window manager put it.
+        waitUntilPlaced(main.get());
         QTimer::singleShot(0, main.get(), [m = main.get()] { m->MDIForm_Activate(); });
     });
     splash->show();

@@ -5,12 +5,13 @@
 
 #include "fixtures.h"
 #include "itemfixture.h"
+#include "listrows.h"
 #include "scripted.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/itemwindow.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -59,7 +60,7 @@ struct ItemDriver {
             qFatal("missing control %s", name);
         return c;
     }
-    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    QTreeView *list() const { return get<QTreeView>("LvwItens"); }
     static QString focused()
     {
         const QWidget *f = QApplication::focusWidget();
@@ -80,13 +81,7 @@ struct ItemDriver {
     }
     void setText(const char *name, const QString &text) const { get<QLineEdit>(name)->setText(text); }
     void setDate(const char *name, const QString &text) const { get<DateEdit>(name)->setMaskText(text); }
-    QStringList column(int c) const
-    {
-        QStringList t;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            t << list()->topLevelItem(i)->text(c);
-        return t;
-    }
+    QStringList column(int c) const { return columnTexts(list(), c); }
 };
 
 // One stored item by its key, every column.

@@ -64,7 +64,7 @@ class TestAdmissionItems : public QObject {
     {
         return find<T>(m_w.get(), name);
     }
-    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    QTreeView *list() const { return get<QTreeView>("LvwItens"); }
     void open(const ItemKind &kind, qint32 worksheet, const ItemHandOver &handOver = {})
     {
         state().Operacao = QStringLiteral("L");
@@ -106,7 +106,7 @@ private slots:
         test::addItem(Body, 1, 2, 5, QStringLiteral("BIA"), PisB, QStringLiteral("10/05/2011"));
         test::addItem(Body, 3, 1, 7, QStringLiteral("CAIO"), PisC);
         open(concursoItemKind(), 1);
-        QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("    12"));
+        QCOMPARE(test::cellText(list(), 0, 0), QStringLiteral("    12"));
         QCOMPARE(get<QLineEdit>("TxtClassificacao")->text(), QStringLiteral("12"));
 
         press(Qt::Key_F2);
@@ -126,16 +126,16 @@ private slots:
         set("TxtClassificacao", QStringLiteral("007"));
         press(Qt::Key_F2);
         QCOMPARE(stored(1).last(), (StoredItem{3, 7, QStringLiteral("DUDA")}));
-        QCOMPARE(list()->topLevelItem(2)->text(0), QStringLiteral("     7"));
+        QCOMPARE(test::cellText(list(), 2, 0), QStringLiteral("     7"));
         QVERIFY(m_w->isEditing());
 
         // A change keeps its own classification but may not take another item's.
         press(Qt::Key_Escape);
-        list()->setCurrentItem(list()->topLevelItem(1));
+        test::selectRow(list(), 1);
         press(Qt::Key_F3);
         press(Qt::Key_F2);
         QCOMPARE(stored(1)[1], (StoredItem{2, 5, QStringLiteral("BIA")}));
-        list()->setCurrentItem(list()->topLevelItem(1));
+        test::selectRow(list(), 1);
         press(Qt::Key_F3);
         set("TxtClassificacao", QStringLiteral("0012"));
         m_services.messages.expect(Taken);
@@ -143,11 +143,10 @@ private slots:
         set("TxtClassificacao", QStringLiteral("0013"));
         press(Qt::Key_F2);
         QCOMPARE(stored(1)[1], (StoredItem{2, 13, QStringLiteral("BIA")}));
-        QCOMPARE(list()->topLevelItem(1)->text(0), QStringLiteral("    13"));
+        QCOMPARE(test::cellText(list(), 1, 0), QStringLiteral("    13"));
 
         // Deleting keeps the others' classifications and codes.
-        list()->clearSelection();
-        list()->topLevelItem(0)->setSelected(true);
+        test::selectRow(list(), 0);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         press(Qt::Key_F4);
         QCOMPARE(stored(1), (QList<StoredItem>{{2, 13, QStringLiteral("BIA")}, {3, 7, QStringLiteral("DUDA")}}));
@@ -260,8 +259,7 @@ private slots:
         QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoPlanilha = 2 AND DataDois IS NULL"), 3);
         press(Qt::Key_Escape);
 
-        list()->clearSelection();
-        list()->topLevelItem(1)->setSelected(true);
+        test::selectRow(list(), 1);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         press(Qt::Key_F4);
         QCOMPARE(stored(2), (QList<StoredItem>{{1, 1, names[0]}, {3, 2, names[2]}}));

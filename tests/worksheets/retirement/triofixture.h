@@ -3,6 +3,7 @@
 // Shared set-up of the worksheet trio tests: a program folder with a working database, two
 // bodies, the report templates, and a way to act inside a modal window.
 
+#include "../listrows.h"
 #include "../worksheetfixture.h"
 #include "common/programfolder.h"
 #include "common/state.h"
@@ -76,13 +77,8 @@ struct Fixture {
     }
 };
 
-inline QStringList columnTexts(QTreeWidget *list, int column)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(column);
-    return texts;
-}
+using velkor::test::columnTexts;
+using velkor::test::columnsAtLeast;
 
 // Shows a list of the kind and runs act on it while it is shown.
 inline void withList(const WorksheetKind &kind, const std::function<void(WorksheetList &)> &act)

@@ -116,6 +116,7 @@ int runProgram(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
+    installPortugueseLocale();
     installQtTranslation(app);
     installDesktopServices();
     installFontSubstitutions();

@@ -24,9 +24,11 @@ frmCopiaSeguranca::frmCopiaSeguranca(QWidget *parent) : VDialog(parent)
     m_panel->setAlignment(Qt::AlignCenter);
     m_panel->setMargin(tw(120));
     setTwipsGeometry(m_panel, 120, 120, 6360, 2280);
-    m_panel->setText(QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: ")
-                     + QDir::toNativeSeparators(backupPath()) + QStringLiteral("\n\n")
-                     + QStringLiteral("Recomendável: Guarde o arquivo em outra pasta."));
+    // The path stands whole on a line of its own, never broken after a "/".
+    m_panel->setTextFormat(Qt::RichText);
+    m_panel->setText(textWithPathsOnTheirLines(QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: ")
+                                               + QDir::toNativeSeparators(backupPath()) + QStringLiteral("\n\n")
+                                               + QStringLiteral("Recomendável: Guarde o arquivo em outra pasta.")));
 
     m_gravar = new QPushButton(QStringLiteral("&Gravar"), this);
     m_gravar->setObjectName(QStringLiteral("cmdgravar"));

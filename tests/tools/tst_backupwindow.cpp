@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace velkor;
@@ -53,10 +54,12 @@ private slots:
     {
         frmCopiaSeguranca w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Cópia de Segurança"));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("SSPanel1"))->text(),
-                 QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: ")
-                     + QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")))
-                     + QStringLiteral("\n\nRecomendável: Guarde o arquivo em outra pasta."));
+        // The path on a line of its own.
+        QTextDocument shown;
+        shown.setHtml(w.findChild<QLabel *>(QStringLiteral("SSPanel1"))->text());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: \n")
+                                          + QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")))
+                                          + QStringLiteral("\n\nRecomendável: Guarde o arquivo em outra pasta."));
         auto *gravar = w.findChild<QPushButton *>(QStringLiteral("cmdgravar"));
         QCOMPARE(gravar->text(), QStringLiteral("&Gravar"));
         QCOMPARE(gravar->toolTip(), QStringLiteral("Gravar em disquete Cópia de Segurança."));

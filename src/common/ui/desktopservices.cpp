@@ -1,11 +1,15 @@
 #include "desktopservices.h"
 
+#include "formkit.h"
 #include "reportprinter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -14,16 +18,43 @@
 namespace velkor {
 namespace {
 
+// A message box as wide as its title needs, with no minimise or maximise button.
+class MessageBox final : public QMessageBox {
+public:
+    explicit MessageBox(QWidget *owner)
+        : QMessageBox(NoIcon, QString(), QString(), NoButton, owner,
+                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        // Sized to its text and centred on its owner first.
+        QMessageBox::showEvent(e);
+        if (const int extra = titleWidth(windowTitle()) - width(); extra > 0) {
+            setFixedWidth(width() + extra);
+            move(x() - extra / 2, y());
+        }
+    }
+};
+
 class QtMessages final : public MessageService {
 public:
     Answer show(const Message &m, QObject *parent) override
     {
-        QWidget *owner = qobject_cast<QWidget *>(parent);
+        // A window not shown yet (a dialog telling something before it opens) has no place to
+        // centre on: the window it opens over stands for it.
+        QWidget *owner = shownOwner(qobject_cast<QWidget *>(parent));
         if (!owner)
             owner = QApplication::activeWindow();
-        QMessageBox box(owner);
+        MessageBox box(owner);
         box.setWindowTitle(m.title.isEmpty() ? appTitle() : m.title);
-        box.setText(m.text);
+        const QString text = textWithPathsOnTheirLines(m.text);
+        if (text != m.text)
+            box.setTextFormat(Qt::RichText);
+        box.setText(text);
         switch (m.icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -74,8 +105,13 @@ public:
     QString openFile(QObject *parent, const QString &caption, const QString &folder, const QString &filter) override
     {
         // Qt's own dialog matches the patterns without regard to case, as the program finds its files.
-        return QFileDialog::getOpenFileName(qobject_cast<QWidget *>(parent), caption, folder, filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+        QFileDialog dialog(qobject_cast<QWidget *>(parent), caption, folder, filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setProxyModel(makeLocalFileColumns(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 
@@ -92,7 +128,35 @@ public:
     QDate today() const override { return QDate::currentDate(); }
 };
 
+// The size and date columns of the file dialog in the program's locale.
+class LocalFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().formattedDataSize(files->size(source));
+    }
+};
+
 }  // namespace
+
+QAbstractProxyModel *makeLocalFileColumns(QObject *parent)
+{
+    return new LocalFileColumns(parent);
+}
+
+void installPortugueseLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
 
 void installDesktopServices()
 {

@@ -358,6 +358,14 @@ void waitUntilPlaced(QWidget *window)
     }
 }
 
+QWidget *shownOwner(QWidget *w)
+{
+    QWidget *owner = w ? w->window() : nullptr;
+    while (owner && !owner->isVisible())
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    return owner;
+}
+
 int titleWidth(const QString &title)
 {
     // Title bars use a bold font, often larger than the windows' own; the rest is the icon,
@@ -677,10 +685,7 @@ void VDialog::centreOnOwner()
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
     widenForTitle();
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    // An owner not shown yet stands for the window beneath it.
-    while (owner && !owner->isVisible())
-        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    const QWidget *owner = shownOwner(parentWidget());
     if (!owner)
         return;
     const QRect area = owner->frameGeometry();

@@ -130,6 +130,10 @@ QString textWithPathsOnTheirLines(const QString &plain);
 // are processed meanwhile.
 void waitUntilPlaced(QWidget *window);
 
+// The window a dialog over w is centred on: w's window, or while that is not shown yet the
+// nearest shown window it belongs to; nullptr when none is shown.
+QWidget *shownOwner(QWidget *w);
+
 // The width a window needs for its title bar to show the whole title.
 int titleWidth(const QString &title);
 

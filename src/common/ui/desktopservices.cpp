@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFont>
 #include <QIdentityProxyModel>
+#include <QLayout>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,28 +19,6 @@
 
 namespace velkor {
 namespace {
-
-// A message box as wide as its title needs, with no minimise or maximise button.
-class MessageBox final : public QMessageBox {
-public:
-    explicit MessageBox(QWidget *owner)
-        : QMessageBox(NoIcon, QString(), QString(), NoButton, owner,
-                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
-    {
-    }
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        // Sized to its text and centred on its owner first.
-        QMessageBox::showEvent(e);
-        if (const int extra = titleWidth(windowTitle()) - width(); extra > 0) {
-            setFixedWidth(width() + extra);
-            move(x() - extra / 2, y());
-        }
-    }
-};
 
 class QtMessages final : public MessageService {
 public:
@@ -49,7 +29,11 @@ public:
         QWidget *owner = shownOwner(qobject_cast<QWidget *>(parent));
         if (!owner)
             owner = QApplication::activeWindow();
-        MessageBox box(owner);
+        waitUntilPlaced(owner);
+        // No minimise or maximise button (window managers that honour the hints).
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton, owner,
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowCloseButtonHint);
         box.setWindowTitle(m.title.isEmpty() ? appTitle() : m.title);
         const QString text = textWithPathsOnTheirLines(m.text);
         if (text != m.text)
@@ -91,6 +75,12 @@ public:
         if (m.buttons == Buttons::YesNo)
             closed = Answer::No;
         box.setEscapeButton(m.buttons == Buttons::YesNo ? buttons.back().first : buttons.back().first);
+        // As wide as the title bar needs for the whole title: the box sizes itself to its
+        // contents, so the row of buttons is made that wide.
+        if (auto *row = box.findChild<QDialogButtonBox *>()) {
+            const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+            row->setMinimumWidth(titleWidth(box.windowTitle()) - margins.left() - margins.right());
+        }
         box.exec();
         for (const auto &[button, answer] : buttons) {
             if (box.clickedButton() == button)

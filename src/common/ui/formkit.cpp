@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace velkor {
 
@@ -306,42 +307,46 @@ void keepLabelGap(QLabel *label, QWidget *box, int gap)
 
 QString textWithPathsOnTheirLines(const QString &plain)
 {
-    QStringList lines;
+    // Paragraphs: the text around the paths wraps as usual; a path is a paragraph of its own
+    // that never wraps.
+    const QString wrapping = QStringLiteral("<p style=\"margin-top:0; margin-bottom:0; white-space:pre-wrap\">");
+    const QString whole = QStringLiteral("<p style=\"margin-top:0; margin-bottom:0; white-space:pre\">");
+    QString html;
+    std::optional<QString> text;  // the text paragraph being gathered
+    auto addLine = [&](const QString &line) { text = text ? *text + u'\n' + line : line; };
+    auto closeText = [&] {
+        // The parser drops a line break right after the opening tag: an empty first line needs two.
+        if (text)
+            html += wrapping + (text->startsWith(u'\n') ? QStringLiteral("\n") : QString()) + text->toHtmlEscaped()
+                    + QStringLiteral("</p>");
+        text.reset();
+    };
     bool found = false;
     for (const QString &line : plain.split(u'\n')) {
         qsizetype start = -1;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] == u'/' && (i == 0 || line[i - 1].isSpace() || line[i - 1] == u'"')) {
+        for (qsizetype i = 0; i < line.size() && start < 0; ++i) {
+            if (line[i] == u'/' && (i == 0 || line[i - 1].isSpace() || line[i - 1] == u'"'))
                 start = i > 0 && line[i - 1] == u'"' ? i - 1 : i;
-                break;
-            }
         }
         if (start < 0) {
-            lines << line.toHtmlEscaped();
+            addLine(line);
             continue;
         }
         found = true;
         qsizetype end = line.size();
         if (line[start] == u'"') {
-            const qsizetype quote = line.indexOf(u'"', start + 1);
-            if (quote > 0)
+            if (const qsizetype quote = line.indexOf(u'"', start + 1); quote > 0)
                 end = quote + 1;
         }
-        const QString before = line.left(start);
-        const QString after = line.mid(end);
-        QString out = before.toHtmlEscaped();
-        if (!before.trimmed().isEmpty())
-            out += QStringLiteral("<br>");
-        out += QStringLiteral("<span style=\"white-space:pre\">") + line.mid(start, end - start).toHtmlEscaped()
-               + QStringLiteral("</span>");
-        if (!after.trimmed().isEmpty())
-            out += QStringLiteral("<br>") + after.trimmed().toHtmlEscaped();
-        lines << out;
+        if (!line.left(start).trimmed().isEmpty())
+            addLine(line.left(start));
+        closeText();
+        html += whole + line.mid(start, end - start).toHtmlEscaped() + QStringLiteral("</p>");
+        if (const QString after = line.mid(end).trimmed(); !after.isEmpty())
+            addLine(after);
     }
-    if (!found)
-        return plain;
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + lines.join(QStringLiteral("<br>"))
-           + QStringLiteral("</p>");
+    closeText();
+    return found ? html : plain;
 }
 
 void waitUntilPlaced(QWidget *window)

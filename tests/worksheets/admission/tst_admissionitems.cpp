@@ -239,6 +239,54 @@ private slots:
         QCOMPARE(get<QAbstractButton>("CmdSair")->text(), QStringLiteral("Esc - &Sair"));
     }
 
+    // Sorting moves the rows, not the current one: it stays current and shown; a new item takes
+    // its sorted place, current and alone selected; a deletion takes the rows selected where
+    // they now stand.
+    void sortedListKeepsItsCurrentRowAndSelection()
+    {
+        test::addItem(Body, 1, 1, 2, QStringLiteral("ANA"), PisA);
+        test::addItem(Body, 1, 2, 10, QStringLiteral("BIA"), PisB);
+        test::addItem(Body, 1, 3, 1, QStringLiteral("CAIO"), PisC);
+        open(concursoItemKind(), 1);
+        test::clickRow(list(), 1);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"BIA"_s);
+        auto clickHead = [this](int column) {
+            QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {},
+                              QPoint(list()->header()->sectionViewportPosition(column) + 5, 5));
+        };
+        clickHead(1);
+        clickHead(1);  // names descending
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"BIA"_s, u"ANA"_s}));
+        clickHead(0);  // classification ascending
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"ANA"_s, u"BIA"_s}));
+        QCOMPARE(test::currentRow(list()), 2);
+        QCOMPARE(test::selectedRowCount(list()), 1);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"BIA"_s);
+
+        press(Qt::Key_F2);
+        set("TxtClassificacao", QStringLiteral("3"));
+        set("TxtNome", QStringLiteral("DUDA"));
+        set("TxtDocumento", PisD);
+        set("MskAdmissao", QStringLiteral("10/05/2011"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1).size(), 4);
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"ANA"_s, u"DUDA"_s, u"BIA"_s}));
+        QCOMPARE(test::currentRow(list()), 2);
+        QCOMPARE(test::selectedRowCount(list()), 1);
+        press(Qt::Key_Escape);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"DUDA"_s);
+
+        // CAIO and BIA, first and last as the list now stands.
+        list()->selectionModel()->select(list()->model()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list()->selectionModel()->select(list()->model()->index(3, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(stored(1), (QList<StoredItem>{{1, 2, QStringLiteral("ANA")}, {4, 3, QStringLiteral("DUDA")}}));
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"ANA"_s, u"DUDA"_s}));
+    }
+
     // ------------------------------------------------------------ temporary-admission items
 
     void deletionRenumbersAndNewItemsEnterAtZero()

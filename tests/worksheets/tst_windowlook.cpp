@@ -177,15 +177,25 @@ QRect inPanel(QWidget *w, QWidget *panel)
 
 class TestWindowLook : public QObject {
     Q_OBJECT
-    test::ScriptedServices m_services;
-    std::unique_ptr<Fixture> m_fixture;
+    TrioSession m_session;
+    std::unique_ptr<ItemWindow> m_items;
+
+    // The kind's item window over a worksheet of long texts, shown and active; nullptr when it
+    // never became active.
+    ItemWindow *openFullItems(const QString &kind)
+    {
+        addFullWorksheet(kind);
+        m_items = openItems(*kindOf(kind).items);
+        return QTest::qWaitForWindowActive(m_items.get()) ? m_items.get() : nullptr;
+    }
 
 private slots:
-    void init() { m_fixture = std::make_unique<Fixture>(); }
+    void init() { m_session.start(); }
 
     void cleanup()
     {
-        const QString problems = endTest(m_services, m_fixture);
+        m_items.reset();
+        const QString problems = m_session.finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
@@ -196,12 +206,9 @@ private slots:
     {
         QFETCH(QString, kind);
         const Kind k = kindOf(kind);
-        addFullWorksheet(kind);
-
-        auto items = openItems(*k.items);
-        QVERIFY(QTest::qWaitForWindowActive(items.get()));
+        QVERIFY(openFullItems(kind));
         int checked = 0;
-        for (QLineEdit *box : panelOf(items.get())->findChildren<QLineEdit *>()) {
+        for (QLineEdit *box : panelOf(m_items.get())->findChildren<QLineEdit *>()) {
             if (!box->isVisible() || box->text().size() < 20)
                 continue;
             ++checked;
@@ -209,7 +216,7 @@ private slots:
             QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         }
         QVERIFY(checked >= 2);
-        items.reset();
+        m_items.reset();
 
         WorksheetList list(*k.list);
         list.show();
@@ -321,10 +328,9 @@ private slots:
     void labelsKeepAGapFromTheirBoxes()
     {
         QFETCH(QString, kind);
-        addFullWorksheet(kind);
-        auto w = openItems(*kindOf(kind).items);
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QWidget *panel = panelOf(w.get());
+        ItemWindow *w = openFullItems(kind);
+        QVERIFY(w);
+        QWidget *panel = panelOf(w);
         int labelled = 0;
         for (QLabel *label : panel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             QWidget *box = label->buddy();
@@ -358,10 +364,9 @@ private slots:
     void reformBoxesStandInTabOrder()
     {
         QFETCH(QString, kind);
-        addFullWorksheet(kind);
-        auto w = openItems(*kindOf(kind).items);
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QWidget *panel = panelOf(w.get());
+        ItemWindow *w = openFullItems(kind);
+        QVERIFY(w);
+        QWidget *panel = panelOf(w);
         QWidget *first = w->findChild<QWidget *>(QStringLiteral("TxtNome"));
         QStringList visited;
         QRect previous;
@@ -383,11 +388,9 @@ private slots:
     // The control Enter acts on shows its focus frame as the window opens, before any Tab.
     void focusFrameFromTheStart()
     {
-        addFullWorksheet(QStringLiteral("1"));
-        auto items = openItems(*kindOf(QStringLiteral("1")).items);
-        QVERIFY(QTest::qWaitForWindowActive(items.get()));
-        QTRY_VERIFY(showsFocusFrame(items->findChild<QWidget *>(QStringLiteral("CmdIncluir"))));
-        items.reset();
+        QVERIFY(openFullItems(QStringLiteral("1")));
+        QTRY_VERIFY(showsFocusFrame(m_items->findChild<QWidget *>(QStringLiteral("CmdIncluir"))));
+        m_items.reset();
 
         TerminationWindow baixas(baixaConcursoKind());
         baixas.show();

@@ -137,6 +137,15 @@ inline QString endTest(test::ScriptedServices &scripted, std::unique_ptr<Fixture
     return problems;
 }
 
+// The scripted services of a trio test and a fresh fixture for each of its functions.
+struct TrioSession {
+    test::ScriptedServices services;
+    std::unique_ptr<Fixture> fixture;
+    void start() { fixture = std::make_unique<Fixture>(); }
+    // Ends a function; what went wrong with the messages, empty when nothing did.
+    QString finish() { return endTest(services, fixture); }
+};
+
 template <typename T = QWidget>
 T *find(QWidget *root, const char *name)
 {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velkor;
@@ -383,6 +384,19 @@ private slots:
         });
         showMessage(QStringLiteral("Está gravado em: /tmp/velkor/RevEzeda.VRD"), {}, Icon::Information, Buttons::Ok, 0,
                     &main);
+    }
+
+    // What is centred on a window just shown waits until it stands where it is shown.
+    void waitsUntilAWindowIsPlaced()
+    {
+        QWidget w;
+        w.resize(300, 200);
+        w.show();
+        waitUntilPlaced(&w);
+        QVERIFY(w.windowHandle()->isExposed());
+        QWidget hidden;
+        waitUntilPlaced(&hidden);  // nothing to wait for
+        waitUntilPlaced(nullptr);
     }
 
     // A dialog opens with its keyboard focus shown, before any Tab.

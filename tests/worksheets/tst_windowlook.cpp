@@ -398,6 +398,22 @@ private slots:
         QTRY_VERIFY(showsFocusFrame(baixas.findChild<QWidget *>(QStringLiteral("CmdIncluir"))));
     }
 
+    // The termination list reads like every other list: same family, size and weight, its
+    // head too (its frame's bold caption font stays on the caption).
+    void terminationListReadsLikeTheOthers()
+    {
+        WorksheetList sheets(aposentadoriaKind());
+        TerminationWindow baixas(baixaTempoKind());
+        const QFont usual = sheets.list()->font();
+        for (QWidget *w : {static_cast<QWidget *>(baixas.findChild<QTreeView *>(QStringLiteral("LvwItens"))),
+                           static_cast<QWidget *>(baixas.findChild<QTreeView *>()->header())}) {
+            const QFont f = w->font();
+            QCOMPARE(f.family(), usual.family());
+            QCOMPARE(f.pointSize(), usual.pointSize());
+            QCOMPARE(f.weight(), QFont::Normal);
+        }
+    }
+
     // Disabled picture buttons fade, the dark pictures (F3, F4) as much as the coloured ones.
     void disabledPictureButtonsFade()
     {

@@ -21,7 +21,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -123,8 +122,8 @@ void removeKeyHandling(QWidget *field)
 
 void showTextFromStart(QLineEdit *box)
 {
-    // setText leaves the caret, and so the view, at the end of the text.
-    // A text the user types keeps its caret; one the program sets is not "modified".
+    // setText leaves the caret, and so the view, at the end of the text. A text the user
+    // types keeps its caret; one the program sets is not "modified".
     QObject::connect(box, &QLineEdit::textChanged, box, [box] {
         if (!box->isModified())
             box->setCursorPosition(0);

@@ -19,7 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <algorithm>
 #include <limits>
@@ -137,21 +138,21 @@ int main(int argc, char **argv)
     ItemWindow window(tempoItemKind());
     window.show();
     QCoreApplication::processEvents();
-    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("LvwItens"));
+    auto *list = window.findChild<QTreeView *>(QStringLiteral("LvwItens"));
     auto *excluir = window.findChild<QAbstractButton *>(QStringLiteral("CmdExcluir"));
     // Each run deletes the first row left: the rows after it renumbered each time.
     const double command = bestTimed(
         [&] {
             db.execute(u"UPDATE Itens SET OrdemClassificacao = 0 WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
                        {body, sheet});
-            list->clearSelection();
-            list->topLevelItem(0)->setSelected(true);
+            list->selectionModel()->select(list->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         },
         [&] {
             excluir->click();
             QCoreApplication::processEvents();
         });
-    if (list->topLevelItemCount() != Items - Runs)
+    if (list->model()->rowCount() != Items - Runs)
         qFatal("the command did not delete one row a run");
 
     bench::printRatio(QStringLiteral("temporary items: open a 10,000-item worksheet (limit 5)"), opening, query);

@@ -5,6 +5,7 @@
 #include "benchservices.h"
 #include "benchtimer.h"
 #include "largedb.h"
+#include "memory.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -12,19 +13,15 @@
 #include "common/state.h"
 #include "common/ui/reportpreview.h"
 #include "common/ui/reportprinter.h"
-#include "shell/MDIPrincipal.h"
-#include "shell/mainload.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <optional>
-#include <cstdlib>
 
 using namespace velkor;
 
@@ -86,41 +83,6 @@ void previewFirstPage(const ReportJob &job)
     printer.run(job, nullptr);
 }
 
-// A value in kB from /proc/self/status.
-double statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble();
-    }
-    return 0;
-}
-
-// Run in a process of its own, so the generator's memory does not count: the program opened on
-// the large file, then the 10,000-item worksheet printed to PDF.
-int memoryRun(const QString &folder, const QString &body, int sheet)
-{
-    bench::installUnattendedServices();
-    ProgramFolder::setRoot(folder);
-    MDIPrincipal main;
-    MDIForm_Load(&main);
-    main.show();
-    QApplication::processEvents();
-    const double open = statusKb("VmRSS:");
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (reset.open(QIODevice::WriteOnly))
-        reset.write("5");  // the peak starts again from here
-    reset.close();
-    renderPdf(sheetJob(folder, body, sheet), QDir(folder).filePath(QStringLiteral("memoria.pdf")));
-    const double peak = statusKb("VmHWM:");
-    std::printf("%-56s %9.0f MB  open program %6.0f MB  ratio %6.2f\n", "peak memory printing 10000 items",
-                peak / 1024, open / 1024, open > 0 ? peak / open : 0);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -131,8 +93,14 @@ int main(int argc, char **argv)
     if (!display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--memoria") == 0)
-        return memoryRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    // The memory run: the 10,000-item worksheet printed to PDF in the open program.
+    if (const int rc = bench::memoryRun(argc, argv, QStringLiteral("peak memory printing 10000 items"), 0,
+                                        [](QWidget *, const QString &folder, const QString &body, int sheet) {
+                                            renderPdf(sheetJob(folder, body, sheet),
+                                                      QDir(folder).filePath(QStringLiteral("memoria.pdf")));
+                                        });
+        rc >= 0)
+        return rc;
 
     QTemporaryDir dir;
     const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
@@ -195,10 +163,6 @@ int main(int argc, char **argv)
                 bigPreview.median, bigPreview.median <= 0.3 ? "ok" : "OVER");
     state().BancoDados.reset();
 
-    QProcess memory;
-    memory.setProcessChannelMode(QProcess::ForwardedChannels);
-    memory.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--memoria"), folder, large.body, QString::number(large.bigWorksheet)});
-    memory.waitForFinished(-1);
+    bench::startMemoryRun(folder, large.body, large.bigWorksheet);
     return 0;
 }

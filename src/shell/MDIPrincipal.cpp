@@ -4,6 +4,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/formkit.h"
 #include "common/version.h"
 #include "shell/FrmOrgaoAbrir.h"
 #include "shell/FrmOrgaoNovo.h"
@@ -250,7 +251,8 @@ void MDIPrincipal::buildToolbar()
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        auto *a = new QAction(QIcon(toolPicture(key, 32)), QString(), this);
+        // Dark pictures fade too when their command is off.
+        auto *a = new QAction(fadedWhenDisabled(QIcon(toolPicture(key, 32)), QSize(32, 32)), QString(), this);
         a->setObjectName(key);
         a->setData(key);
         a->setToolTip(QString::fromUtf16(b.tip));

@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "common/ui/desktopservices.h"
 #include "delivery/core/deliveryfile.h"
+#include "common/ui/formkit.h"
 #include "delivery/frmEnviar1.h"
 #include "delivery/searchregistration.h"
 #include "shell/MDIPrincipal.h"
@@ -147,6 +148,7 @@ int runProgram(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
+    installPortugueseLocale();
     installQtTranslation(app);
     installDesktopServices();
     installFontSubstitutions();
@@ -171,6 +173,8 @@ int runProgram(int argc, char **argv)
             break;
         }
         main->show();
+        // The first dialog is centred on the main window where the window manager put it.
+        waitUntilPlaced(main.get());
         QTimer::singleShot(0, main.get(), [m = main.get()] { m->MDIForm_Activate(); });
     });
     splash->show();

@@ -62,10 +62,9 @@ void frmCopiaSeguranca::showNotice()
     setTwipsGeometry(m_cancelar, 3600, 2580, 1455, 495);
     m_gravar->move(m_gravar->x() + extra / 2, m_gravar->y());
     m_cancelar->move(m_cancelar->x() + extra / 2, m_cancelar->y());
-    m_panel->setText(QStringLiteral("<div>Uma cópia de segurança do banco de dados será gravada em:</div><div")
-                     + (whole ? QStringLiteral(" style=\"white-space:pre\">") : QStringLiteral(">"))
-                     + path.toHtmlEscaped()
-                     + QStringLiteral("</div><br><div>Recomendável: Guarde o arquivo em outra pasta.</div>"));
+    const QString text = QStringLiteral("Uma cópia de segurança do banco de dados será gravada em: ") + path
+                         + QStringLiteral("\n\nRecomendável: Guarde o arquivo em outra pasta.");
+    m_panel->setText(whole ? textWithPathsOnTheirLines(text) : text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
 void frmCopiaSeguranca::cmdgravar_Click()

@@ -5,6 +5,7 @@
 #include "common/state.h"
 #include "common/ui/fieldchecks.h"
 #include "worksheets/kinddescriptor.h"
+#include "worksheets/rowsmodel.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -18,7 +19,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace velkor {
 
@@ -26,19 +27,13 @@ using namespace items;
 
 namespace {
 
-constexpr int KeyRole = Qt::UserRole;
 constexpr int FieldHeight = 285;
+// Pixels between a label and the box it names.
+constexpr int LabelGap = 5;
 
 void place(QWidget *w, const TwipsRect &r, int defaultHeight = FieldHeight)
 {
     setTwipsGeometry(w, r.left, r.top, r.width, r.height > 0 ? r.height : defaultHeight);
-}
-
-void paintBase(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
 }
 
 const QColor FieldColor(255, 224, 192);
@@ -53,6 +48,8 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     setWindowTitle(kind.windowTitle);
     buildLayout();
     m_kind.decorate(*this);
+    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
+        keepLabelGap(it.value(), m_fields.value(it.key()), LabelGap);
     applyTabOrder();
     clearAutoDefaults(this);
 
@@ -61,7 +58,7 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     const QString &operacao = state().Operacao;
     if (operacao == u"L" || operacao == u"A")
         loadItems();
-    const bool rows = m_list->topLevelItemCount() > 0;
+    const bool rows = m_rows->rowCount() > 0;
     m_alterar->setEnabled(rows);
     m_excluir->setEnabled(rows);
     if (m_kind.loadToolTips)
@@ -77,7 +74,7 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     m_ok->setToolTip(QStringLiteral("Confirmar a Inclusão/Alteração."));
     m_voltar->setToolTip(QStringLiteral("Voltar a tela anterior"));
     if (rows)
-        selectOnly(m_list->topLevelItem(0));
+        selectOnly(0);
     LvwItens_Click();
 
     bindKey(Qt::Key_F2, [this] {
@@ -116,22 +113,29 @@ void ItemWindow::buildLayout()
     caption.setColor(QPalette::WindowText, QColor(0, 0, 192));
     m_frame->setPalette(caption);
 
-    m_list = new QTreeWidget(m_frame);
+    QList<ItemRowsModel::Head> heads;
+    for (const ItemListColumn &c : m_kind.columns)
+        heads << ItemRowsModel::Head{c.caption, c.alignWidth > 0};
+    m_rows = new ItemRowsModel(heads, this);
+    m_list = new QTreeView(m_frame);
     m_list->setObjectName(QStringLiteral("LvwItens"));
     place(m_list, m_kind.list);
+    m_list->setModel(m_rows);
     setReportView(m_list);
-    QStringList captions;
-    for (const ItemListColumn &c : m_kind.columns)
-        captions << c.caption;
-    m_list->setHeaderLabels(captions);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionsClickable(m_kind.sortableColumns);
     if (m_kind.sortableColumns)
         connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int c) { m_sort.click(m_list, c); });
-    for (int i = 0; i < int(m_kind.columns.size()); ++i)
-        m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
+    QList<int> textColumns;
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+        const ItemListColumn &c = m_kind.columns[size_t(i)];
+        m_list->setColumnWidth(i, tw(c.width));
+        if (c.alignWidth == 0 && c.column.compare(QStringLiteral("NumeroDocumento"), Qt::CaseInsensitive) != 0)
+            textColumns << i;
+    }
+    fitColumns(m_list, textColumns);
     // A click or a keyboard move shows the new current row.
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_editing && !m_quiet)
             LvwItens_Click();
     });
@@ -160,7 +164,7 @@ void ItemWindow::buildLayout()
         }
         w->setObjectName(f.objectName);
         place(w, f.box);
-        paintBase(w, FieldColor);
+        setFieldColour(w, FieldColor);
         m_fields.insert(f.objectName, w);
         if (!f.label.isEmpty()) {
             auto *label = new QLabel(f.label, m_panel);
@@ -177,7 +181,7 @@ void ItemWindow::buildLayout()
     }
     if (m_kind.amendments.present)
         buildAmendmentFrame();
-    m_panel->setEnabled(false);
+    showBrowsing(true);
 
     buildButtons();
     for (QObject *o : m_frame->children()) {
@@ -200,7 +204,7 @@ void ItemWindow::buildAmendmentFrame()
     m_lstApostilas->setObjectName(QStringLiteral("LstApostilas"));
     setTwipsGeometry(m_lstApostilas, 60, 270, 1245, 840);
     m_lstApostilas->setSelectionMode(QAbstractItemView::SingleSelection);
-    paintBase(m_lstApostilas, FieldColor);
+    setFieldColour(m_lstApostilas, FieldColor);
     connect(m_lstApostilas, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_editing)
             CmdExcluirApostila_Click();
@@ -209,6 +213,7 @@ void ItemWindow::buildAmendmentFrame()
     m_mskApostila = new DateEdit(m_fraApostilas);
     m_mskApostila->setObjectName(QStringLiteral("MskDataApostila"));
     setTwipsGeometry(m_mskApostila, 1350, 270, 1155, FieldHeight);
+    setFieldColour(m_mskApostila, FieldColor);
     m_fields.insert(m_mskApostila->objectName(), m_mskApostila);
 
     auto button = [this](const QString &caption, const char *name, int top) {
@@ -273,59 +278,61 @@ void ItemWindow::applyTabOrder()
 
 void ItemWindow::loadItems()
 {
-    QSignalBlocker block(m_list);
-    m_list->clear();
+    QScopedValueRollback quiet(m_quiet, true);
+    m_rows->setRows({}, {});
     try {
-        // Rows are made first and added at once: one insertion for the whole worksheet.
-        QList<QTreeWidgetItem *> rows;
-        const ResultSet items = listItems(state().db(), m_body, m_worksheet);
-        rows.reserve(items.size());
-        for (const Record r : items)
-            rows << makeRow(qint32(r.number(u"CodigoItem")), [&r](const QString &column) { return r.text(column); });
-        m_list->addTopLevelItems(rows);
+        // Rows are read one by one into the list's texts and set at once: one reset for the
+        // whole worksheet.
+        QStringList columns;
+        for (const ItemListColumn &c : m_kind.columns)
+            columns << c.column;
+        std::vector<qint32> codes;
+        std::vector<QString> texts;
+        forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
+            codes.push_back(code);
+            for (QString &t : rowTexts([&](const QString &column) { return cells.value(columns.indexOf(column)); }))
+                texts.push_back(std::move(t));
+        });
+        m_rows->setRows(std::move(codes), std::move(texts));
     } catch (const DbError &e) {
         showDbFailure(e, this);
     }
     m_sort.apply(m_list);
 }
 
-QTreeWidgetItem *ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
+int ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
 {
-    QTreeWidgetItem *row = makeRow(code, cell);
-    m_list->addTopLevelItem(row);
+    m_rows->append(code, rowTexts(cell));
     m_sort.apply(m_list);
-    return row;
+    return m_rows->rowOf(code);
 }
 
-QTreeWidgetItem *ItemWindow::makeRow(qint32 code, const std::function<QString(const QString &)> &cell) const
+QStringList ItemWindow::rowTexts(const std::function<QString(const QString &)> &cell) const
 {
-    auto *row = new TextSortedRow;
-    row->setData(0, KeyRole, itemKey(code));
-    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
-        const ItemListColumn &c = m_kind.columns[size_t(i)];
-        QString text = cell(c.column);
-        if (c.alignWidth > 0) {
-            text = formatOrderNumber(text, c.alignWidth);
-            row->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        }
-        row->setText(i, text);
+    QStringList texts;
+    for (const ItemListColumn &c : m_kind.columns) {
+        const QString text = cell(c.column);
+        texts << (c.alignWidth > 0 ? formatOrderNumber(text, c.alignWidth) : text);
     }
-    return row;
+    return texts;
 }
 
-void ItemWindow::selectOnly(QTreeWidgetItem *row)
+void ItemWindow::selectOnly(int row)
 {
-    QSignalBlocker block(m_list);
-    m_list->clearSelection();
-    m_list->setCurrentItem(row);
-    row->setSelected(true);
-    m_list->scrollToItem(row);
+    QScopedValueRollback quiet(m_quiet, true);
+    selectOnlyRow(m_list, row);
+}
+
+int ItemWindow::currentRow() const
+{
+    const QModelIndex i = m_list->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
 qint32 ItemWindow::currentCode() const
 {
-    const QTreeWidgetItem *row = m_list->currentItem();
-    return row ? itemCodeFromKey(row->data(0, KeyRole).toString()) : 0;
+    const int row = currentRow();
+    return row >= 0 ? m_rows->code(row) : 0;
 }
 
 // Shows the current row as stored, its amendment dates included.
@@ -333,7 +340,7 @@ void ItemWindow::LvwItens_Click()
 {
     clearFields();
     const qint32 code = currentCode();
-    if (m_list->topLevelItemCount() == 0 || code == 0)
+    if (m_rows->rowCount() == 0 || code == 0)
         return;
     try {
         Database &db = state().db();
@@ -374,11 +381,17 @@ void ItemWindow::clearFields()
         m_lstApostilas->clear();
 }
 
+void ItemWindow::showBrowsing(bool browsing)
+{
+    m_panel->setEnabled(!browsing);
+    setBrowsingLook(m_panel, browsing);
+}
+
 void ItemWindow::enterEditing()
 {
     m_editing = true;
     m_list->setEnabled(false);
-    m_panel->setEnabled(true);
+    showBrowsing(false);
     m_ok->show();
     m_voltar->show();
     m_incluir->hide();
@@ -425,13 +438,13 @@ void ItemWindow::CmdVoltar_Click()
     setEscapeButton(m_sair);
     m_list->setEnabled(true);
     m_list->setFocus();
-    m_panel->setEnabled(false);
+    showBrowsing(true);
     LvwItens_Click();
 }
 
 void ItemWindow::CmdSair_Click()
 {
-    if (m_list->topLevelItemCount() == 0) {
+    if (m_rows->rowCount() == 0) {
         const Answer a = showMessage(
             QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."),
             QStringLiteral("Atenção"), Icon::Information, Buttons::OkCancel, 0, this);
@@ -515,9 +528,9 @@ void ItemWindow::include()
 
 void ItemWindow::change()
 {
-    QTreeWidgetItem *row = m_list->currentItem();
+    const int row = currentRow();
     const qint32 code = currentCode();
-    if (!row || code == 0)
+    if (row < 0 || code == 0)
         return;
     if (!m_kind.beforeSave(*this, false))
         return;
@@ -544,8 +557,8 @@ void ItemWindow::change()
         const ItemListColumn &c = m_kind.columns[size_t(i)];
         for (const ItemValue &v : values) {
             if (v.column.compare(c.column, Qt::CaseInsensitive) == 0)
-                row->setText(i, c.alignWidth > 0 ? formatOrderNumber(v.value.toString(), c.alignWidth)
-                                                 : v.value.toString());
+                m_rows->setText(row, i, c.alignWidth > 0 ? formatOrderNumber(v.value.toString(), c.alignWidth)
+                                                         : v.value.toString());
         }
     }
     CmdVoltar_Click();
@@ -557,10 +570,9 @@ void ItemWindow::CmdExcluir_Click()
         != Answer::Yes)
         return;
     QList<qint32> codes;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = m_list->topLevelItem(i);
-        if (row->isSelected())
-            codes << itemCodeFromKey(row->data(0, KeyRole).toString());
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (m_list->selectionModel()->isRowSelected(row, {}))
+            codes << m_rows->code(row);
     }
     try {
         deleteItems(state().db(), m_body, m_worksheet, codes, m_kind.renumberOnDelete);
@@ -569,11 +581,11 @@ void ItemWindow::CmdExcluir_Click()
         return;
     }
     loadItems();
-    const bool rows = m_list->topLevelItemCount() > 0;
+    const bool rows = m_rows->rowCount() > 0;
     m_alterar->setEnabled(rows);
     m_excluir->setEnabled(rows);
     if (rows)
-        selectOnly(m_list->topLevelItem(0));
+        selectOnly(0);
     LvwItens_Click();
 }
 

@@ -14,10 +14,11 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace velkor {
+
+class ItemRowsModel;
 
 // The item window of a worksheet: the list of its items (one per person) above an entry
 // panel, browsing (Incluir, Alterar, Excluir, Voltar) or editing (OK, Voltar).
@@ -59,6 +60,7 @@ public:
     QGroupBox *frame() const { return m_frame; }
     QFrame *panel() const { return m_panel; }
     QLabel *fieldLabel(const QString &name) const { return m_labels.value(name); }
+    ItemRowsModel *rows() const { return m_rows; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,10 +72,13 @@ private:
     void buildButtons();
     void applyTabOrder();
     void loadItems();
-    QTreeWidgetItem *makeRow(qint32 code, const std::function<QString(const QString &)> &cell) const;
-    QTreeWidgetItem *addRow(qint32 code, const std::function<QString(const QString &)> &cell);
-    void selectOnly(QTreeWidgetItem *row);
+    QStringList rowTexts(const std::function<QString(const QString &)> &cell) const;
+    // Adds a row and sorts as the list stands; returns the row's place.
+    int addRow(qint32 code, const std::function<QString(const QString &)> &cell);
+    void selectOnly(int row);
+    int currentRow() const;
     qint32 currentCode() const;
+    void showBrowsing(bool browsing);
 
     void LvwItens_Click();
     void CmdIncluir_Click();
@@ -98,7 +103,8 @@ private:
     const ItemKind &m_kind;
     const ItemHandOver m_handOver;
     QGroupBox *m_frame = nullptr;
-    QTreeWidget *m_list = nullptr;
+    QTreeView *m_list = nullptr;
+    ItemRowsModel *m_rows = nullptr;
     QFrame *m_panel = nullptr;
     QHash<QString, QWidget *> m_fields;
     QHash<QString, QLabel *> m_labels;

@@ -88,20 +88,24 @@ void registerWorksheetLists(std::initializer_list<const WorksheetKind *> kinds)
 
 QFont windowFont()
 {
-    return QFont(QStringLiteral("Arial"), 8);
+    // Every attribute set: a control given this font inherits nothing (no bold) from its frame.
+    QFont f(QStringLiteral("Arial"), 8, QFont::Normal, false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
 }
 
 QAbstractButton *makePictureButton(const QIcon &picture, const QString &caption, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(picture);
+    b->setIcon(fadedWhenDisabled(picture, b->iconSize()));
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 
-void ColumnSort::click(QTreeWidget *list, int clicked)
+void ColumnSort::click(QTreeView *list, int clicked)
 {
     if (clicked == column) {
         ascending = !ascending;
@@ -114,10 +118,14 @@ void ColumnSort::click(QTreeWidget *list, int clicked)
     apply(list);
 }
 
-void ColumnSort::apply(QTreeWidget *list) const
+void ColumnSort::apply(QTreeView *list) const
 {
-    if (on)
-        list->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (!on)
+        return;
+    // The indicator first: a list's rows read their sort column from it.
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    list->header()->setSortIndicator(column, order);
+    list->model()->sort(column, order);
 }
 
 void setReportView(QTreeView *list)
@@ -128,6 +136,13 @@ void setReportView(QTreeView *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void selectOnlyRow(QTreeView *list, int row)
+{
+    const QModelIndex i = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(i);
 }
 
 bool TextSortedRow::operator<(const QTreeWidgetItem &other) const

@@ -147,12 +147,14 @@ struct ColumnSort {
     int column = 0;
     bool ascending = true;
     bool on = false;
-    void click(QTreeWidget *list, int clicked);
-    void apply(QTreeWidget *list) const;  // nothing while off
+    void click(QTreeView *list, int clicked);
+    void apply(QTreeView *list) const;  // nothing while off
 };
 
 // A list in report view: whole rows, several selectable at once, nothing edited in place.
 void setReportView(QTreeView *list);
+// Makes a row the current and only selected one, scrolled into view.
+void selectOnlyRow(QTreeView *list, int row);
 
 // A field's text as it stands: a date field's with its prompts, a box's as typed; "" for others.
 QString fieldText(const QWidget *field);

@@ -61,8 +61,13 @@ void WorksheetList::buildLayout()
     for (const ListColumn &c : m_kind.columns)
         captions << c.caption;
     m_list->setHeaderLabels(captions);
-    for (int i = 0; i < int(m_kind.columns.size()); ++i)
+    QList<int> textColumns;
+    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
         m_list->setColumnWidth(i, tw(m_kind.columns[size_t(i)].width));
+        if (i > 0)
+            textColumns << i;  // all but the exercise
+    }
+    fitColumns(m_list, textColumns);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int c) { m_sort.click(m_list, c); });

@@ -1,17 +1,24 @@
 #include "common/ui/fieldchecks.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
 #include "scripted.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWindow>
-#include <QCloseEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -40,6 +47,43 @@ struct Form : VDialog {
         setEscapeButton(back);
         bindKey(Qt::Key_F2, ok, KeyRule::WhenEnabled);
     }
+};
+
+// The lines a rich text breaks into at a width, as the user reads them.
+QStringList linesAt(const QString &html, int width)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QApplication::font());
+    doc.setHtml(html);
+    doc.setTextWidth(width);
+    doc.size();  // lays the text out
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = b.text().mid(line.textStart(), line.textLength());
+            // Lines broken by <br> come as one block text with line separators.
+            for (const QString &part : text.split(QChar::LineSeparator))
+                lines << part.trimmed();
+        }
+    }
+    return lines;
+}
+
+int columnsWidth(const QTreeView *list)
+{
+    int sum = 0;
+    for (int c = 0; c < list->header()->count(); ++c)
+        sum += list->columnWidth(c);
+    return sum;
+}
+
+// Puts the real message boxes in place for the life of the object.
+struct DesktopMessages {
+    Services saved = services();
+    DesktopMessages() { installDesktopServices(); }
+    ~DesktopMessages() { services() = saved; }
 };
 
 }  // namespace
@@ -211,6 +255,167 @@ private slots:
         f.name->clear();
         test::typeText(f.name, QStringLiteral("ana maria da silva"));
         QCOMPARE(f.name->text(), QStringLiteral("ANA MARIA DA"));
+    }
+
+    // A long text the program puts in a box shows from its first character, and so does one
+    // the user typed once the focus leaves the box; while typing, the caret stays where it is.
+    void boxesShowTheirTextFromItsStart()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        const QString name = QStringLiteral("MARIA APARECIDA DE ASSUNÇÃO GONÇALVES DOS SANTOS FERREIRA LI");
+        f.name->setText(name);
+        QCOMPARE(f.name->cursorPosition(), 0);
+        f.remark->setFocus();
+        QTRY_VERIFY(f.remark->hasFocus());
+        f.remark->setText(name);  // filled while it has the focus
+        QCOMPARE(f.remark->cursorPosition(), 0);
+        f.remark->clear();
+        test::typeText(f.remark, name);
+        QCOMPARE(f.remark->cursorPosition(), int(name.size()));
+        QTest::keyClick(f.remark, Qt::Key_Tab);
+        QTRY_VERIFY(!f.remark->hasFocus());
+        QCOMPARE(f.remark->cursorPosition(), 0);
+        QCOMPARE(f.remark->text(), name);
+    }
+
+    // Spare room of a list goes to the widest of its text columns (shared among equals), again
+    // when a scroll bar takes room; a width the user drags stays.
+    void listColumnsFillTheList()
+    {
+        QTreeWidget list;
+        list.setColumnCount(4);
+        list.resize(500, 200);
+        list.header()->setStretchLastSection(false);
+        for (int c = 0; c < 4; ++c)
+            list.setColumnWidth(c, c == 0 ? 60 : 100);
+        fitColumns(&list, {1, 2});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int spare = list.viewport()->width() - 360;
+        QTRY_COMPARE(columnsWidth(&list), list.viewport()->width());
+        QCOMPARE(list.columnWidth(0), 60);
+        QCOMPARE(list.columnWidth(3), 100);
+        QVERIFY(qAbs(list.columnWidth(1) - list.columnWidth(2)) <= 1);
+        QCOMPARE(list.columnWidth(1) + list.columnWidth(2), 200 + spare);
+        for (int i = 0; i < 40; ++i)
+            new QTreeWidgetItem(&list, QStringList{QString::number(i)});
+        QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+        QTRY_COMPARE(columnsWidth(&list), list.viewport()->width());
+        QVERIFY(!list.horizontalScrollBar()->isVisible());
+        list.header()->resizeSection(0, 90);  // as the user drags it
+        list.resize(560, 200);
+        QTRY_COMPARE(columnsWidth(&list), list.viewport()->width());
+        QCOMPARE(list.columnWidth(0), 90);
+    }
+
+    // A file path in a message stands whole on a line of its own, never broken after a "/",
+    // however narrow the box.
+    void pathsStandWholeOnTheirOwnLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("read");  // the text as it reads, line by line
+        const QString folder = QStringLiteral("/home/ana/Meus Documentos/velkor/programa");
+        const QString backup = folder + QStringLiteral("/Rur.Bkp");
+        QTest::newRow("backup notice") << QStringLiteral("Uma cópia será gravada em: ") + backup
+                                              + QStringLiteral("\n\nRecomendável: Guarde o arquivo.")
+                                       << backup
+                                       << QStringLiteral("Uma cópia será gravada em:\n") + backup
+                                              + QStringLiteral("\n\nRecomendável: Guarde o arquivo.");
+        QTest::newRow("delivery") << QStringLiteral("Nome do arquivo: RevEzeda.VRD\nEstá gravado em: ") + folder
+                                  << folder
+                                  << QStringLiteral("Nome do arquivo: RevEzeda.VRD\nEstá gravado em:\n") + folder;
+        QTest::newRow("quoted") << QStringLiteral("A pasta do programa \"") + folder
+                                       + QStringLiteral("\" não permite gravação. O sistema será finalizado.")
+                                << u'"' + folder + u'"'
+                                << QStringLiteral("A pasta do programa\n\"") + folder
+                                       + QStringLiteral("\"\nnão permite gravação. O sistema será finalizado.");
+    }
+    void pathsStandWholeOnTheirOwnLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        QFETCH(QString, read);
+        const QString shown = textWithPathsOnTheirLines(text);
+        QVERIFY(Qt::mightBeRichText(shown));
+        QTextDocument doc;
+        doc.setHtml(shown);
+        QCOMPARE(doc.toPlainText(), read);
+        for (int width : {120, 300, 900}) {
+            const QStringList lines = linesAt(shown, width);
+            QVERIFY2(lines.contains(path), qPrintable(lines.join(u'|')));
+        }
+        QCOMPARE(textWithPathsOnTheirLines(QStringLiteral("Sem caminho: 1/2 e a/b.")),
+                 QStringLiteral("Sem caminho: 1/2 e a/b."));
+    }
+
+    // The real message box: centred on the window it belongs to even before that is shown, as
+    // wide as its title, no minimise or maximise button.
+    void messageBoxesArePlacedAndTitledToBeRead()
+    {
+        DesktopMessages desktop;
+        QWidget main;
+        main.resize(900, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Form notShownYet;
+        notShownYet.setParent(&main, notShownYet.windowFlags());
+        const QString title = QStringLiteral("Velkor - Planilha de REFORMA/TRANSFERÊNCIA PARA A RESERVA");
+        test::inModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            QTRY_VERIFY(box->isVisible());
+            QVERIFY((box->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 4);
+            QVERIFY(box->width() >= titleWidth(title));
+            const Qt::WindowFlags flags = box->windowFlags();
+            QVERIFY(flags & Qt::CustomizeWindowHint);
+            QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click()
+                                             : box->buttons().constLast()->click();
+        });
+        QCOMPARE(showMessage(QStringLiteral("Essa Planilha é de uso exclusivo da ZEZAVAD ERORERI."), title,
+                             Icon::Information, Buttons::OkCancel, 0, &notShownYet),
+                 Answer::Cancel);
+        // A path in the text is shown as rich text with the path kept whole.
+        test::inModal([](QWidget *w) {
+            auto *label = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            QCOMPARE(label->textFormat(), Qt::RichText);
+            QVERIFY(linesAt(label->text(), 100).contains(QStringLiteral("/tmp/velkor/RevEzeda.VRD")));
+            qobject_cast<QMessageBox *>(w)->buttons().constFirst()->click();
+        });
+        showMessage(QStringLiteral("Está gravado em: /tmp/velkor/RevEzeda.VRD"), {}, Icon::Information, Buttons::Ok, 0,
+                    &main);
+    }
+
+    // What is centred on a window just shown waits until it stands where it is shown.
+    void waitsUntilAWindowIsPlaced()
+    {
+        QWidget w;
+        w.resize(300, 200);
+        w.show();
+        waitUntilPlaced(&w);
+        QVERIFY(w.windowHandle()->isExposed());
+        QWidget hidden;
+        waitUntilPlaced(&hidden);  // nothing to wait for
+        waitUntilPlaced(nullptr);
+    }
+
+    // A dialog opens with its keyboard focus shown, before any Tab.
+    void focusIsShownFromTheStart()
+    {
+        Form f;
+        QTimer::singleShot(0, &f, [&] {
+            f.ok->setFocus();
+            QTRY_VERIFY(f.ok->hasFocus());
+            QStyleOption o;
+            o.initFrom(f.ok);
+            QVERIFY(o.state & QStyle::State_KeyboardFocusChange);
+            f.reject();
+        });
+        f.runModal();
     }
 
     void emptyDateBoxIsTypedFromItsStart()

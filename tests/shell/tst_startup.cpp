@@ -9,10 +9,14 @@
 #include "shell/frmSair.h"
 #include "shell/mainload.h"
 #include "shell/startup.h"
+#include "common/ui/desktopservices.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -402,6 +406,39 @@ CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);
         for (const QPushButton *b : dialog.findChildren<QPushButton *>())
             captions << b->text();
         QVERIFY2(captions.contains(QStringLiteral("Cancelar")), qPrintable(captions.join(u'|')));
+    }
+
+    // Dates, numbers and the file dialog's sizes, dates and types follow Brazilian Portuguese,
+    // whatever the machine's locale.
+    void qtFormatsInPortuguese()
+    {
+        const QLocale before;
+        installPortugueseLocale();
+        const QLocale now;
+        QLocale::setDefault(before);
+        QCOMPARE(now.toString(QDate(2024, 12, 5), QStringLiteral("d 'de' MMMM 'de' yyyy")),
+                 QStringLiteral("5 de dezembro de 2024"));
+        QCOMPARE(now.toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
+
+        installPortugueseLocale();
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("rur.bkp")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2000, 'x'));
+        file.close();
+        QFileSystemModel files;
+        files.setRootPath(dir.path());
+        std::unique_ptr<QAbstractProxyModel> columns(makeLocalFileColumns(nullptr));
+        columns->setSourceModel(&files);
+        const QModelIndex root = columns->mapFromSource(files.index(dir.path()));
+        QTRY_COMPARE(columns->rowCount(root), 1);
+        const QModelIndex row = columns->index(0, 0, root);
+        const QString size = row.siblingAtColumn(1).data().toString();
+        const QString date = row.siblingAtColumn(3).data().toString();
+        QLocale::setDefault(before);
+        QCOMPARE(size, QStringLiteral("1,95 KiB"));
+        const QDateTime modified = QFileInfo(file).lastModified();
+        QCOMPARE(date, modified.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     }
 
     void crashedInstanceLeavesNoStuckLock()

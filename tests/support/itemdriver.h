@@ -4,13 +4,14 @@
 // types and presses keys as the user would, and reads what was stored.
 
 #include "fixtures.h"
+#include "listrows.h"
 #include "scripted.h"
 #include "windows.h"
 #include "worksheetfixture.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/itemwindow.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -67,7 +68,7 @@ struct ItemDriver {
     {
         return child<T>(window.get(), name);
     }
-    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    QTreeView *list() const { return get<QTreeView>("LvwItens"); }
     static QString focused() { return test::focused(); }
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { test::press(key, modifiers); }
     // Gives the field the focus, selects its text and types over it.

@@ -7,6 +7,7 @@
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "fixtures.h"
+#include "listrows.h"
 #include "scripted.h"
 #include "shell/mainaccess.h"
 #include "shell/windowregistry.h"
@@ -32,6 +33,7 @@ using namespace velkor;
 using namespace wsfix;
 using test::closeModals;
 using test::columnTexts;
+using test::columnsAtLeast;
 using test::whenModal;
 
 // The kind with its item window left out, so that a new worksheet ends at its insert: these

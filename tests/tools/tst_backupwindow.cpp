@@ -16,6 +16,7 @@
 #include <QStorageInfo>
 #include <QTextDocumentFragment>
 #include <QToolBar>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <sched.h>

@@ -1,11 +1,17 @@
 #include "desktopservices.h"
 
+#include "formkit.h"
 #include "reportprinter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
+#include <QIdentityProxyModel>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -18,12 +24,21 @@ class QtMessages final : public MessageService {
 public:
     Answer show(const Message &m, QObject *parent) override
     {
-        QWidget *owner = qobject_cast<QWidget *>(parent);
+        // A window not shown yet (a dialog telling something before it opens) has no place to
+        // centre on: the window it opens over stands for it.
+        QWidget *owner = shownOwner(qobject_cast<QWidget *>(parent));
         if (!owner)
             owner = QApplication::activeWindow();
-        QMessageBox box(owner);
+        waitUntilPlaced(owner);
+        // No minimise or maximise button (window managers that honour the hints).
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton, owner,
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowCloseButtonHint);
         box.setWindowTitle(m.title.isEmpty() ? appTitle() : m.title);
-        box.setText(m.text);
+        const QString text = textWithPathsOnTheirLines(m.text);
+        if (text != m.text)
+            box.setTextFormat(Qt::RichText);
+        box.setText(text);
         switch (m.icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -60,6 +75,12 @@ public:
         if (m.buttons == Buttons::YesNo)
             closed = Answer::No;
         box.setEscapeButton(m.buttons == Buttons::YesNo ? buttons.back().first : buttons.back().first);
+        // As wide as the title bar needs for the whole title: the box sizes itself to its
+        // contents, so the row of buttons is made that wide.
+        if (auto *row = box.findChild<QDialogButtonBox *>()) {
+            const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+            row->setMinimumWidth(titleWidth(box.windowTitle()) - margins.left() - margins.right());
+        }
         box.exec();
         for (const auto &[button, answer] : buttons) {
             if (box.clickedButton() == button)
@@ -74,8 +95,13 @@ public:
     QString openFile(QObject *parent, const QString &caption, const QString &folder, const QString &filter) override
     {
         // Qt's own dialog matches the patterns without regard to case, as the program finds its files.
-        return QFileDialog::getOpenFileName(qobject_cast<QWidget *>(parent), caption, folder, filter, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+        QFileDialog dialog(qobject_cast<QWidget *>(parent), caption, folder, filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setProxyModel(makeLocalFileColumns(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 
@@ -92,7 +118,35 @@ public:
     QDate today() const override { return QDate::currentDate(); }
 };
 
+// The size and date columns of the file dialog in the program's locale.
+class LocalFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().formattedDataSize(files->size(source));
+    }
+};
+
 }  // namespace
+
+QAbstractProxyModel *makeLocalFileColumns(QObject *parent)
+{
+    return new LocalFileColumns(parent);
+}
+
+void installPortugueseLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
 
 void installDesktopServices()
 {

@@ -3,21 +3,31 @@
 #include "common/checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QThread>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace velkor {
 
@@ -108,6 +118,272 @@ void removeKeyHandling(QWidget *field)
     field->removeEventFilter(KeyHandler::instance());
 }
 
+// ---------------------------------------------------------------- text from its start
+
+void showTextFromStart(QLineEdit *box)
+{
+    // setText leaves the caret, and so the view, at the end of the text. A text the user
+    // types keeps its caret; one the program sets is not "modified".
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
+        if (!box->isModified())
+            box->setCursorPosition(0);
+    });
+}
+
+namespace {
+
+void startShownOnLeave(QLineEdit *box, const QFocusEvent *e)
+{
+    // A context menu or another program taking the focus leaves the caret where it is.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        box->setCursorPosition(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- looks
+
+void setFieldColour(QWidget *field, const QColor &colour)
+{
+    field->setProperty("fieldColour", colour);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, colour);
+    field->setPalette(p);
+}
+
+void setBrowsingLook(QWidget *container, bool browsing)
+{
+    QList<QWidget *> fields;
+    for (QLineEdit *e : container->findChildren<QLineEdit *>())
+        fields << e;
+    for (QAbstractItemView *v : container->findChildren<QAbstractItemView *>())
+        fields << v;
+    const QColor grey = container->palette().color(QPalette::Active, QPalette::Window);
+    for (QWidget *w : std::as_const(fields)) {
+        w->setProperty("browsing", browsing);
+        const QPalette usual = QApplication::palette(w);
+        const QVariant own = w->property("fieldColour");
+        QPalette p = w->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (browsing) {
+                p.setColor(group, QPalette::Base, grey);
+                p.setColor(group, QPalette::Text, Qt::black);
+            } else {
+                p.setColor(group, QPalette::Base, own.isValid() ? own.value<QColor>() : usual.color(group, QPalette::Base));
+                p.setColor(group, QPalette::Text, usual.color(group, QPalette::Text));
+            }
+        }
+        w->setPalette(p);
+    }
+}
+
+QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size)
+{
+    QIcon faded;
+    const QPixmap normal = icon.pixmap(size);
+    faded.addPixmap(normal, QIcon::Normal);
+    // A grey, mostly transparent copy: dark pictures fade as much as coloured ones.
+    QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 96 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QPixmap disabled = QPixmap::fromImage(image);
+    disabled.setDevicePixelRatio(normal.devicePixelRatio());
+    faded.addPixmap(disabled, QIcon::Disabled);
+    return faded;
+}
+
+// ---------------------------------------------------------------- lists that fit
+
+namespace {
+
+class ColumnFitter final : public QObject {
+public:
+    ColumnFitter(QTreeView *list, const QList<int> &textColumns) : QObject(list), m_list(list), m_columns(textColumns)
+    {
+        for (int i = 0; i < list->header()->count(); ++i)
+            m_set.push_back(list->columnWidth(i));
+        // A width the user drags becomes the least of that column.
+        connect(list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (!m_fitting && column < int(m_set.size()))
+                m_set[size_t(column)] = width;
+        });
+        list->viewport()->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QScopedValueRollback fitting(m_fitting, true);
+        int used = 0;
+        for (int i = 0; i < int(m_set.size()); ++i) {
+            if (!m_list->isColumnHidden(i))
+                used += m_set[size_t(i)];
+        }
+        int widest = 0;
+        QList<int> takers;
+        for (int c : std::as_const(m_columns)) {
+            if (c >= int(m_set.size()) || m_list->isColumnHidden(c))
+                continue;
+            if (m_set[size_t(c)] > widest) {
+                widest = m_set[size_t(c)];
+                takers.clear();
+            }
+            if (m_set[size_t(c)] == widest)
+                takers << c;
+        }
+        const int spare = std::max(0, m_list->viewport()->width() - used);
+        for (int i = 0; i < int(m_set.size()); ++i) {
+            int width = m_set[size_t(i)];
+            if (const qsizetype at = takers.indexOf(i); at >= 0)
+                width += spare / int(takers.size()) + (at == 0 ? spare % int(takers.size()) : 0);
+            if (m_list->columnWidth(i) != width)
+                m_list->setColumnWidth(i, width);
+        }
+    }
+
+    QTreeView *m_list;
+    QList<int> m_columns;
+    std::vector<int> m_set;
+    bool m_fitting = false;
+};
+
+}  // namespace
+
+void fitColumns(QTreeView *list, const QList<int> &textColumns)
+{
+    new ColumnFitter(list, textColumns);
+}
+
+// ---------------------------------------------------------------- labels
+
+void keepLabelGap(QLabel *label, QWidget *box, int gap)
+{
+    QRect l = label->geometry();
+    QRect b = box->geometry();
+    const bool beside = b.left() >= l.left() && b.top() < l.bottom() && l.top() < b.bottom();
+    if (!beside)
+        return;
+    const int right = std::min(l.right(), b.left() - gap - 1);
+    // The nearest control to the left on the same line bounds the label's growth.
+    int leftLimit = label->parentWidget() ? label->parentWidget()->contentsRect().left() + 1 : 0;
+    for (QObject *o : label->parentWidget() ? label->parentWidget()->children() : QObjectList{}) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w == label || w == box || w->isHidden())
+            continue;
+        const QRect g = w->geometry();
+        if (g.top() < l.bottom() && l.top() < g.bottom() && g.right() <= l.right() && g.left() < l.left())
+            leftLimit = std::max(leftLimit, g.right() + 1 + gap);
+    }
+    const int needed = label->wordWrap() ? 0 : label->sizeHint().width();
+    int left = std::min(l.left(), right + 1 - needed);
+    left = std::max(left, std::min(leftLimit, l.left()));
+    if (const int missing = needed - (right + 1 - left); missing > 0 && b.width() > missing) {
+        b.setLeft(b.left() + missing);
+        box->setGeometry(b);
+        l.setRight(right + missing);
+    } else {
+        l.setRight(right);
+    }
+    l.setLeft(left);
+    label->setGeometry(l);
+}
+
+// ---------------------------------------------------------------- messages and windows
+
+QString textWithPathsOnTheirLines(const QString &plain)
+{
+    // Paragraphs: the text around the paths wraps as usual; a path is a paragraph of its own
+    // that never wraps.
+    const QString wrapping = QStringLiteral("<p style=\"margin-top:0; margin-bottom:0; white-space:pre-wrap\">");
+    const QString whole = QStringLiteral("<p style=\"margin-top:0; margin-bottom:0; white-space:pre\">");
+    QString html;
+    std::optional<QString> text;  // the text paragraph being gathered
+    auto addLine = [&](const QString &line) { text = text ? *text + u'\n' + line : line; };
+    auto closeText = [&] {
+        // The parser drops a line break right after the opening tag: an empty first line needs two.
+        if (text)
+            html += wrapping + (text->startsWith(u'\n') ? QStringLiteral("\n") : QString()) + text->toHtmlEscaped()
+                    + QStringLiteral("</p>");
+        text.reset();
+    };
+    bool found = false;
+    for (const QString &line : plain.split(u'\n')) {
+        qsizetype start = -1;
+        for (qsizetype i = 0; i < line.size() && start < 0; ++i) {
+            if (line[i] == u'/' && (i == 0 || line[i - 1].isSpace() || line[i - 1] == u'"'))
+                start = i > 0 && line[i - 1] == u'"' ? i - 1 : i;
+        }
+        if (start < 0) {
+            addLine(line);
+            continue;
+        }
+        found = true;
+        qsizetype end = line.size();
+        if (line[start] == u'"') {
+            if (const qsizetype quote = line.indexOf(u'"', start + 1); quote > 0)
+                end = quote + 1;
+        }
+        // The blank that led up to the path would end its line.
+        if (QString before = line.left(start); !before.trimmed().isEmpty()) {
+            while (before.endsWith(u' '))
+                before.chop(1);
+            addLine(before);
+        }
+        closeText();
+        html += whole + line.mid(start, end - start).toHtmlEscaped() + QStringLiteral("</p>");
+        if (const QString after = line.mid(end).trimmed(); !after.isEmpty())
+            addLine(after);
+    }
+    closeText();
+    return found ? html : plain;
+}
+
+void waitUntilPlaced(QWidget *window)
+{
+    QWindow *handle = window ? window->window()->windowHandle() : nullptr;
+    if (!handle || !window->window()->isVisible())
+        return;
+    // The window manager places a new window shortly after it is shown; until then its
+    // geometry is the one asked for, not the one on the screen.
+    const QDeadlineTimer deadline(1000);
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+}
+
+QWidget *shownOwner(QWidget *w)
+{
+    QWidget *owner = w ? w->window() : nullptr;
+    while (owner && !owner->isVisible())
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    return owner;
+}
+
+int titleWidth(const QString &title)
+{
+    // Title bars use a bold font, often larger than the windows' own; the rest is the icon,
+    // the close box and the bar's margins.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(std::max(font.pointSizeF(), 10.0));
+    return QFontMetrics(font).horizontalAdvance(title) + 110;
+}
+
 void SelecionaTexto(QLineEdit *caixa)
 {
     caixa->setSelection(0, int(caixa->text().size()));
@@ -129,6 +405,7 @@ FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLeng
 {
     setFilter(filter, upper);
     installKeyHandling(this);
+    showTextFromStart(this);
 }
 
 QString FieldEdit::admitted(const QString &typed) const
@@ -284,6 +561,7 @@ DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
     installKeyHandling(this);
+    showTextFromStart(this);
 }
 
 bool DateEdit::isBlank() const
@@ -302,6 +580,18 @@ void DateEdit::setKeyHandling(bool on)
         installKeyHandling(this);
     else
         removeKeyHandling(this);
+}
+
+void FieldEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    startShownOnLeave(this, e);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    startShownOnLeave(this, e);
 }
 
 void DateEdit::focusInEvent(QFocusEvent *e)
@@ -408,14 +698,40 @@ void VDialog::bindKey(Qt::Key key, std::function<void()> action)
 
 void VDialog::centreOnOwner()
 {
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner || !owner->isVisible())
-        return;
     // Own geometry first: a dialog laid out in code may not have its final size yet.
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
+    widenForTitle();
+    const QWidget *owner = shownOwner(parentWidget());
+    if (!owner)
+        return;
     const QRect area = owner->frameGeometry();
     move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+void VDialog::widenForTitle()
+{
+    const int extra = titleWidth(windowTitle()) - width();
+    if (windowTitle().isEmpty() || extra <= 0)
+        return;
+    const bool fixed = minimumWidth() == maximumWidth();
+    if (fixed)
+        setFixedWidth(width() + extra);
+    else
+        resize(width() + extra, height());
+    if (layout())
+        return;
+    for (QObject *o : children()) {
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
+            w->move(w->x() + extra / 2, w->y());
+    }
+}
+
+void VDialog::showEvent(QShowEvent *e)
+{
+    // The control Enter acts on shows its focus frame at once, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(e);
 }
 
 int VDialog::runModal()

@@ -12,7 +12,11 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QEventLoop;
+class QIcon;
+class QLabel;
+class QTreeView;
 
 namespace velkor {
 
@@ -55,6 +59,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
@@ -85,12 +90,53 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void selectOrStart();
 };
+
+// A box shows its text from the first character whenever the program fills it (and FieldEdit
+// and DateEdit also when the focus leaves them): a long stored name never shows only its end.
+void showTextFromStart(QLineEdit *box);
+
+// Entry fields look read-only while a window browses and editable while it edits: the property
+// "browsing" on each box, list and masked field under container, and the palette that goes
+// with it (the window's grey with black text, or the field's own colour).
+void setBrowsingLook(QWidget *container, bool browsing);
+// The background a field has while editing (the usual one when never set).
+void setFieldColour(QWidget *field, const QColor &colour);
+
+// A list whose columns leave part of it empty gives the rest to the widest of the named
+// columns (equally among the widest when several are as wide), again whenever the list
+// changes size; the set widths stay as the least.
+void fitColumns(QTreeView *list, const QList<int> &textColumns);
+
+// An icon whose disabled look is a faded grey of its picture, whatever its colours.
+QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size);
+
+// A label beside its box keeps a gap from it and room for its text: its right edge stays
+// `gap` pixels before the box, it grows to the left up to the nearest control there, and only
+// where that is not enough does the box start further right (its right edge kept).
+void keepLabelGap(QLabel *label, QWidget *box, int gap);
+
+// A message's text as rich text in which a file path (from a "/" at a word's start to its
+// closing quote or the end of its line) stands whole on a line of its own.
+QString textWithPathsOnTheirLines(const QString &plain);
+
+// Waits until a window that was just shown has been placed on the screen (at most a second),
+// so that what is centred on it is centred on its real place. Events other than the user's
+// are processed meanwhile.
+void waitUntilPlaced(QWidget *window);
+
+// The window a dialog over w is centred on: w's window, or while that is not shown yet the
+// nearest shown window it belongs to; nullptr when none is shown.
+QWidget *shownOwner(QWidget *w);
+
+// The width a window needs for its title bar to show the whole title.
+int titleWidth(const QString &title);
 
 // Enter moves to the next field; Up, or Left at the start of the text, to the previous one.
 // backKeys false: Enter only.
@@ -118,6 +164,9 @@ public:
     // while it is hidden.
     int runModal();
     void centreOnOwner();
+    // At least as wide as the title bar needs for the whole title; a dialog laid out by hand
+    // keeps its controls centred in the added width.
+    void widenForTitle();
     bool isRunning() const { return m_loop != nullptr; }
 
     // A function key (with or without Shift) that clicks the button under the rule.
@@ -137,6 +186,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
     // The window's close box; by default the window closes as by Esc's button, else rejects.
     virtual void closeBox();
 

@@ -43,6 +43,31 @@ ResultSet listItems(Database &db, const QString &body, qint32 worksheet)
                     {body, worksheet});
 }
 
+void forEachListedItem(Database &db, const QString &body, qint32 worksheet, const QStringList &columns,
+                       const std::function<void(qint32 code, QStringList &texts)> &row)
+{
+    // Only names of the schema reach the statement; the others read as an empty text.
+    const TableDef &itens = tableItens();
+    QString select = QStringLiteral("SELECT CodigoItem");
+    QList<int> at;  // where each asked column stands in the result; -1 none
+    int next = 1;
+    for (const QString &c : columns) {
+        const int i = itens.indexOf(c);
+        at << (i < 0 ? -1 : next++);
+        if (i >= 0)
+            select += QStringLiteral(", ") + itens.columnName(i);
+    }
+    select += QStringLiteral(" FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem");
+    Statement statement = db.prepare(select);
+    QStringList texts;
+    statement.forEachRow({body, worksheet}, [&](const Record &r) {
+        texts.clear();
+        for (const int i : std::as_const(at))
+            texts << (i < 0 ? QString() : r.at(i).toString());
+        row(qint32(r.at(0).toLongLong()), texts);
+    });
+}
+
 ResultSet loadItem(Database &db, const ItemRef &item)
 {
     return db.query(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?",

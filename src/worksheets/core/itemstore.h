@@ -9,6 +9,7 @@
 
 #include "columnvalue.h"
 
+#include <functional>
 #include <optional>
 
 namespace velkor::items {
@@ -39,6 +40,11 @@ bool valueIsZero(QStringView text);
 
 // The worksheet's items in item-code order.
 ResultSet listItems(Database &db, const QString &body, qint32 worksheet);
+// The given columns of the worksheet's items as texts (NULL as ""), in item-code order, each
+// row handed over as it is read, so that a list of 10,000 persons never holds every column of
+// them at once. Names that are no column of Itens give empty texts.
+void forEachListedItem(Database &db, const QString &body, qint32 worksheet, const QStringList &columns,
+                       const std::function<void(qint32 code, QStringList &texts)> &row);
 // One item; empty when it is gone.
 ResultSet loadItem(Database &db, const ItemRef &item);
 // The item's amendment dates as "dd/mm/yyyy", in the order they were stored.

@@ -106,9 +106,11 @@ void ReformItemKind::decorate(ItemWindow &w) const
 {
     auto *label = new QLabel(heading, w.panel());
     label->setObjectName(QStringLiteral("LblDataAto"));
-    setTwipsGeometry(label, 8880, 135, 2850, 255);
+    setTwipsGeometry(label, 90, 585, 2850, 255);
 }
 
+// The boxes stand in the order the Tab key visits them: the person, then three columns (the act
+// dates, the amendment dates, the registration).
 std::vector<ItemField> reformFields(const QString &nameLabel, const QString &firstAct, const QString &secondAct)
 {
     return {
@@ -116,20 +118,19 @@ std::vector<ItemField> reformFields(const QString &nameLabel, const QString &fir
                       CharFilter::Letters, true, true),
         textItemField("TxtDocumento", "NumeroDocumento", {7430, 120, 1305, 0}, QStringLiteral("&Pis/Pasep"),
                       {6560, 135, 840, 255}, 25, CharFilter::Digits, false, false),
-        dateItemField("MskDataAto", "DataUm", {10530, 570, 1185, 0}, firstAct, {8880, 585, 1620, 255}),
-        dateItemField("MskDataTransferencia", "DataDois", {10530, 1020, 1185, 0}, secondAct,
-                      {8880, 1035, 1620, 255}),
-        textItemField("TxtFundamento", "FundamentoLegal", {4890, 570, 3900, 0}, QStringLiteral("&Fundamento Legal"),
-                      {2760, 585, 2100, 255}, 50, CharFilter::FreeText, false, true),
-        textItemField("TxtProcesso", "Processo", {4890, 1020, 2040, 0}, QStringLiteral("Pr&ocesso"),
-                      {2760, 1035, 2100, 255}, 30, CharFilter::FreeText, true, true),
-        textItemField("TxtNumeroRegistro", "NumeroRegistro", {4890, 1470, 1215, 0},
-                      QStringLiteral("&Número/Ano do registro"), {2760, 1485, 2100, 255}, 5, CharFilter::Digits,
+        dateItemField("MskDataAto", "DataUm", {1740, 1020, 1185, 0}, firstAct, {90, 1035, 1620, 255}),
+        dateItemField("MskDataTransferencia", "DataDois", {1740, 1470, 1185, 0}, secondAct, {90, 1485, 1620, 255}),
+        textItemField("TxtFundamento", "FundamentoLegal", {7830, 570, 3900, 0}, QStringLiteral("&Fundamento Legal"),
+                      {5700, 585, 2100, 255}, 50, CharFilter::FreeText, false, true),
+        textItemField("TxtProcesso", "Processo", {7830, 1020, 2040, 0}, QStringLiteral("Pr&ocesso"),
+                      {5700, 1035, 2100, 255}, 30, CharFilter::FreeText, true, true),
+        textItemField("TxtNumeroRegistro", "NumeroRegistro", {7830, 1470, 1215, 0},
+                      QStringLiteral("&Número/Ano do registro"), {5700, 1485, 2100, 255}, 5, CharFilter::Digits,
                       false, false),
-        textItemField("TxtAnoRegistro", "AnoRegistro", {6210, 1470, 645, 0}, QStringLiteral("/"),
-                      {6105, 1485, 105, 255}, 4, CharFilter::Digits, false, false),
-        textItemField("TxtObservacao", "Observacao", {7890, 1470, 3840, 0}, QStringLiteral("O&bservação"),
-                      {6930, 1485, 930, 255}, 50, CharFilter::FreeText, true, true),
+        textItemField("TxtAnoRegistro", "AnoRegistro", {9150, 1470, 645, 0}, QStringLiteral("/"),
+                      {9045, 1485, 105, 255}, 4, CharFilter::Digits, false, false),
+        textItemField("TxtObservacao", "Observacao", {7830, 1920, 3840, 0}, QStringLiteral("O&bservação"),
+                      {5700, 1935, 2100, 255}, 50, CharFilter::FreeText, true, true),
     };
 }
 
@@ -146,7 +147,7 @@ ReformItemKind reformItem(QChar code, const char *window, const QString &caption
                  {QStringLiteral("Pis/Pasep"), 1500, QStringLiteral("NumeroDocumento"), 0}};
     k.amendments.present = true;
     k.amendments.sorted = false;
-    k.amendments.frame = {90, 570, 2565, 1215};
+    k.amendments.frame = {3045, 570, 2565, 1215};
     k.amendments.rangeMessage = QStringLiteral("'Data da Apostila Retificatória' está incorreta.");
     k.amendments.formMessage = k.amendments.rangeMessage + u'\n' + FourDigits;
     k.tabOrder = {QStringLiteral("TxtNome"),           QStringLiteral("TxtDocumento"),

@@ -1,16 +1,13 @@
 #include "terminationmodel.h"
 
-#include "common/collation.h"
 #include "common/dates.h"
 #include "worksheets/core/terminationstore.h"
 
-#include <algorithm>
-#include <numeric>
 
 namespace velkor {
 
 TerminationModel::TerminationModel(QStringList captions, QObject *parent)
-    : QAbstractTableModel(parent), m_captions(std::move(captions))
+    : SortedRowsModel(parent), m_captions(std::move(captions))
 {
 }
 
@@ -92,33 +89,13 @@ QVariant TerminationModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void TerminationModel::sort(int column, Qt::SortOrder order)
+void TerminationModel::reorder(const std::vector<int> &byOld)
 {
-    if (column < 0 || column >= ColumnCount)
-        return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> byOld(m_rows.size());
-    std::iota(byOld.begin(), byOld.end(), 0);
-    const auto col = size_t(column);
-    std::stable_sort(byOld.begin(), byOld.end(), [&](int a, int b) {
-        const int c = comparePtBr(m_rows[size_t(a)].cells[col], m_rows[size_t(b)].cells[col]);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    std::vector<int> newPlace(m_rows.size());
-    for (size_t i = 0; i < byOld.size(); ++i) {
-        sorted.push_back(std::move(m_rows[size_t(byOld[i])]));
-        newPlace[size_t(byOld[i])] = int(i);
-    }
+    for (const int old : byOld)
+        sorted.push_back(std::move(m_rows[size_t(old)]));
     m_rows = std::move(sorted);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &i : before)
-        after << index(newPlace[size_t(i.row())], i.column());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace velkor

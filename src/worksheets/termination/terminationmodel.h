@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/database.h"
+#include "worksheets/rowsmodel.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 #include <array>
@@ -12,7 +12,7 @@ namespace velkor {
 
 // The rows of a termination list: fourteen text columns per termination, with the codes of
 // its worksheet and item kept beside them.
-class TerminationModel final : public QAbstractTableModel {
+class TerminationModel final : public SortedRowsModel {
     Q_OBJECT
 public:
     enum Column {
@@ -55,8 +55,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // By the column's text as a Portuguese reader orders it; equal texts keep their order.
-    void sort(int column, Qt::SortOrder order) override;
+
+protected:
+    QString sortText(int row, int column) const override { return m_rows[size_t(row)].cells[size_t(column)]; }
+    void reorder(const std::vector<int> &byOld) override;
 
 private:
     QStringList m_captions;

@@ -91,6 +91,8 @@ void TerminationWindow::buildLayout()
         m_list->setColumnWidth(i, tw(width));
         m_list->setColumnHidden(i, width == 0);
     }
+    fitColumns(m_list, {Col::Nome, Col::Cargo, Col::Observacao, Col::Elaborador, Col::Responsavel, Col::Departamento,
+                        Col::ProcessoInterno});
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int c) { sortByColumn(c); });
     // A click or a move of the keyboard shows the new current row.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -110,6 +112,7 @@ void TerminationWindow::buildLayout()
     m_panel->setPalette(shown);
     buildFields();
     m_panel->setEnabled(false);
+    setBrowsingLook(m_panel, true);
 
     buildButtons();
     clearAutoDefaults(this);
@@ -304,9 +307,7 @@ int TerminationWindow::currentRow() const
 void TerminationWindow::selectOnly(int row)
 {
     QScopedValueRollback quiet(m_quiet, true);
-    const QModelIndex i = m_model->index(row, 0);
-    m_list->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_list->scrollTo(i);
+    selectOnlyRow(m_list, row);
 }
 
 // Shows the current row from the list alone.
@@ -367,6 +368,7 @@ void TerminationWindow::enterEditing()
     m_editing = true;
     m_list->setEnabled(false);
     m_panel->setEnabled(true);
+    setBrowsingLook(m_panel, false);
     for (QAbstractButton *b : {m_incluir, m_alterar, m_excluir, m_imprimir, m_sair})
         b->hide();
     m_ok->show();
@@ -383,6 +385,7 @@ void TerminationWindow::enterBrowsing()
         b->show();
     setEscapeButton(m_sair);
     m_panel->setEnabled(false);
+    setBrowsingLook(m_panel, true);
     m_list->setEnabled(true);
 }
 

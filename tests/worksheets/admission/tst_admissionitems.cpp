@@ -41,7 +41,7 @@ class TestAdmissionItems : public Suite {
     {
         return find<T>(m_w.get(), name);
     }
-    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    QTreeView *list() const { return get<QTreeView>("LvwItens"); }
     void open(const ItemKind &kind, qint32 worksheet, const ItemHandOver &handOver = {})
     {
         test::openItemWindow(m_w, kind, QStringLiteral("L"), worksheet, handOver);
@@ -166,7 +166,7 @@ private slots:
         test::addItem(Body, 1, 2, 5, QStringLiteral("BIA"), PisB, QStringLiteral("10/05/2011"));
         test::addItem(Body, 3, 1, 7, QStringLiteral("CAIO"), PisC);
         open(concursoItemKind(), 1);
-        QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("    12"));
+        QCOMPARE(test::cellText(list(), 0, 0), QStringLiteral("    12"));
         QCOMPARE(get<QLineEdit>("TxtClassificacao")->text(), QStringLiteral("12"));
 
         press(Qt::Key_F2);
@@ -186,16 +186,16 @@ private slots:
         set("TxtClassificacao", QStringLiteral("007"));
         press(Qt::Key_F2);
         QCOMPARE(stored(1).last(), (StoredItem{3, 7, QStringLiteral("DUDA")}));
-        QCOMPARE(list()->topLevelItem(2)->text(0), QStringLiteral("     7"));
+        QCOMPARE(test::cellText(list(), 2, 0), QStringLiteral("     7"));
         QVERIFY(m_w->isEditing());
 
         // A change keeps its own classification but may not take another item's.
         press(Qt::Key_Escape);
-        list()->setCurrentItem(list()->topLevelItem(1));
+        test::selectRow(list(), 1);
         press(Qt::Key_F3);
         press(Qt::Key_F2);
         QCOMPARE(stored(1)[1], (StoredItem{2, 5, QStringLiteral("BIA")}));
-        list()->setCurrentItem(list()->topLevelItem(1));
+        test::selectRow(list(), 1);
         press(Qt::Key_F3);
         set("TxtClassificacao", QStringLiteral("0012"));
         m_services.messages.expect(Taken);
@@ -203,11 +203,10 @@ private slots:
         set("TxtClassificacao", QStringLiteral("0013"));
         press(Qt::Key_F2);
         QCOMPARE(stored(1)[1], (StoredItem{2, 13, QStringLiteral("BIA")}));
-        QCOMPARE(list()->topLevelItem(1)->text(0), QStringLiteral("    13"));
+        QCOMPARE(test::cellText(list(), 1, 0), QStringLiteral("    13"));
 
         // Deleting keeps the others' classifications and codes.
-        list()->clearSelection();
-        list()->topLevelItem(0)->setSelected(true);
+        test::selectRow(list(), 0);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         press(Qt::Key_F4);
         QCOMPARE(stored(1), (QList<StoredItem>{{2, 13, QStringLiteral("BIA")}, {3, 7, QStringLiteral("DUDA")}}));
@@ -300,6 +299,54 @@ private slots:
         QCOMPARE(get<QAbstractButton>("CmdSair")->text(), QStringLiteral("Esc - &Sair"));
     }
 
+    // Sorting moves the rows, not the current one: it stays current and shown; a new item takes
+    // its sorted place, current and alone selected; a deletion takes the rows selected where
+    // they now stand.
+    void sortedListKeepsItsCurrentRowAndSelection()
+    {
+        test::addItem(Body, 1, 1, 2, QStringLiteral("ANA"), PisA);
+        test::addItem(Body, 1, 2, 10, QStringLiteral("BIA"), PisB);
+        test::addItem(Body, 1, 3, 1, QStringLiteral("CAIO"), PisC);
+        open(concursoItemKind(), 1);
+        test::clickRow(list(), 1);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"BIA"_s);
+        auto clickHead = [this](int column) {
+            QTest::mouseClick(list()->header()->viewport(), Qt::LeftButton, {},
+                              QPoint(list()->header()->sectionViewportPosition(column) + 5, 5));
+        };
+        clickHead(1);
+        clickHead(1);  // names descending
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"BIA"_s, u"ANA"_s}));
+        clickHead(0);  // classification ascending
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"ANA"_s, u"BIA"_s}));
+        QCOMPARE(test::currentRow(list()), 2);
+        QCOMPARE(test::selectedRowCount(list()), 1);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"BIA"_s);
+
+        press(Qt::Key_F2);
+        set("TxtClassificacao", QStringLiteral("3"));
+        set("TxtNome", QStringLiteral("DUDA"));
+        set("TxtDocumento", PisD);
+        set("MskAdmissao", QStringLiteral("10/05/2011"));
+        press(Qt::Key_F2);
+        QCOMPARE(stored(1).size(), 4);
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"CAIO"_s, u"ANA"_s, u"DUDA"_s, u"BIA"_s}));
+        QCOMPARE(test::currentRow(list()), 2);
+        QCOMPARE(test::selectedRowCount(list()), 1);
+        press(Qt::Key_Escape);
+        QCOMPARE(get<QLineEdit>("TxtNome")->text(), u"DUDA"_s);
+
+        // CAIO and BIA, first and last as the list now stands.
+        list()->selectionModel()->select(list()->model()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list()->selectionModel()->select(list()->model()->index(3, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(stored(1), (QList<StoredItem>{{1, 2, QStringLiteral("ANA")}, {4, 3, QStringLiteral("DUDA")}}));
+        QCOMPARE(columnTexts(list(), 1), (QStringList{u"ANA"_s, u"DUDA"_s}));
+    }
+
     // ------------------------------------------------------------ temporary-admission items
 
     void deletionRenumbersAndNewItemsEnterAtZero()
@@ -320,8 +367,7 @@ private slots:
         QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoPlanilha = 2 AND DataDois IS NULL"), 3);
         press(Qt::Key_Escape);
 
-        list()->clearSelection();
-        list()->topLevelItem(1)->setSelected(true);
+        test::selectRow(list(), 1);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         press(Qt::Key_F4);
         QCOMPARE(stored(2), (QList<StoredItem>{{1, 1, names[0]}, {3, 2, names[2]}}));

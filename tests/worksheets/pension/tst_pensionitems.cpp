@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(d.window->objectName(), name);
         QCOMPARE(d.get<QGroupBox>("Frame1")->title(), frame);
         QVERIFY(d.window->windowTitle().isEmpty());
-        QCOMPARE(d.list()->headerItem()->text(1), QStringLiteral("Nome"));
+        QCOMPARE(d.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
         QCOMPARE(d.list()->columnWidth(0), tw(900));
         QCOMPARE(d.get<FieldEdit>("TxtNome")->maxLength(), 60);
         QCOMPARE(d.get<FieldEdit>("TxtDocumento")->maxLength(), 25);
@@ -175,8 +175,7 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             test::addItem(Body, 1, i, i, QStringLiteral("P%1").arg(i), PisA, QStringLiteral("01/01/2010"));
         open(u'3');
-        d.list()->clearSelection();
-        d.list()->setCurrentItem(d.list()->topLevelItem(1));
+        test::selectRow(d.list(), 1);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         ItemDriver::press(Qt::Key_F4);
         QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoItem = 1 AND OrdemClassificacao = '1' "
@@ -191,7 +190,7 @@ private slots:
         ItemDriver::press(Qt::Key_F2);
         QCOMPARE(test::storedItem(Body, 1, 4).number(u"OrdemClassificacao"), 3);
         QCOMPARE(d.column(0).last(), QStringLiteral("     3"));
-        QCOMPARE(d.list()->selectedItems().size(), 1);
+        QCOMPARE(test::selectedRowCount(d.list()), 1);
     }
 
     // A change writes its six columns and keeps the order and OutrosBeneficiarios; the

@@ -77,10 +77,8 @@ private slots:
             QCOMPARE(find<QGroupBox>(&list, "Frame1")->title(), frame);
             QCOMPARE(find(&list, "CmdSair")->property("hint").toString(), leaveHint);
             QTreeWidget *rows = list.list();
-            QList<int> widths;
-            for (int i = 0; i < 5; ++i)
-                widths << rows->columnWidth(i);
-            QCOMPARE(widths, QList<int>({tw(1000), tw(2500), tw(2500), tw(2500), tw(2000)}));
+            QCOMPARE(rows->columnWidth(0), tw(1000));
+            QVERIFY(columnsAtLeast(rows, {tw(1000), tw(2500), tw(2500), tw(2500), tw(2000)}));
             // In the order of the exercise's text, right-aligned in four places from the first fill on.
             QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2013"), QStringLiteral(" 812")}));
             QCOMPARE(list.rowKey(rows->topLevelItem(0)), QString(QStringLiteral("X0000000001") + kind + u'1'));

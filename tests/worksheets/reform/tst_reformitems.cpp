@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(d.window->objectName(), name);
         QVERIFY(d.window->windowTitle().isEmpty());
         QCOMPARE(d.get<QGroupBox>("Frame1")->title(), frame);
-        QCOMPARE(d.list()->headerItem()->text(1), nameColumn);
+        QCOMPARE(d.list()->model()->headerData(1, Qt::Horizontal).toString(), nameColumn);
         QCOMPARE(d.get("TxtFundamento")->toolTip(), fundamentoTip);
         QCOMPARE(d.get("MskDataAto")->toolTip(), QStringLiteral("Informe o ano da Data do Ato com quatro dígitos"));
         QVERIFY(d.get("MskDataTransferencia")->toolTip().isEmpty());
@@ -323,8 +323,7 @@ private slots:
             test::addItem(Body, sheet, i, i, QStringLiteral("P%1").arg(i), PisA, QStringLiteral("01/01/2010"),
                           {QStringLiteral("02/01/2010")});
         open(kind);
-        d.list()->clearSelection();
-        d.list()->setCurrentItem(d.list()->topLevelItem(1));
+        test::selectRow(d.list(), 1);
         m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
         ItemDriver::press(Qt::Key_F4);
         QVERIFY(storedDates(sheet, 2).isEmpty());
@@ -356,7 +355,7 @@ private slots:
         QCOMPARE(r.number(u"OrdemClassificacao"), 8);
         QVERIFY(r.isNull(u"DataDois"));
         QCOMPARE(d.column(0).last(), QStringLiteral("     8"));
-        QCOMPARE(d.list()->selectedItems().size(), 1);
+        QCOMPARE(test::selectedRowCount(d.list()), 1);
     }
 
     // Another body holding the same worksheet and item codes with that number still counts.

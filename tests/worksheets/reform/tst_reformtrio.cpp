@@ -76,7 +76,7 @@ private slots:
             QCOMPARE(find<QAbstractButton>(&list, "CmdLancamentos")->text(), open);
             QTreeWidget *rows = list.list();
             QCOMPARE(rows->columnWidth(0), tw(1100));
-            QCOMPARE(rows->columnWidth(4), tw(2000));
+            QVERIFY(rows->columnWidth(4) >= tw(2000));
             QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2010"), QStringLiteral("2012")}));
             QCOMPARE(list.rowKey(rows->topLevelItem(1)), QString(QStringLiteral("X000000000") + u'1' + kind + u"12"));
             // Tab order: the change button first, the list last.

@@ -1,4 +1,5 @@
 #include "itemdriver.h"
+#include "listrows.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/itemwindow.h"
 #include "worksheets/retirement/itemwindows.h"
@@ -9,7 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace velkor;
@@ -50,7 +51,7 @@ class TestItemWindow : public QObject {
     {
         return child<T>(m_w.get(), name);
     }
-    QTreeWidget *list() const { return get<QTreeWidget>("LvwItens"); }
+    QTreeView *list() const { return get<QTreeView>("LvwItens"); }
     QListWidget *amendments() const { return get<QListWidget>("LstApostilas"); }
     bool visible(const char *name) const { return get(name)->isVisible(); }
     bool enabled(const char *name) const { return get(name)->isEnabled(); }
@@ -97,8 +98,8 @@ private slots:
     void openingOnANewWorksheet()
     {
         open(u'1', QStringLiteral("I"));
-        QCOMPARE(list()->topLevelItemCount(), 0);
-        QCOMPARE(list()->headerItem()->text(0), QStringLiteral("Ordem"));
+        QCOMPARE(test::rowCount(list()), 0);
+        QCOMPARE(list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ordem"));
         QVERIFY(!enabled("CmdAlterar"));
         QVERIFY(!enabled("CmdExcluir"));
         QVERIFY(!enabled("PnlItens"));
@@ -114,9 +115,14 @@ private slots:
         // Laid out from the twips of the design, 15 to a pixel.
         QCOMPARE(m_w->size(), QSize(tw(12000), tw(7785)));
         QCOMPARE(list()->geometry(), QRect(tw(60), tw(330), tw(11805), tw(4635)));
-        QCOMPARE(list()->columnWidth(1), tw(4000));
+        QCOMPARE(list()->columnWidth(0), tw(900));
+        QVERIFY(list()->columnWidth(1) >= tw(4000));
         QCOMPARE(get("PnlItens")->geometry(), QRect(tw(90), tw(5010), tw(11775), tw(1845)));
-        QCOMPARE(get("TxtNome")->geometry(), QRect(tw(1590), tw(120), tw(5415), tw(285)));
+        // The name box gives its label the few pixels the label's text needs; its right edge stays.
+        const QRect nome = get("TxtNome")->geometry();
+        QCOMPARE(nome.right(), QRect(tw(1590), tw(120), tw(5415), tw(285)).right());
+        QVERIFY(nome.left() >= tw(1590) && nome.left() <= tw(1590) + 4);
+        QCOMPARE(nome.top(), tw(120));
         QCOMPARE(get("CmdExcluir")->geometry(), QRect(tw(3720), tw(6930), tw(1800), tw(765)));
         press(Qt::Key_F3);
         press(Qt::Key_F4);
@@ -149,7 +155,7 @@ private slots:
         QCOMPARE(rowTexts(0), (QStringList{QStringLiteral("     3"), QStringLiteral("     7")}));
         QCOMPARE(rowTexts(1), (QStringList{QStringLiteral("ANA"), QStringLiteral("BRUNA")}));
         QCOMPARE(rowTexts(2), (QStringList{PisA, PisB}));
-        QCOMPARE(list()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("X1"));
+        QCOMPARE(list()->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("X1"));
         QVERIFY(enabled("CmdAlterar") && enabled("CmdExcluir"));
         QCOMPARE(get<QLineEdit>("TxtNome")->text(), QStringLiteral("ANA"));
         QCOMPARE(get<DateEdit>("MskDataAto")->maskText(), QStringLiteral("__/__/____"));
@@ -584,8 +590,8 @@ private slots:
             QCOMPARE(get<QLineEdit>("TxtNome")->text(), QString());
             QVERIFY(listed().isEmpty());
             // The new row is the only selected one.
-            QCOMPARE(list()->selectedItems().size(), 1);
-            QCOMPARE(list()->currentItem(), list()->topLevelItem(i));
+            QCOMPARE(test::selectedRowCount(list()), 1);
+            QCOMPARE(test::currentRow(list()), i);
         }
         QCOMPARE(state().CodigoItemAtual, 3);
         QCOMPARE(stored(), (QList<Item>{{1, 1, names[0]}, {2, 2, names[1]}, {3, 3, names[2]}}));
@@ -606,7 +612,7 @@ private slots:
         QVERIFY(items::amendmentDates(state().db(), {Body, 1, 2}).isEmpty());
         QCOMPARE(rowTexts(0), (QStringList{QStringLiteral("     1"), QStringLiteral("     2")}));
         // The first row is selected and shown afterwards.
-        QCOMPARE(list()->currentItem(), list()->topLevelItem(0));
+        QCOMPARE(test::currentRow(list()), 0);
         QCOMPARE(get<QLineEdit>("TxtNome")->text(), QStringLiteral("ANA"));
         QCOMPARE(listed(), QStringList{QStringLiteral("01/01/2011")});
 

@@ -343,6 +343,8 @@ private slots:
             QVERIFY2(b.left() - l.right() - 1 >= 4, qPrintable(name));
             if (!label->wordWrap())
                 QVERIFY2(l.width() >= label->sizeHint().width(), qPrintable(name));
+            else
+                QVERIFY2(label->heightForWidth(l.width()) <= l.height(), qPrintable(name));
             for (QWidget *other : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (other != label && other->isVisible())
                     QVERIFY2(!other->geometry().intersects(l), qPrintable(name + u' ' + other->objectName()));

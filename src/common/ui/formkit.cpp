@@ -270,6 +270,9 @@ void fitColumns(QTreeView *list, const QList<int> &textColumns)
 
 // ---------------------------------------------------------------- labels
 
+// Below this a caption is harder to read than on one more line.
+constexpr qreal MinWrappedPointSize = 6.5;
+
 void keepLabelGap(QLabel *label, QWidget *box, int gap)
 {
     QRect l = label->geometry();
@@ -288,7 +291,24 @@ void keepLabelGap(QLabel *label, QWidget *box, int gap)
         if (g.top() < l.bottom() && l.top() < g.bottom() && g.right() <= l.right() && g.left() < l.left())
             leftLimit = std::max(leftLimit, g.right() + 1 + gap);
     }
-    const int needed = label->wordWrap() ? 0 : label->sizeHint().width();
+    if (label->wordWrap()) {
+        // A caption on several lines keeps the lines its box was drawn for: it takes the room
+        // to its left first, then a smaller type.
+        auto fits = [&](int left) { return label->heightForWidth(right + 1 - left) <= l.height(); };
+        int left = l.left();
+        while (!fits(left) && left > leftLimit)
+            --left;
+        QFont font = label->font();
+        while (!fits(left) && font.pointSizeF() > MinWrappedPointSize) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            label->setFont(font);
+        }
+        l.setLeft(left);
+        l.setRight(right);
+        label->setGeometry(l);
+        return;
+    }
+    const int needed = label->sizeHint().width();
     int left = std::min(l.left(), right + 1 - needed);
     left = std::max(left, std::min(leftLimit, l.left()));
     if (const int missing = needed - (right + 1 - left); missing > 0 && b.width() > missing) {

@@ -119,7 +119,8 @@ QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size);
 
 // A label beside its box keeps a gap from it and room for its text: its right edge stays
 // `gap` pixels before the box, it grows to the left up to the nearest control there, and only
-// where that is not enough does the box start further right (its right edge kept).
+// where that is not enough does the box start further right (its right edge kept). A caption
+// on several lines keeps its box's height: it grows to the left, then takes a smaller type.
 void keepLabelGap(QLabel *label, QWidget *box, int gap);
 
 // A message's text as rich text in which a file path (from a "/" at a word's start to its

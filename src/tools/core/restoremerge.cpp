@@ -144,6 +144,7 @@ QString firstBadRow(Database &db, const SourceColumns &cols, const TableDef &t, 
 {
     QStringList shown;
     QStringList flags;
+    QStringList oks;
     std::vector<const Rule *> checked;
     for (const auto &key : keys)
         shown << quoted(key.first);
@@ -155,14 +156,18 @@ QString firstBadRow(Database &db, const SourceColumns &cols, const TableDef &t, 
         if (r.nullable)
             ok = QStringLiteral("(%1 IS NULL OR %2)").arg(c, ok);
         flags << QStringLiteral("(IFNULL(%1, 0) = 0)").arg(ok);
+        oks << ok;
         shown << c;
         checked.push_back(&r);
     }
     if (checked.empty())
         return QString();
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT 1")
+    // Every row is tested as a CASE condition, where AND and OR stop at the first answer; computed
+    // as values, every branch of every rule would run for every row (twice as slow). A rule that
+    // gives NULL fails, as in the flags.
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE CASE WHEN %4 THEN 0 ELSE 1 END LIMIT 1")
                             .arg(shown.join(QStringLiteral(", ")), flags.join(QStringLiteral(", ")), sourceTable(t),
-                                 flags.join(QStringLiteral(" OR ")));
+                                 oks.join(QStringLiteral(" AND ")));
     const ResultSet bad = db.query(sql);
     if (bad.isEmpty())
         return QString();

@@ -239,7 +239,6 @@ void Statement::bind(const QVariantList &params)
 
 int Statement::execute(const QVariantList &params)
 {
-    m_db->checkTransaction();
     bind(params);
     return step();
 }

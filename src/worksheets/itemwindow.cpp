@@ -181,7 +181,7 @@ void ItemWindow::buildLayout()
     }
     if (m_kind.amendments.present)
         buildAmendmentFrame();
-    showBrowsing(true);
+    setBrowsing(m_panel, true);
 
     buildButtons();
     for (QObject *o : m_frame->children()) {
@@ -290,7 +290,7 @@ void ItemWindow::loadItems()
         std::vector<QString> texts;
         forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
             codes.push_back(code);
-            for (QString &t : rowTexts([&](const QString &column) { return cells.value(columns.indexOf(column)); }))
+            for (QString &t : rowTexts(std::move(cells)))
                 texts.push_back(std::move(t));
         });
         m_rows->setRows(std::move(codes), std::move(texts));
@@ -302,19 +302,21 @@ void ItemWindow::loadItems()
 
 int ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
 {
-    m_rows->append(code, rowTexts(cell));
+    QStringList cells;
+    for (const ItemListColumn &c : m_kind.columns)
+        cells << cell(c.column);
+    m_rows->append(code, rowTexts(std::move(cells)));
     m_sort.apply(m_list);
     return m_rows->rowOf(code);
 }
 
-QStringList ItemWindow::rowTexts(const std::function<QString(const QString &)> &cell) const
+QStringList ItemWindow::rowTexts(QStringList cells) const
 {
-    QStringList texts;
-    for (const ItemListColumn &c : m_kind.columns) {
-        const QString text = cell(c.column);
-        texts << (c.alignWidth > 0 ? formatOrderNumber(text, c.alignWidth) : text);
+    for (int i = 0; i < int(m_kind.columns.size()) && i < cells.size(); ++i) {
+        if (const int width = m_kind.columns[size_t(i)].alignWidth; width > 0)
+            cells[i] = formatOrderNumber(cells[i], width);
     }
-    return texts;
+    return cells;
 }
 
 void ItemWindow::selectOnly(int row)
@@ -381,17 +383,11 @@ void ItemWindow::clearFields()
         m_lstApostilas->clear();
 }
 
-void ItemWindow::showBrowsing(bool browsing)
-{
-    m_panel->setEnabled(!browsing);
-    setBrowsingLook(m_panel, browsing);
-}
-
 void ItemWindow::enterEditing()
 {
     m_editing = true;
     m_list->setEnabled(false);
-    showBrowsing(false);
+    setBrowsing(m_panel, false);
     m_ok->show();
     m_voltar->show();
     m_incluir->hide();
@@ -438,7 +434,7 @@ void ItemWindow::CmdVoltar_Click()
     setEscapeButton(m_sair);
     m_list->setEnabled(true);
     m_list->setFocus();
-    showBrowsing(true);
+    setBrowsing(m_panel, true);
     LvwItens_Click();
 }
 

@@ -72,13 +72,13 @@ private:
     void buildButtons();
     void applyTabOrder();
     void loadItems();
-    QStringList rowTexts(const std::function<QString(const QString &)> &cell) const;
+    // A row's texts as the list shows them, from its cells in the order of the list's columns.
+    QStringList rowTexts(QStringList cells) const;
     // Adds a row and sorts as the list stands; returns the row's place.
     int addRow(qint32 code, const std::function<QString(const QString &)> &cell);
     void selectOnly(int row);
     int currentRow() const;
     qint32 currentCode() const;
-    void showBrowsing(bool browsing);
 
     void LvwItens_Click();
     void CmdIncluir_Click();

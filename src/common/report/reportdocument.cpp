@@ -193,7 +193,6 @@ ReportStatement buildStatement(const ReportTemplate &t, const SelectionFormula &
     return st;
 }
 
-
 // A stored value as the report shows it: dates dd/mm/yyyy, numbers in digits, texts as stored.
 QString shown(ColumnType type, const QVariant &v)
 {

@@ -151,8 +151,9 @@ void setFieldColour(QWidget *field, const QColor &colour)
     field->setPalette(p);
 }
 
-void setBrowsingLook(QWidget *container, bool browsing)
+void setBrowsing(QWidget *container, bool browsing)
 {
+    container->setEnabled(!browsing);
     QList<QWidget *> fields;
     for (QLineEdit *e : container->findChildren<QLineEdit *>())
         fields << e;

@@ -102,10 +102,11 @@ private:
 // and DateEdit also when the focus leaves them): a long stored name never shows only its end.
 void showTextFromStart(QLineEdit *box);
 
-// Entry fields look read-only while a window browses and editable while it edits: the property
-// "browsing" on each box, list and masked field under container, and the palette that goes
-// with it (the window's grey with black text, or the field's own colour).
-void setBrowsingLook(QWidget *container, bool browsing);
+// A window's entry panel while it browses: it takes no input and its fields look read-only;
+// while it edits, they take input and look editable. The property "browsing" on each box, list
+// and masked field under container, and the palette that goes with it (the window's grey with
+// black text, or the field's own colour).
+void setBrowsing(QWidget *container, bool browsing);
 // The background a field has while editing (the usual one when never set).
 void setFieldColour(QWidget *field, const QColor &colour);
 

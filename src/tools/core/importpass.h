@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 namespace velkor {
 
 class Database;

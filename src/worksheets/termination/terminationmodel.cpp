@@ -3,7 +3,6 @@
 #include "common/dates.h"
 #include "worksheets/core/terminationstore.h"
 
-
 namespace velkor {
 
 TerminationModel::TerminationModel(QStringList captions, QObject *parent)

@@ -111,8 +111,7 @@ void TerminationWindow::buildLayout()
         shown.setColor(QPalette::Disabled, role, shown.color(QPalette::Active, role));
     m_panel->setPalette(shown);
     buildFields();
-    m_panel->setEnabled(false);
-    setBrowsingLook(m_panel, true);
+    setBrowsing(m_panel, true);
 
     buildButtons();
     clearAutoDefaults(this);
@@ -367,8 +366,7 @@ void TerminationWindow::enterEditing()
 {
     m_editing = true;
     m_list->setEnabled(false);
-    m_panel->setEnabled(true);
-    setBrowsingLook(m_panel, false);
+    setBrowsing(m_panel, false);
     for (QAbstractButton *b : {m_incluir, m_alterar, m_excluir, m_imprimir, m_sair})
         b->hide();
     m_ok->show();
@@ -384,8 +382,7 @@ void TerminationWindow::enterBrowsing()
     for (QAbstractButton *b : {m_incluir, m_alterar, m_excluir, m_imprimir, m_sair})
         b->show();
     setEscapeButton(m_sair);
-    m_panel->setEnabled(false);
-    setBrowsingLook(m_panel, true);
+    setBrowsing(m_panel, true);
     m_list->setEnabled(true);
 }
 

@@ -52,7 +52,10 @@ QString TrataCaracteres(const QVariant &texto)
 
 QString dropControlCharacters(const QString &text)
 {
-    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+    auto control = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0x200B || u == 0xFEFF;
+    };
     if (std::none_of(text.cbegin(), text.cend(), control))
         return text;
     QString out;

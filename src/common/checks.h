@@ -15,8 +15,10 @@ const QString &CaracteresValidos();
 // The text with ' and " made acute accents and | and ; made blanks; same length. NULL gives "".
 QString TrataCaracteres(const QVariant &texto);
 
-// The text without control characters (below U+0020, and U+007F to U+009F): what a user
-// pastes or a file brings is stored without them.
+// The text without control characters (below U+0020, and U+007F to U+009F) nor the invisible
+// ones that break or hide text like them (line and paragraph separators U+2028 and U+2029, the
+// zero-width space U+200B, the byte order mark U+FEFF): what a user pastes or a file brings is
+// stored without them.
 QString dropControlCharacters(const QString &text);
 
 // Worksheet keys of text (post or function, examination number) compare without regard to

@@ -183,11 +183,27 @@ private slots:
         QCOMPARE(TrataCaracteres(in).size(), in.toString().size());
     }
 
+    void controlCharactersDropped_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("C0, DEL and C1") << QStringLiteral("A\u0000B\r\nC\tD\u007f\u0080\u009fE\u00a0ÇÃO ´")
+                                        << QStringLiteral("ABCDE\u00a0ÇÃO ´");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("\u2028A\u2029B\u2028")
+                                                       << QStringLiteral("AB");
+        QTest::newRow("zero-width space and byte order mark") << QStringLiteral("\uFEFFJO\u200BÃO\u200B")
+                                                              << QStringLiteral("JOÃO");
+        // Their neighbours are printable or joining characters and stay.
+        QTest::newRow("neighbours kept") << QStringLiteral("A\u2027B\u202FC\u200CD\uFEFE")
+                                         << QStringLiteral("A\u2027B\u202FC\u200CD\uFEFE");
+        QTest::newRow("only invisible") << QStringLiteral("\u200B\u2029\u0001\uFEFF") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
     void controlCharactersDropped()
     {
-        QCOMPARE(dropControlCharacters(QStringLiteral("A\u0000B\r\nC\tD\u007f\u0080\u009fE\u00a0ÇÃO ´")),
-                 QStringLiteral("ABCDE\u00a0ÇÃO ´"));
-        QCOMPARE(dropControlCharacters(QString()), QString());
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(dropControlCharacters(in), out);
     }
 
     void keyTextsCompareWithoutCase_data()

@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(f.remark->text(), QStringLiteral("ART. 40, §1º X"));
     }
 
-    // Pasted and dropped text loses its control characters in every kind of field, and the
-    // length limit never cuts a character in two.
+    // Pasted, dropped and typed text loses its control and invisible characters in every kind of
+    // field, and the length limit never cuts a character in two.
     void pastedControlsAndLongCharacters_data()
     {
         QTest::addColumn<int>("filter");
@@ -161,6 +161,14 @@ private slots:
                                            << QStringLiteral("ABCDEFGHI");
         QTest::newRow("digits: controls") << int(CharFilter::Digits) << 50 << QString()
                                           << QStringLiteral("1\u00002\n3") << QStringLiteral("123");
+        // Line and paragraph separators, a zero-width space and a byte order mark.
+        const QString invisible = QStringLiteral("\u200BA\u2028B\u2029C\uFEFFD");
+        QTest::newRow("any: invisible") << int(CharFilter::Any) << 50 << QString() << invisible
+                                        << QStringLiteral("ABCD");
+        QTest::newRow("letters: invisible") << int(CharFilter::Letters) << 50 << QString() << invisible
+                                            << QStringLiteral("ABCD");
+        QTest::newRow("any: byte order mark alone") << int(CharFilter::Any) << 50 << QStringLiteral("AB")
+                                                    << QStringLiteral("\uFEFF") << QStringLiteral("AB");
         QTest::newRow("any: astral at the limit") << int(CharFilter::Any) << 5 << QStringLiteral("ABCD") << clef
                                                   << QStringLiteral("ABCD");
         QTest::newRow("any: astral with room") << int(CharFilter::Any) << 6 << QStringLiteral("ABCD") << clef
@@ -196,6 +204,11 @@ private slots:
         QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(field, &drop);
         delete mime;
+        QCOMPARE(field->text(), stored);
+        // So is one key that carries the whole text, as a keyboard layout or composition sends it.
+        field->setText(before);
+        field->end(false);
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, pasted, Qt::NoModifier);
         QCOMPARE(field->text(), stored);
     }
 

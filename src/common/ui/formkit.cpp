@@ -458,7 +458,10 @@ void FieldEdit::keyPressEvent(QKeyEvent *e)
     }
     const QString typed = e->text();
     const auto mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (typed.isEmpty() || !typed.at(0).isPrint() || mods != Qt::NoModifier || isReadOnly()) {
+    // Keys that edit or move (Backspace, Enter, Tab, Esc) carry a control character; any other
+    // text goes through the filter, invisible ones included: Qt would insert those unfiltered.
+    if (typed.isEmpty() || typed.at(0).category() == QChar::Other_Control || mods != Qt::NoModifier
+        || isReadOnly()) {
         QLineEdit::keyPressEvent(e);
         return;
     }

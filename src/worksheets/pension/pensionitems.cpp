@@ -76,6 +76,9 @@ PensionItemKind pensionItem(QChar code, const char *window, const QString &capti
                                           CharFilter::Any, false, false);
     beneficiary.hidden = true;
     beneficiary.keyHandling = false;
+    // Never loaded, so a change must not write its empty text over a beneficiary that came
+    // with a restored file.
+    beneficiary.updated = false;
     k.fields = {
         textItemField("TxtNome", "Nome", {1890, 120, 5415, 0}, QStringLiteral("&Ex-Servidor/Funcionário"),
                       {15, 135, 1845, 255}, 60, CharFilter::Letters, true, true),

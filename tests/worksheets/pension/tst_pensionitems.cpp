@@ -36,7 +36,10 @@ class TestPensionItems : public QObject {
 private slots:
     void init()
     {
-        d.setUp({{Body, 1, QStringLiteral("3")}, {Body, 2, QStringLiteral(".")}, {Other, 1, QStringLiteral("3")}});
+        d.setUp({{Body, 1, QStringLiteral("3")},
+                 {Body, 2, QStringLiteral(".")},
+                 {Other, 1, QStringLiteral("3")},
+                 {Other, 2, QStringLiteral(".")}});
     }
     void cleanup() { d.tearDown(m_services); }
 
@@ -193,15 +196,26 @@ private slots:
         QCOMPARE(test::selectedRowCount(d.list()), 1);
     }
 
-    // A change writes its six columns and keeps the order and OutrosBeneficiarios; the
-    // duplicate question counts another body's item with the same worksheet and item codes.
-    void changeKeepsOrderAndAsksForAnotherBodysNumber()
+    // A change writes its five shown columns and keeps the order and the beneficiary columns
+    // it never shows (a beneficiary that came with a restored file); the duplicate question
+    // counts another body's item with the same worksheet and item codes.
+    void changeKeepsOrderAndBeneficiaryAndAsksForAnotherBodysNumber_data()
     {
-        test::addItem(Body, 1, 1, 5, QStringLiteral("ANA"), PisA, QStringLiteral("01/01/2010"));
-        test::addItem(Other, 1, 1, 1, QStringLiteral("OUTRA"), PisB, QStringLiteral("01/01/2010"));
-        state().db().execute(u"UPDATE Itens SET OutrosBeneficiarios = 'S', Beneficiario = 'X' WHERE CodigoOrgao = ?",
+        QTest::addColumn<QChar>("kind");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("3") << QChar(u'3') << 1;
+        QTest::newRow(".") << QChar(u'.') << 2;
+    }
+    void changeKeepsOrderAndBeneficiaryAndAsksForAnotherBodysNumber()
+    {
+        QFETCH(QChar, kind);
+        QFETCH(int, sheet);
+        test::addItem(Body, sheet, 1, 5, QStringLiteral("ANA"), PisA, QStringLiteral("01/01/2010"));
+        test::addItem(Other, sheet, 1, 1, QStringLiteral("OUTRA"), PisB, QStringLiteral("01/01/2010"));
+        state().db().execute(u"UPDATE Itens SET OutrosBeneficiarios = 'S', Beneficiario = 'MARIA DA SILVA' "
+                             u"WHERE CodigoOrgao = ?",
                              {Body});
-        open(u'3');
+        open(kind);
         QCOMPARE(d.get<QLineEdit>("TxtNome")->text(), QStringLiteral("ANA"));
         ItemDriver::press(Qt::Key_F3);
         QCOMPARE(ItemDriver::focused(), QStringLiteral("TxtNome"));
@@ -213,14 +227,14 @@ private slots:
                                    Answer::Ok);
         ItemDriver::press(Qt::Key_F2);
         QVERIFY(!d.window->isEditing());
-        const Record r = test::storedItem(Body, 1, 1);
+        const Record r = test::storedItem(Body, sheet, 1);
         QCOMPARE(r.text(u"Nome"), QStringLiteral("ANA MARIA"));
         QCOMPARE(r.text(u"NumeroDocumento"), PisB);
         QVERIFY(r.isNull(u"DataUm"));
         QCOMPARE(r.text(u"Processo"), QStringLiteral("P-9"));
         QCOMPARE(r.number(u"OrdemClassificacao"), 5);
         QCOMPARE(r.text(u"OutrosBeneficiarios"), QStringLiteral("S"));
-        QCOMPARE(r.text(u"Beneficiario"), QString());
+        QCOMPARE(r.text(u"Beneficiario"), QStringLiteral("MARIA DA SILVA"));
         QCOMPARE(d.column(1), QStringList({QStringLiteral("ANA MARIA")}));
         QCOMPARE(d.column(0), QStringList({QStringLiteral("     5")}));
     }

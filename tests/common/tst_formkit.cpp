@@ -1,3 +1,4 @@
+#include "common/database.h"
 #include "common/ui/fieldchecks.h"
 #include "common/ui/busyprogress.h"
 #include "common/ui/desktopservices.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
@@ -247,6 +249,68 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QTest::mouseClick(f.ok, Qt::LeftButton);
         QCOMPARE(f.okClicks, 1);
+    }
+
+    // Inside a long engine statement the progress window keeps the event dispatcher serving the
+    // window system (where the window manager's ping is answered) and posted events, while a
+    // click, a key or the close box of another window does nothing, neither then nor once the
+    // command has ended, and timers wait for the statement to end.
+    void longStatementKeepsAnsweringWithoutTakingInput()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTemporaryDir dir;
+        auto db = Database::open(dir.filePath(QStringLiteral("longo.mdb")), Database::OpenMode::Create);
+        bool inStatement = false;
+        bool servedInStatement = false;
+        bool timerFired = false;
+        bool timerInStatement = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            timerFired = true;
+            timerInStatement = inStatement;
+        });
+        {
+            BusyProgress busy(&f, QStringLiteral("Trabalhando..."));
+            BusyProgress::Watch watch(busy, *db);
+            QMetaObject::invokeMethod(
+                &f,
+                [&] {
+                    servedInStatement = inStatement;
+                    QTest::mouseClick(f.ok, Qt::LeftButton);
+                    QTest::keyClick(f.name, Qt::Key_F2);
+                    test::typeText(f.name, QStringLiteral("abc"));
+                    QCloseEvent closeBox;
+                    QCoreApplication::sendEvent(f.windowHandle(), &closeBox);
+                    QTest::keyClick(&busy, Qt::Key_Escape);
+                    QVERIFY(!busy.close());
+                },
+                Qt::QueuedConnection);
+            timer.start(0);
+            inStatement = true;
+            const ResultSet r = db->query(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          u"WHERE x < 2000000) SELECT count(*) AS n FROM c");
+            inStatement = false;
+            QCOMPARE(r.first().number(u"n"), qint64(2000000));
+            QVERIFY(busy.isVisible());
+            QVERIFY(f.isVisible());
+            // Input that came after the last look, still waiting when the command ends.
+            const QPointF at = QRectF(f.ok->rect()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(f.ok, new QMouseEvent(type, at, f.ok->mapToGlobal(at), Qt::LeftButton,
+                                                                  Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(f.name, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier,
+                                                              QStringLiteral("x")));
+        }
+        QVERIFY(servedInStatement);
+        QTRY_VERIFY(timerFired);
+        QVERIFY(!timerInStatement);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.okClicks, 0);
+        QCOMPARE(f.name->text(), QString());
+        QVERIFY(f.isVisible());
     }
 
     void storedTextIsShownAsStored()

@@ -75,6 +75,9 @@ BusyProgress::BusyProgress(QWidget *owner, const QString &text, const QString &o
 
 BusyProgress::~BusyProgress()
 {
+    // Clicks and keys that arrived since the last look are dropped now, while the window still
+    // holds them: afterwards they would act on the window beneath.
+    serveWindowSystem();
     m_ending = true;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
@@ -132,7 +135,24 @@ void BusyProgress::paintNow()
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100)
         return;
     m_sincePaint.start();
-    repaint();
+    serveWindowSystem();
+}
+
+void BusyProgress::serveWindowSystem()
+{
+    // Not again from within a statement that an event handled here has started.
+    if (m_serving)
+        return;
+    m_serving = true;
+    try {
+        // Events of the window system (the window manager's ping is answered as they are read,
+        // exposure paints, input meets the filter) and posted ones (repaints among them) go on;
+        // timers and socket notifiers wait.
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
+    } catch (...) {
+        // Nothing may unwind through the engine's frames.
+    }
+    m_serving = false;
 }
 
 void BusyProgress::pump()
@@ -179,8 +199,8 @@ bool BusyProgress::eventFilter(QObject *watched, QEvent *event)
 
 BusyProgress::Watch::Watch(BusyProgress &busy, Database &db) : m_db(db)
 {
-    // Inside a statement the engine may not be re-entered, so events (whose handlers might
-    // query) wait; the window is only painted.
+    // Inside a statement the engine may not be re-entered: the window system is served there,
+    // timers (whose handlers might query) wait.
     db.setProgressHandler([&busy] {
         busy.paintNow();
         return true;

@@ -32,10 +32,12 @@ public:
     // Keeps the window painted and answering; cheap enough to call for every row.
     void keepAlive();
 
-    // Paints the window without handling any event; for use inside an engine statement.
+    // For use inside an engine statement: paints the window and answers the window system (the
+    // window manager's ping, exposure, the close box, which is refused), while input is dropped
+    // and timers wait for the statement to end, since their handlers might use the database.
     void paintNow();
 
-    // While it lives, the engine's long statements on db keep the window painted.
+    // While it lives, the engine's long statements on db keep the window painted and answering.
     class Watch {
     public:
         Watch(BusyProgress &busy, Database &db);
@@ -59,12 +61,14 @@ protected:
 
 private:
     void pump();
+    void serveWindowSystem();
     QLabel *m_label;
     QProgressBar *m_bar;
     QElapsedTimer m_sincePump;
     QElapsedTimer m_sincePaint;
     BusyProgress *m_outer;
     bool m_ending = false;
+    bool m_serving = false;
 };
 
 }  // namespace velkor

@@ -2,7 +2,7 @@
 
 #include "common/services.h"
 #include "common/state.h"
-#include "delivery/core/lineprint.h"
+#include "delivery/lineprinter.h"
 #include "delivery/textrowsmodel.h"
 #include "worksheets/kinddescriptor.h"
 
@@ -100,7 +100,7 @@ void FrmPendencias::CmdImprimir_Click()
 {
     try {
         auto sink = makePageSink();
-        duplicates::print(*sink, m_rows, today());
+        printWithProgress(this, [&](const PrintProgress &progress) { duplicates::print(*sink, m_rows, today(), progress); });
     } catch (const PrintFailure &) {
         showMessage(QStringLiteral("Problema(s) com a impressora."), QString(), Icon::None, Buttons::Ok, 0, this);
         return;

@@ -5,7 +5,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/formkit.h"
-#include "delivery/core/lineprint.h"
+#include "delivery/lineprinter.h"
 #include "delivery/textrowsmodel.h"
 #include "worksheets/kinddescriptor.h"
 
@@ -377,7 +377,9 @@ void FrmPesquisa::CmdImprimir_Click()
         rows.push_back(m_rows[size_t(m_sorted->mapToSource(m_sorted->index(r, 0)).row())]);
     try {
         auto sink = makePageSink();
-        search::print(*sink, mode(), shownParameter(), rows, today());
+        printWithProgress(this, [&](const PrintProgress &progress) {
+            search::print(*sink, mode(), shownParameter(), rows, today(), progress);
+        });
     } catch (const PrintFailure &) {
         showMessage(QStringLiteral("Problema(s) com a impressora."), QString(), Icon::None, Buttons::Ok, 0, this);
         return;

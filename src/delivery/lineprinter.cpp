@@ -1,5 +1,9 @@
 #include "lineprinter.h"
 
+#include "common/ui/busyprogress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -7,8 +11,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 
 #include <cmath>
+#include <optional>
 
 namespace velkor {
 namespace {
@@ -122,6 +128,26 @@ void PrinterPageSink::abort()
 void installPrinterPageSink()
 {
     setPageSinkFactory([] { return std::make_unique<PrinterPageSink>(); });
+}
+
+void printWithProgress(QWidget *owner, const std::function<void(const PrintProgress &)> &print)
+{
+    // A short printout would only flash the window.
+    constexpr qint64 MomentMs = 250;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    QElapsedTimer started;
+    started.start();
+    std::optional<BusyProgress> busy;
+    print([&](int done, int total) {
+        if (!busy) {
+            if (started.elapsed() < MomentMs)
+                return;
+            busy.emplace(owner, QStringLiteral("Imprimindo…"));
+            busy->setMaximum(total);
+        }
+        busy->setValue(done);
+    });
 }
 
 }  // namespace velkor

@@ -5,10 +5,12 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace velkor {
 
@@ -40,5 +42,10 @@ private:
 
 // Makes the printer the sink of every line printout of the program.
 void installPrinterPageSink();
+
+// Runs a line printout, given the progress it reports, under the busy pointer; once it has taken
+// more than a moment, the window of a long command shows its progress until it ends. Throws what
+// the printout throws.
+void printWithProgress(QWidget *owner, const std::function<void(const PrintProgress &)> &print);
 
 }  // namespace velkor

@@ -182,6 +182,24 @@ private slots:
         QVERIFY(f.read(4) == "%PDF");
     }
 
+    // A printout that takes more than a moment shows its progress in the window of a long
+    // command until it ends; a quick one shows none. The closing message comes after it.
+    void aSlowPrintoutShowsItsProgress_data() { pacedPrintoutRows(); }
+    void aSlowPrintoutShowsItsProgress()
+    {
+        QFETCH(int, slowLine);
+        QFETCH(int, failAtLine);
+        for (int i = 1; i <= 41; ++i)
+            item(BodyB, 1, i + 1, u"PESSOA %1"_s.arg(i), u"15555555555"_s);
+        PacedPrints prints(slowLine, failAtLine);
+        FrmPendencias w;
+        QCOMPARE(rowsOf(&w).size(), 43);
+        m_services.messages.expect(failAtLine < 0 ? u"O documento foi enviado à impressora"_s
+                                                  : u"Problema(s) com a impressora."_s);
+        QTest::mouseClick(control<QPushButton>(&w, "CmdImprimir"), Qt::LeftButton);
+        verifyPacedProgress(prints, slowLine, failAtLine, 43);
+    }
+
     void aFailingPrinterSaysSo()
     {
         RecordedPrints prints(60, 10);  // fails on the second row

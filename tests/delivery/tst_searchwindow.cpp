@@ -402,6 +402,26 @@ private slots:
         QVERIFY(f.size() > 1000);
     }
 
+    // A printout that takes more than a moment shows its progress in the window of a long
+    // command until it ends; a quick one shows none. The closing message comes after it.
+    void aSlowPrintoutShowsItsProgress_data() { pacedPrintoutRows(); }
+    void aSlowPrintoutShowsItsProgress()
+    {
+        QFETCH(int, slowLine);
+        QFETCH(int, failAtLine);
+        for (int i = 3; i < 41; ++i)
+            item(BodyA, 1, i, u"PESSOA %1"_s.arg(i), u"2%1"_s.arg(i, 10, 10, QLatin1Char('0')));
+        PacedPrints prints(slowLine, failAtLine);
+        FrmPesquisa *w = openWindow();
+        choose(control<QComboBox>(w, "cboPesquisa"), u"EXERCÍCIO"_s);
+        choose(control<QComboBox>(w, "cboExercicio"), u"2024"_s);
+        search(w);
+        QCOMPARE(shownColumn(w, 0).size(), 42);
+        m_services.messages.expect(failAtLine < 0 ? u"Impressão OK"_s : u"Problema(s) com a impressora."_s);
+        QTest::mouseClick(control<QPushButton>(w, "CmdImprimir"), Qt::LeftButton);
+        verifyPacedProgress(prints, slowLine, failAtLine, 42);
+    }
+
     void aFailingPrinterSaysSoAndAbortsTheJob()
     {
         RecordedPrints prints(60, 3);

@@ -6,12 +6,16 @@
 #include "common/database.h"
 #include "common/schema.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "delivery/core/lineprint.h"
 #include "fixtures.h"
 #include "rows.h"
 #include "windows.h"
 
+#include <QApplication>
 #include <QString>
+#include <QtTest>
+#include <QThread>
 #include <QVariant>
 #include <QWidget>
 
@@ -110,6 +114,73 @@ struct RecordedPrints {
     }
     ~RecordedPrints() { setPageSinkFactory({}); }
 };
+
+// A printer that takes half a second over one line (counted from 0 over the document; -1: none)
+// and may fail at another, and what the screen showed at each line it printed: the maximum of
+// the long command's window, -1 while none was up.
+class PacedSink final : public PageSink {
+public:
+    PacedSink(std::shared_ptr<QList<PrintedDocument>> documents, std::shared_ptr<QList<int>> shown, int slowLine,
+              int failAtLine)
+        : m_inner(std::move(documents), 60, failAtLine), m_shown(std::move(shown)), m_slowLine(slowLine)
+    {
+    }
+    void begin(const PageSetup &setup) override { m_inner.begin(setup); }
+    int linesPerPage() const override { return m_inner.linesPerPage(); }
+    void printLine(const QString &text, bool bold) override
+    {
+        const BusyProgress *busy = BusyProgress::current();
+        *m_shown << (busy && busy->isVisible() ? busy->maximum() : -1);
+        if (m_line++ == m_slowLine)
+            QThread::msleep(500);
+        m_inner.printLine(text, bold);
+    }
+    void newPage() override { m_inner.newPage(); }
+    void end() override { m_inner.end(); }
+    void abort() override { m_inner.abort(); }
+
+private:
+    RecordingSink m_inner;
+    std::shared_ptr<QList<int>> m_shown;
+    int m_slowLine;
+    int m_line = 0;
+};
+
+struct PacedPrints {
+    std::shared_ptr<QList<PrintedDocument>> documents = std::make_shared<QList<PrintedDocument>>();
+    std::shared_ptr<QList<int>> shown = std::make_shared<QList<int>>();
+    explicit PacedPrints(int slowLine, int failAtLine = -1)
+    {
+        setPageSinkFactory([docs = documents, seen = shown, slowLine, failAtLine] {
+            return std::make_unique<PacedSink>(docs, seen, slowLine, failAtLine);
+        });
+    }
+    ~PacedPrints() { setPageSinkFactory({}); }
+};
+
+// The rows of a printout slow at slowLine (-1: quick) and failing at failAtLine (-1: never).
+inline void pacedPrintoutRows()
+{
+    QTest::addColumn<int>("slowLine");
+    QTest::addColumn<int>("failAtLine");
+    QTest::newRow("quick printer") << -1 << -1;
+    QTest::newRow("slow printer") << 20 << -1;
+    QTest::newRow("slow printer failing later") << 20 << 30;
+}
+
+// What the screen showed at each line of a paced printout of `rows` rows: no window up to the
+// slow line, then the long command's window counting to `rows` until the end; none afterwards.
+inline void verifyPacedProgress(const PacedPrints &prints, int slowLine, int failAtLine, int rows)
+{
+    const QList<int> &shown = *prints.shown;
+    const qsizetype from = slowLine < 0 ? shown.size() : slowLine + 1;
+    QVERIFY(from <= shown.size());
+    QCOMPARE(shown.mid(0, from), QList<int>(from, -1));
+    QCOMPARE(shown.mid(from), QList<int>(shown.size() - from, rows));
+    QCOMPARE(prints.documents->first().aborted, failAtLine >= 0);
+    QCOMPARE(BusyProgress::current(), nullptr);
+    QVERIFY(!QApplication::overrideCursor());
+}
 
 inline QStringList texts(const QList<PrintedLine> &lines)
 {

@@ -37,7 +37,7 @@ std::vector<Row> find(Database &db)
     return rows;
 }
 
-void print(PageSink &sink, const std::vector<Row> &rows, const QDate &today)
+void print(PageSink &sink, const std::vector<Row> &rows, const QDate &today, const PrintProgress &progress)
 {
     const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
     const QString heading = QStringLiteral("Relatório com PIS/PASEP em Duplicidade");
@@ -65,6 +65,7 @@ void print(PageSink &sink, const std::vector<Row> &rows, const QDate &today)
         return Cells{{1, r[Documento]}, {13, cut(r[Orgao], 30)}, {44, cut(r[Nome], 30)}, {75, cut(r[Planilha], 12)},
                      {88, r[Exercicio]}, {98, cut(r[Cargo], 24)}, {123, cut(r[Concurso], 10)}};
     };
+    report.progress = progress;
     printReport(sink, report);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/core/lineprint.h"
+
 #include <QDate>
 #include <QString>
 
@@ -9,7 +11,6 @@
 namespace velkor {
 
 class Database;
-class PageSink;
 
 namespace duplicates {
 
@@ -28,7 +29,7 @@ struct Row {
 std::vector<Row> find(Database &db);
 
 // Prints the rows in their order, 40 to a page. Throws PrintFailure; the document is aborted then.
-void print(PageSink &sink, const std::vector<Row> &rows, const QDate &today);
+void print(PageSink &sink, const std::vector<Row> &rows, const QDate &today, const PrintProgress &progress = {});
 
 }  // namespace duplicates
 }  // namespace velkor

@@ -173,6 +173,8 @@ void printReport(PageSink &sink, const LineReport &report)
             if (count > report.headerLines && p.physicalLines() + int(lines.size()) + 1 > p.capacity())
                 closePage();
             p.printLines(lines);
+            if (report.progress)
+                report.progress(i + 1, report.rowCount);
             ++count;
             if (count >= report.pageFullAt) {
                 if (i + 1 < report.rowCount) {

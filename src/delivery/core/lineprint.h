@@ -38,6 +38,9 @@ public:
     virtual void abort() = 0;
 };
 
+// Told after each row of a printout: the rows printed and the rows in all.
+using PrintProgress = std::function<void(int done, int total)>;
+
 // The sink the printouts use. The program installs its printer; tests install a recorder.
 using PageSinkFactory = std::function<std::unique_ptr<PageSink>()>;
 void setPageSinkFactory(PageSinkFactory factory);
@@ -128,6 +131,7 @@ struct LineReport {
     std::function<void(LinePrinter &, int page)> header;
     int rowCount = 0;
     std::function<Cells(int row)> row;
+    PrintProgress progress;  // optional
 };
 
 // Prints the report. A page is closed by its rule after its last row and the next header is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/core/lineprint.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,7 +12,6 @@
 namespace velkor {
 
 class Database;
-class PageSink;
 
 namespace search {
 
@@ -55,7 +56,8 @@ std::vector<Row> find(Database &db, Mode mode, const QString &value);
 
 // Prints the rows in the order given, under a header with the parameter line of the mode.
 // Throws PrintFailure; the document is aborted then.
-void print(PageSink &sink, Mode mode, const QString &parameter, const std::vector<Row> &rows, const QDate &today);
+void print(PageSink &sink, Mode mode, const QString &parameter, const std::vector<Row> &rows, const QDate &today,
+           const PrintProgress &progress = {});
 
 }  // namespace search
 }  // namespace velkor

@@ -56,7 +56,8 @@ Cells rowCells(Mode mode, const Row &r)
 
 }  // namespace
 
-void print(PageSink &sink, Mode mode, const QString &parameter, const std::vector<Row> &rows, const QDate &today)
+void print(PageSink &sink, Mode mode, const QString &parameter, const std::vector<Row> &rows, const QDate &today,
+           const PrintProgress &progress)
 {
     const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
     LineReport report;
@@ -76,6 +77,7 @@ void print(PageSink &sink, Mode mode, const QString &parameter, const std::vecto
     };
     report.rowCount = int(rows.size());
     report.row = [&](int i) { return rowCells(mode, rows[size_t(i)]); };
+    report.progress = progress;
     printReport(sink, report);
 }
 

@@ -8,13 +8,18 @@
 
 #include "common/database.h"
 #include "common/programfolder.h"
+#include "common/services.h"
 #include "common/state.h"
+#include "delivery/FrmPendencias.h"
 #include "delivery/FrmPesquisa.h"
 #include "delivery/core/duplicates.h"
 #include "delivery/core/lineprint.h"
 #include "delivery/core/search.h"
+#include "delivery/lineprinter.h"
+#include "largeprogram.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +131,19 @@ QStringList pageHeading(const QString &title, int page, const QString &date)
             QString()};
 }
 
+// Chooses an entry of one of the search window's lists as the user does.
+void chooseEntry(QWidget &window, const char *list, const QString &text)
+{
+    auto *box = window.findChild<QComboBox *>(QLatin1String(list));
+    const int i = box ? box->findText(text, Qt::MatchExactly) : -1;
+    if (i < 0) {
+        std::printf("the search window offers no %s in %s\n", qPrintable(text), list);
+        std::exit(1);
+    }
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
 int lineCount(const PrintedDocument &doc)
 {
     int n = 0;
@@ -204,30 +222,38 @@ int main(int argc, char **argv)
     std::tie(p, b) = alternate([&] { delete new FrmPesquisa; }, listQueries);
     printComparison(QStringLiteral("search window opening"), p, b);
 
-    // The printouts, to a sink that keeps the lines, beside the same lines written raw.
+    // The printouts as the windows print them, to a PDF printer with their progress window, beside
+    // the same lines written straight to the same printer. Both sides are first recorded once and
+    // must print the same lines.
+    bench::YesMessages messages;
+    services().messages = &messages;
     const QDate today = QDate::currentDate();
     const QString date = today.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString pdf = QDir(dir).filePath(QStringLiteral("impressao.pdf"));
     auto docs = std::make_shared<QList<PrintedDocument>>();
-    auto fresh = [&] { docs->clear(); };
-    // Checks once that both sides print the same lines, then times them.
+    auto toRecorder = [&] { setPageSinkFactory([docs] { return std::make_unique<RecordingSink>(docs); }); };
+    auto toPdf = [&] { setPageSinkFactory([pdf] { return std::make_unique<PrinterPageSink>(pdf); }); };
     auto comparePrintouts = [&](const QString &workload, const std::function<void()> &program,
                                 const std::function<void()> &baseline, int firstRowLine) {
-        fresh();
+        docs->clear();
+        toRecorder();
         program();
         baseline();
         checkSameLines(*docs, firstRowLine);
-        const auto [pp, bb] = alternate(program, baseline, 5, fresh);
+        toPdf();
+        const auto [pp, bb] = alternate(program, baseline, 5, [&] { QFile::remove(pdf); });
         printComparison(workload, pp, bb);
     };
+
+    FrmPesquisa searchWindow;
+    chooseEntry(searchWindow, "cboPesquisa", QStringLiteral("EXERCÍCIO"));
+    chooseEntry(searchWindow, "cboExercicio", exercise);
+    searchWindow.cmdPesquisa_Click();
     rows = search::find(db, search::Mode::Exercise, exercise);
-    auto printSearch = [&] {
-        RecordingSink sink(docs);
-        search::print(sink, search::Mode::Exercise, exercise, rows, today);
-    };
     auto printSearchRaw = [&] {
-        RecordingSink sink(docs);
+        auto sink = makePageSink();
         const QString title = QStringLiteral("VELKOR - SISTEMA DE ORVANDEL");
-        printRaw(sink, 9, int(rows.size()), 41, 235,
+        printRaw(*sink, 9, int(rows.size()), 41, 235,
                  [&](int page) {
                      return pageHeading(title, page, date)
                             + QStringList{placed({{62, QStringLiteral("PARÂMETRO DA PESQUISA:  EXERCÍCIO: ") + exercise}}),
@@ -243,18 +269,15 @@ int main(int argc, char **argv)
                                     {120, r[search::Concurso]}});
                  });
     };
-    comparePrintouts(QStringLiteral("exercise printout, %1 rows (recorded)").arg(rows.size()), printSearch,
-                     printSearchRaw, 8);
+    comparePrintouts(QStringLiteral("exercise printout to PDF, %1 rows").arg(rows.size()),
+                     [&] { searchWindow.CmdImprimir_Click(); }, printSearchRaw, 8);
 
+    FrmPendencias duplicatesWindow;
     dupRows = duplicates::find(db);
-    auto printDuplicates = [&] {
-        RecordingSink sink(docs);
-        duplicates::print(sink, dupRows, today);
-    };
     auto printDuplicatesRaw = [&] {
-        RecordingSink sink(docs);
+        auto sink = makePageSink();
         const QString heading = QStringLiteral("Relatório com PIS/PASEP em Duplicidade");
-        printRaw(sink, 10, int(dupRows.size()), 40, 132,
+        printRaw(*sink, 10, int(dupRows.size()), 40, 132,
                  [&](int page) {
                      return pageHeading(QStringLiteral("RUR - ORVANDEL"), page, date)
                             + QStringList{placed({{47, heading}}), QString(),
@@ -273,7 +296,8 @@ int main(int argc, char **argv)
                                     {123, r[duplicates::Concurso].left(10)}});
                  });
     };
-    comparePrintouts(QStringLiteral("duplicate report printout, %1 rows (recorded)").arg(dupRows.size()),
-                     printDuplicates, printDuplicatesRaw, 9);
+    comparePrintouts(QStringLiteral("duplicate report printout to PDF, %1 rows").arg(dupRows.size()),
+                     [&] { duplicatesWindow.CmdImprimir_Click(); }, printDuplicatesRaw, 9);
+    setPageSinkFactory({});
     return 0;
 }

@@ -100,7 +100,9 @@ void FrmPendencias::CmdImprimir_Click()
 {
     try {
         auto sink = makePageSink();
-        printWithProgress(this, [&](const PrintProgress &progress) { duplicates::print(*sink, m_rows, today(), progress); });
+        printWithProgress(this, [&](const PrintProgress &progress) {
+            duplicates::print(*sink, m_rows, today(), progress);
+        });
     } catch (const PrintFailure &) {
         showMessage(QStringLiteral("Problema(s) com a impressora."), QString(), Icon::None, Buttons::Ok, 0, this);
         return;

@@ -207,6 +207,11 @@ void FrmPesquisa::buildLayout()
     // The rows stand in the order the search gives them until a header is clicked.
     head->setSortIndicatorShown(false);
     connect(head, &QHeaderView::sectionClicked, this, &FrmPesquisa::sortBy);
+    resetColumns();
+    // Room the window gains goes to the columns whose texts are cut (names, posts), not to
+    // columns that stand empty for the rows shown.
+    fitColumns(m_list, {search::Planilha, search::Concurso, search::Nome, search::Cargo, search::Processo,
+                        search::Departamento});
 
     setTabOrder(m_pesquisa, m_exercicio);
     setTabOrder(m_exercicio, m_cargo);

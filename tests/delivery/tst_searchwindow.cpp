@@ -3,6 +3,7 @@
 #include "delivery/searchregistration.h"
 #include "scripted.h"
 #include "searchfixture.h"
+#include "common/ui/formkit.h"
 #include "shell/MDIPrincipal.h"
 
 #include <QAbstractItemModel>
@@ -267,6 +268,29 @@ private slots:
         const QString widest = QStringLiteral("00000000000");
         QVERIFY(view->columnWidth(search::Documento) >= view->fontMetrics().horizontalAdvance(widest) + 2 * margin);
         QCOMPARE(shownColumn(w, search::Documento).first(), X);
+    }
+
+    // Retirement rows leave the examination number and the post empty: a wide window gives the
+    // room to the cut names, and the empty columns give theirs too, keeping their headings.
+    void roomGoesToTheCutNames()
+    {
+        const QString longName = QStringLiteral("MARIA APARECIDA DE ASSUNÇÃO GONÇALVES DOS SANTOS FERREIRA LI");
+        for (int i = 2; i < 30; ++i)
+            item(BodyA, 3, i, longName, QStringLiteral("1000000%1").arg(i, 4, 10, QLatin1Char('0')));
+        FrmPesquisa *w = openWindow();
+        choose(control<QComboBox>(w, "cboPesquisa"), QStringLiteral("EXERCÍCIO"));
+        choose(control<QComboBox>(w, "cboExercicio"), QStringLiteral("2023"));
+        search(w);
+        auto *view = control<QTreeView>(w, "lvwPesquisa");
+        const auto *asView = static_cast<const QAbstractItemView *>(view);
+        QCOMPARE(shownColumn(w, search::Nome).size(), 29);
+        const int designedPost = view->columnWidth(search::Cargo);
+        w->resize(tw(19500), w->height());
+        QTRY_VERIFY2(view->columnWidth(search::Nome) >= asView->sizeHintForColumn(search::Nome),
+                     qPrintable(QString::number(view->columnWidth(search::Nome))));
+        QVERIFY(view->columnWidth(search::Cargo) < designedPost);
+        for (int c : {int(search::Concurso), int(search::Cargo)})
+            QVERIFY(view->columnWidth(c) >= view->header()->sectionSizeHint(c));
     }
 
     void printsTheListInPagesOf41Rows()

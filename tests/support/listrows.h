@@ -3,6 +3,7 @@
 // Reading and driving the rows of a report-view list, whether it holds items or a model.
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QTreeView>
@@ -29,10 +30,13 @@ inline QStringList columnTexts(const QAbstractItemView *list, int column)
 }
 
 // Every column at least as wide as designed (a list gives its spare room to its text columns).
+// No column narrower than laid out, unless what it shows (texts and heading) still fits it.
 inline bool columnsAtLeast(const QTreeView *list, const QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i) {
-        if (list->columnWidth(i) < widths[i])
+        const int shown = std::max(static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(i),
+                                   list->header()->sectionSizeHint(i));
+        if (list->columnWidth(i) < widths[i] && list->columnWidth(i) < shown)
             return false;
     }
     return true;

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QStyleOptionButton>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace velkor;
 using namespace trio;
@@ -115,6 +116,29 @@ std::unique_ptr<ItemWindow> openItems(const ItemKind &kind)
     w->show();
     w->activateWindow();
     return w;
+}
+
+// Every kind with an item window, and the two termination kinds.
+void addRowsWindowRows()
+{
+    addKindRows();
+    QTest::newRow("baixa concurso") << QStringLiteral("9");
+    QTest::newRow("baixa tempo") << QStringLiteral("8");
+}
+
+// The kind's item window over a worksheet of long texts, or for a termination kind its window
+// over one termination; shown.
+std::unique_ptr<VDialog> openRowsWindow(const QString &kind)
+{
+    if (kind == u"9" || kind == u"8") {
+        tfix::addSheet(Body, Sheet, kind, QStringLiteral("2011"), QStringLiteral("PROFESSOR"));
+        tfix::addTermination(Body, Sheet, 1, QStringLiteral("ANA"), tfix::PisA, QStringLiteral("01/03/2011"));
+        auto window = std::make_unique<TerminationWindow>(*terminationKind(kind));
+        window->show();
+        return window;
+    }
+    addFullWorksheet(kind);
+    return openItems(*kindOf(kind).items);
 }
 
 QWidget *panelOf(QWidget *window)
@@ -236,27 +260,14 @@ private slots:
 
     // While browsing the fields look read-only, the termination windows' look; while editing
     // they look editable. Checked by the property the look follows and by the palette.
-    void browsingAndEditingLook_data()
-    {
-        addKindRows();
-        QTest::newRow("baixa concurso") << QStringLiteral("9");
-        QTest::newRow("baixa tempo") << QStringLiteral("8");
-    }
+    void browsingAndEditingLook_data() { addRowsWindowRows(); }
     void browsingAndEditingLook()
     {
         QFETCH(QString, kind);
-        std::unique_ptr<VDialog> window;
-        QColor editing = Orange;
-        if (kind == u"9" || kind == u"8") {
-            tfix::addSheet(Body, Sheet, kind, QStringLiteral("2011"), QStringLiteral("PROFESSOR"));
-            tfix::addTermination(Body, Sheet, 1, QStringLiteral("ANA"), tfix::PisA, QStringLiteral("01/03/2011"));
-            window = std::make_unique<TerminationWindow>(*terminationKind(kind));
-            window->show();
-            editing = QApplication::palette(window->findChild<QLineEdit *>()).color(QPalette::Active, QPalette::Base);
-        } else {
-            addFullWorksheet(kind);
-            window = openItems(*kindOf(kind).items);
-        }
+        std::unique_ptr<VDialog> window = openRowsWindow(kind);
+        const bool termination = kind == u"9" || kind == u"8";
+        const QColor editing = termination ? QApplication::palette(window->findChild<QLineEdit *>()).color(QPalette::Active, QPalette::Base)
+                                           : Orange;
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QWidget *panel = panelOf(window.get());
         verifyLook(panel, true, editing);
@@ -268,9 +279,22 @@ private slots:
         verifyLook(panel, true, editing);
     }
 
-    // A list whose columns are narrower than the list gives the rest to its widest text
-    // column: no room stays empty while a text is cut, and no column gets narrower than laid
-    // out. Each list at its window's width, and at a wider one.
+    // Item and termination windows have no caption of their own: their title bar shows none,
+    // not the program's name that the platform puts in an empty title.
+    void windowsWithoutCaptionShowNoTitle_data() { addRowsWindowRows(); }
+    void windowsWithoutCaptionShowNoTitle()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<VDialog> window = openRowsWindow(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowTitle().isEmpty());
+        const QString shown = window->windowHandle()->title();
+        QVERIFY2(!shown.isEmpty() && shown.trimmed().isEmpty(), qPrintable(shown));
+    }
+
+    // A list whose columns are narrower than the list gives the rest to its text columns: no
+    // room stays empty while a text is cut, no column gets narrower than laid out unless what it
+    // shows still fits, no heading is cut. Each list at its window's width, and at a wider one.
     void listsLeaveNoRoomWhileTextsAreCut_data()
     {
         QTest::addColumn<QString>("window");
@@ -282,7 +306,8 @@ private slots:
                 QTest::addRow("items %s +%d", k, wider) << QStringLiteral("items") << QString::fromLatin1(k) << wider;
             }
         }
-        QTest::newRow("baixas") << QStringLiteral("baixas") << QStringLiteral("9") << 0;
+        QTest::newRow("baixas 9") << QStringLiteral("baixas") << QStringLiteral("9") << 0;
+        QTest::newRow("baixas 8") << QStringLiteral("baixas") << QStringLiteral("8") << 0;
     }
     void listsLeaveNoRoomWhileTextsAreCut()
     {
@@ -313,6 +338,12 @@ private slots:
             list->resize(list->width() + wider, list->height());
         QTRY_COMPARE(emptyRoomWhileCut(list), QString());
         QVERIFY(columnsAtLeast(list, laidOut));
+        // Every heading whole.
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
+            if (!list->isColumnHidden(c))
+                QVERIFY2(list->columnWidth(c) >= list->header()->sectionSizeHint(c),
+                         qPrintable(list->model()->headerData(c, Qt::Horizontal).toString()));
+        }
         // The room goes to texts, never to the exercise, the order or the PIS/PASEP.
         for (int c = 0; c < list->model()->columnCount(); ++c) {
             const QString head = list->model()->headerData(c, Qt::Horizontal).toString();
@@ -345,12 +376,28 @@ private slots:
                 QVERIFY2(l.width() >= label->sizeHint().width(), qPrintable(name));
             else
                 QVERIFY2(label->heightForWidth(l.width()) <= l.height(), qPrintable(name));
+            // Every caption in the window's type, none shrunk to fit.
+            QVERIFY2(label->font().pointSizeF() == panel->font().pointSizeF(), qPrintable(name));
             for (QWidget *other : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (other != label && other->isVisible())
                     QVERIFY2(!other->geometry().intersects(l), qPrintable(name + u' ' + other->objectName()));
             }
         }
         QVERIFY(labelled >= 2);
+        // The PIS/PASEP box shows an eleven-digit number whole.
+        if (auto *pis = panel->findChild<QLineEdit *>(QStringLiteral("TxtDocumento"))) {
+            pis->setText(QStringLiteral("19999999999"));
+            pis->setCursorPosition(0);
+            QCOMPARE(pis->cursorPositionAt(QPoint(pis->width() - 3, pis->height() / 2)), 11);
+        }
+        // No label, the red marks included, covers a box.
+        for (QLabel *label : panel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            for (QWidget *box : panel->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly)) {
+                if (label->isVisible() && box->isVisible())
+                    QVERIFY2(!box->geometry().intersects(label->geometry()),
+                             qPrintable(label->objectName() + u' ' + label->text() + u' ' + box->objectName()));
+            }
+        }
     }
 
     // In the reform and complementation panels each box the Tab key visits next stands to the

@@ -206,14 +206,25 @@ class ColumnFitter final : public QObject {
 public:
     ColumnFitter(QTreeView *list, const QList<int> &textColumns) : QObject(list), m_list(list), m_columns(textColumns)
     {
-        for (int i = 0; i < list->header()->count(); ++i)
-            m_set.push_back(list->columnWidth(i));
+        // A heading is never cut: its text is the least of its column's designed width.
+        QHeaderView *header = list->header();
+        for (int i = 0; i < header->count(); ++i) {
+            const int width = list->columnWidth(i);
+            m_set.push_back(list->isColumnHidden(i) || width == 0 ? width : std::max(width, header->sectionSizeHint(i)));
+        }
         // A width the user drags becomes the least of that column.
-        connect(list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
             if (!m_fitting && column < int(m_set.size()))
                 m_set[size_t(column)] = width;
         });
         list->viewport()->installEventFilter(this);
+        // New rows may bring longer texts: fit again once they are in.
+        if (QAbstractItemModel *model = list->model()) {
+            connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fitSoon);
+            connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFitter::fitSoon);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::fitSoon);
+            connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::fitSoon);
+        }
         fit();
     }
 
@@ -226,19 +237,81 @@ protected:
     }
 
 private:
+    void fitSoon()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            fit();
+        });
+    }
+
+    // Moves `amount` pixels into (sign 1) or out of (sign -1) the columns in proportion to their
+    // weights, to the last pixel, none beyond its weight.
+    static void shareOut(std::vector<int> &widths, const std::vector<int> &weights, int total, int amount, int sign)
+    {
+        if (amount <= 0 || total <= 0)
+            return;
+        int left = amount;
+        std::vector<int> share(widths.size(), 0);
+        for (size_t c = 0; c < widths.size(); ++c) {
+            share[c] = int(qint64(amount) * weights[c] / total);
+            left -= share[c];
+        }
+        for (size_t c = 0; c < widths.size() && left > 0; ++c) {
+            if (share[c] < weights[c]) {
+                ++share[c];
+                --left;
+            }
+        }
+        for (size_t c = 0; c < widths.size(); ++c)
+            widths[c] += sign * share[c];
+    }
+
     void fit()
     {
         QScopedValueRollback fitting(m_fitting, true);
+        std::vector<int> widths = m_set;
         int used = 0;
-        for (int i = 0; i < int(m_set.size()); ++i) {
+        for (int i = 0; i < int(widths.size()); ++i) {
             if (!m_list->isColumnHidden(i))
-                used += m_set[size_t(i)];
+                used += widths[size_t(i)];
         }
+        int spare = std::max(0, m_list->viewport()->width() - used);
+        QList<int> texts;
+        for (int c : std::as_const(m_columns)) {
+            if (c < int(widths.size()) && !m_list->isColumnHidden(c))
+                texts << c;
+        }
+        // Text columns whose shown texts are cut take room: first what the list has spare, then
+        // what text columns showing shorter texts than their width (empty ones above all) can
+        // give without cutting their own texts or headings.
+        std::vector<int> lack(widths.size(), 0);
+        std::vector<int> surplus(widths.size(), 0);
+        int lacking = 0;
+        int giving = 0;
+        for (int c : std::as_const(texts)) {
+            // The tree overrides it as protected; through the base it answers all the same.
+            const auto *view = static_cast<const QAbstractItemView *>(m_list);
+            const int shown = std::max(view->sizeHintForColumn(c), m_list->header()->sectionSizeHint(c));
+            lack[size_t(c)] = std::max(0, shown - widths[size_t(c)]);
+            surplus[size_t(c)] = std::max(0, widths[size_t(c)] - shown);
+            lacking += lack[size_t(c)];
+            giving += surplus[size_t(c)];
+        }
+        if (lacking > 0 && spare + giving > 0) {
+            const int given = std::min(spare + giving, lacking);
+            const int taken = std::max(0, given - spare);
+            shareOut(widths, lack, lacking, given, 1);
+            shareOut(widths, surplus, giving, taken, -1);
+            spare -= given - taken;
+        }
+        // What is left goes to the widest text column, as designed.
         int widest = 0;
         QList<int> takers;
-        for (int c : std::as_const(m_columns)) {
-            if (c >= int(m_set.size()) || m_list->isColumnHidden(c))
-                continue;
+        for (int c : std::as_const(texts)) {
             if (m_set[size_t(c)] > widest) {
                 widest = m_set[size_t(c)];
                 takers.clear();
@@ -246,9 +319,8 @@ private:
             if (m_set[size_t(c)] == widest)
                 takers << c;
         }
-        const int spare = std::max(0, m_list->viewport()->width() - used);
-        for (int i = 0; i < int(m_set.size()); ++i) {
-            int width = m_set[size_t(i)];
+        for (int i = 0; i < int(widths.size()); ++i) {
+            int width = widths[size_t(i)];
             if (const qsizetype at = takers.indexOf(i); at >= 0)
                 width += spare / int(takers.size()) + (at == 0 ? spare % int(takers.size()) : 0);
             if (m_list->columnWidth(i) != width)
@@ -260,6 +332,7 @@ private:
     QList<int> m_columns;
     std::vector<int> m_set;
     bool m_fitting = false;
+    bool m_pending = false;
 };
 
 }  // namespace
@@ -270,9 +343,6 @@ void fitColumns(QTreeView *list, const QList<int> &textColumns)
 }
 
 // ---------------------------------------------------------------- labels
-
-// Below this a caption is harder to read than on one more line.
-constexpr qreal MinWrappedPointSize = 6.5;
 
 void keepLabelGap(QLabel *label, QWidget *box, int gap)
 {
@@ -293,19 +363,16 @@ void keepLabelGap(QLabel *label, QWidget *box, int gap)
             leftLimit = std::max(leftLimit, g.right() + 1 + gap);
     }
     if (label->wordWrap()) {
-        // A caption on several lines keeps the lines its box was drawn for: it takes the room
-        // to its left first, then a smaller type.
+        // A caption on several lines keeps the lines its box was drawn for, in the window's
+        // type: it takes the room to its left; where that is not enough it takes one more line
+        // rather than cut its text.
         auto fits = [&](int left) { return label->heightForWidth(right + 1 - left) <= l.height(); };
         int left = l.left();
         while (!fits(left) && left > leftLimit)
             --left;
-        QFont font = label->font();
-        while (!fits(left) && font.pointSizeF() > MinWrappedPointSize) {
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-            label->setFont(font);
-        }
         l.setLeft(left);
         l.setRight(right);
+        l.setHeight(std::max(l.height(), label->heightForWidth(l.width())));
         label->setGeometry(l);
         return;
     }
@@ -755,6 +822,10 @@ void VDialog::showEvent(QShowEvent *e)
 {
     // The control Enter acts on shows its focus frame at once, not only after the first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
+    // A window without a caption of its own shows none: the platform would put the
+    // program's name in an empty title bar.
+    if (windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(QStringLiteral(" "));
     QDialog::showEvent(e);
 }
 

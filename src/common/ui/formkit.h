@@ -110,9 +110,10 @@ void setBrowsing(QWidget *container, bool browsing);
 // The background a field has while editing (the usual one when never set).
 void setFieldColour(QWidget *field, const QColor &colour);
 
-// A list whose columns leave part of it empty gives the rest to the widest of the named
-// columns (equally among the widest when several are as wide), again whenever the list
-// changes size; the set widths stay as the least.
+// A list whose columns leave part of it empty gives the rest to those of the named text
+// columns whose shown texts are cut, then to the widest of them (equally among the widest when
+// several are as wide), again whenever the list changes size or its rows change; the set
+// widths, and each heading's text, stay as the least.
 void fitColumns(QTreeView *list, const QList<int> &textColumns);
 
 // An icon whose disabled look is a faded grey of its picture, whatever its colours.
@@ -121,7 +122,8 @@ QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size);
 // A label beside its box keeps a gap from it and room for its text: its right edge stays
 // `gap` pixels before the box, it grows to the left up to the nearest control there, and only
 // where that is not enough does the box start further right (its right edge kept). A caption
-// on several lines keeps its box's height: it grows to the left, then takes a smaller type.
+// on several lines keeps its type and its box's height: it grows to the left, and only where
+// that is not enough does it take another line.
 void keepLabelGap(QLabel *label, QWidget *box, int gap);
 
 // A message's text as rich text in which a file path (from a "/" at a word's start to its

@@ -98,18 +98,21 @@ void RetirementItemKind::decorate(ItemWindow &w) const
     auto *mark = redNotice(QStringLiteral("*"), w.frame(), 18);
     mark->setObjectName(QStringLiteral("Label5"));
     setTwipsGeometry(mark, 7410, 6990, 195, 435);
+    // Between the PIS/PASEP box and the date's caption, touching neither.
     auto *fieldMark = redNotice(QStringLiteral("*"), w.panel(), 18);
     fieldMark->setObjectName(QStringLiteral("Label5"));
-    setTwipsGeometry(fieldMark, 9180, 45, 195, 435);
+    setTwipsGeometry(fieldMark, 9030, 45, 150, 435);
 }
 
 std::vector<ItemField> retirementFields()
 {
     return {
-        textItemField("TxtNome", "Nome", {1590, 120, 5415, 0}, QStringLiteral("&Servidor/Funcionário"),
+        // The name box leaves the PIS/PASEP number and the act date's two-line caption the room
+        // their texts need.
+        textItemField("TxtNome", "Nome", {1590, 120, 5265, 0}, QStringLiteral("&Servidor/Funcionário"),
                   {15, 135, 1545, 255}, 60, CharFilter::Letters, true, true),
-        textItemField("TxtDocumento", "NumeroDocumento", {7950, 120, 1305, 0}, QStringLiteral("Pis/Pasep"),
-                  {7080, 135, 840, 255}, 25, CharFilter::Digits, false, true),
+        textItemField("TxtDocumento", "NumeroDocumento", {7800, 120, 1200, 0}, QStringLiteral("Pis/Pasep"),
+                  {6930, 135, 840, 255}, 25, CharFilter::Digits, false, true),
         dateItemField("MskDataAto", "DataUm", {10530, 90, 1185, 0}, QStringLiteral("Data do Ato de Aposentadoria"),
                       {9390, 30, 1110, 420}),
         textItemField("TxtFundamento", "FundamentoLegal", {4890, 660, 3930, 0}, QStringLiteral("&Fundamento Legal"),

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(get("PnlItens")->geometry(), QRect(tw(90), tw(5010), tw(11775), tw(1845)));
         // The name box gives its label the few pixels the label's text needs; its right edge stays.
         const QRect nome = get("TxtNome")->geometry();
-        QCOMPARE(nome.right(), QRect(tw(1590), tw(120), tw(5415), tw(285)).right());
+        QCOMPARE(nome.right(), QRect(tw(1590), tw(120), tw(5265), tw(285)).right());
         QVERIFY(nome.left() >= tw(1590) && nome.left() <= tw(1590) + 4);
         QCOMPARE(nome.top(), tw(120));
         QCOMPARE(get("CmdExcluir")->geometry(), QRect(tw(3720), tw(6930), tw(1800), tw(765)));

@@ -217,8 +217,9 @@ private slots:
             const int width = columns.at(c).section(u':', 1).toInt();
             QCOMPARE(caption + u':' + QString::number(width), columns.at(c));
             QCOMPARE(list()->isColumnHidden(c), width == 0);
+            // The designed width, or the heading's when the heading needs more.
             if (width > 0)
-                QCOMPARE(list()->columnWidth(c), tw(width));
+                QCOMPARE(list()->columnWidth(c), std::max(tw(width), list()->header()->sectionSizeHint(c)));
         }
     }
 

@@ -4,7 +4,9 @@
 
 namespace velkor {
 
-QString causeOf(const DbError &error, const QString &file)
+namespace {
+
+QString machineCause(const DbError &error, const QString &file)
 {
     const QString f = u'"' + QDir::toNativeSeparators(file) + u'"';
     switch (error.code()) {
@@ -23,6 +25,21 @@ QString causeOf(const DbError &error, const QString &file)
     case err::DbFileNotFound: return QStringLiteral("Arquivo não encontrado: ") + f + u'.';
     default: return QString();
     }
+}
+
+}  // namespace
+
+QString reopenedNote()
+{
+    return QStringLiteral("O banco de dados foi fechado e aberto de novo; nada desta operação foi gravado.");
+}
+
+QString causeOf(const DbError &error, const QString &file)
+{
+    const QString cause = machineCause(error, file);
+    if (cause.isEmpty() || !error.connectionReopened())
+        return cause;
+    return cause + u' ' + reopenedNote();
 }
 
 }  // namespace velkor

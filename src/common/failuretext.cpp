@@ -1,5 +1,8 @@
 #include "failuretext.h"
 
+#include "programfolder.h"
+#include "state.h"
+
 #include <QDir>
 
 namespace velkor {
@@ -28,6 +31,21 @@ QString machineCause(const DbError &error, const QString &file)
 }
 
 }  // namespace
+
+QString failureCause(const DbError &error, const QString &file)
+{
+    QString text = causeOf(error, file);
+    if (text.isEmpty())
+        text = error.code() == err::DuplicateKey
+                   ? QStringLiteral("O banco de dados recusou um registro: ") + error.description()
+                   : error.description();
+    return QString::number(error.code()) + QStringLiteral(" - ") + text;
+}
+
+QString workingFailureCause(const DbError &error)
+{
+    return failureCause(error, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)));
+}
 
 QString reopenedNote()
 {

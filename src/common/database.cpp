@@ -2,9 +2,11 @@
 #include "database.h"
 
 #include "collation.h"
+#include "failuretext.h"
 #include "safefile.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,6 +52,11 @@ QVariant Record::at(int index) const
 // ---------------------------------------------------------------- errors
 
 namespace {
+
+int progressTick(void *tick)
+{
+    return (*static_cast<std::function<bool()> *>(tick))() ? 0 : 1;
+}
 
 int mapEngineError(int rc, const QString &text)
 {
@@ -177,12 +184,19 @@ bool looksEncrypted(const QString &path)
 
 }  // namespace
 
+DbError Database::engineError(int rc, const QString &engineText) const
+{
+    const int code = mapEngineError(rc, engineText);
+    const QString cause = causeOf(DbError(code, engineText), m_path);
+    return DbError(code, cause.isEmpty() ? engineText : cause);
+}
+
 void Database::raise(int rc, const QString &context)
 {
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
-    throw DbError(mapEngineError(rc, text), text);
+    throw engineError(rc, text);
 }
 
 // ---------------------------------------------------------------- statements
@@ -191,6 +205,7 @@ Statement::Statement(Database &db, QStringView sql) : m_db(&db)
 {
     if (!db.isOpen())
         throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    db.reopenIfPending();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -219,9 +234,9 @@ void Statement::reset()
 
 void Statement::fail(int rc)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
     reset();
-    throw DbError(mapEngineError(rc, text), text);
+    throw m_db->engineError(rc, text);
 }
 
 void Statement::bind(const QVariantList &params)
@@ -298,7 +313,7 @@ int Statement::step()
     }
     if (rc != SQLITE_DONE)
         fail(rc);
-    const int changed = sqlite3_changes(m_db->handle());
+    const int changed = sqlite3_changes(sqlite3_db_handle(m_stmt));
     reset();
     return changed;
 }
@@ -402,11 +417,14 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
     const QByteArray native = QFile::encodeName(path);
     int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         close();
-        throw DbError(err::PathAccess, text + QStringLiteral(": ") + path);
+        throw DbError(err::PathAccess, QStringLiteral("Não foi possível abrir o arquivo \"")
+                                           + QDir::toNativeSeparators(path) + QStringLiteral("\"."));
     }
     m_path = path;
+    m_keyed = key != nullptr;
+    m_key = key ? *key : QByteArray();
+    m_mode = mode == OpenMode::Create ? OpenMode::Existing : mode;
     // Another program's lock is waited for a moment from the first read on, the key's included.
     sqlite3_busy_timeout(m_db, 2000);
     try {
@@ -445,7 +463,43 @@ Database::~Database()
 
 bool Database::transactionLost() const
 {
-    return m_db && m_savepointDepth > 0 && sqlite3_get_autocommit(m_db) != 0;
+    return isOpen() && m_savepointDepth > 0 && autocommit();
+}
+
+bool Database::autocommit() const
+{
+    // A connection set aside has left its transaction for good: the next use opens a fresh one.
+    return !m_db || sqlite3_get_autocommit(m_db) != 0;
+}
+
+void Database::reopenIfPending()
+{
+    if (!m_reopenPending)
+        return;
+    m_reopenPending = false;
+    std::function<bool()> tick = std::move(m_tick);
+    openImpl(m_path, m_keyed ? &m_key : nullptr, m_mode);
+    setProgressHandler(std::move(tick), m_tickSteps);
+}
+
+bool Database::endTransaction()
+{
+    if (!m_db || autocommit())
+        return false;
+    // Nothing may stop the rollback halfway: the window's progress handler is held back.
+    if (m_tick)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_tick)
+        sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
+    if (autocommit())
+        return false;
+    // The engine keeps the transaction: the connection is let go (the engine undoes the
+    // transaction when its last statement is finalized) and a new one is opened at the next use.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_reopenPending = true;
+    return true;
 }
 
 void Database::checkTransaction() const
@@ -455,18 +509,12 @@ void Database::checkTransaction() const
                                                    "nada da operação foi gravado."));
 }
 
-namespace {
-int progressTick(void *tick)
-{
-    return (*static_cast<std::function<bool()> *>(tick))() ? 0 : 1;
-}
-}  // namespace
-
 void Database::setProgressHandler(std::function<bool()> tick, int steps)
 {
+    m_tick = std::move(tick);
+    m_tickSteps = steps;
     if (!m_db)
         return;
-    m_tick = std::move(tick);
     if (m_tick)
         sqlite3_progress_handler(m_db, steps, progressTick, &m_tick);
     else
@@ -475,6 +523,7 @@ void Database::setProgressHandler(std::function<bool()> tick, int steps)
 
 void Database::close()
 {
+    m_reopenPending = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -501,15 +550,16 @@ void Database::executeScript(QStringView sql)
 
 void Database::runScript(QStringView sql)
 {
-    if (!m_db)
+    if (!isOpen())
         throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    reopenIfPending();
     const QByteArray utf8 = sql.toUtf8();
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw DbError(mapEngineError(rc, text), text);
+        throw engineError(rc, text);
     }
 }
 
@@ -601,7 +651,8 @@ Transaction::Transaction(Database &db) : m_db(db)
 {
     // A savepoint opened after the engine dropped the outer transaction would start a new one.
     m_db.checkTransaction();
-    m_name = QStringLiteral("velkor_sp%1").arg(++m_db.m_savepointDepth);
+    m_level = ++m_db.m_savepointDepth;
+    m_name = QStringLiteral("velkor_sp%1").arg(m_level);
     try {
         m_db.runScript(QString(QStringLiteral("SAVEPOINT ") + m_name));
     } catch (...) {
@@ -612,21 +663,43 @@ Transaction::Transaction(Database &db) : m_db(db)
 
 Transaction::~Transaction()
 {
-    if (!m_done && m_db.isOpen()) {
-        try {
-            if (!m_db.transactionLost())
-                m_db.runScript(QString(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name));
-        } catch (...) {
-        }
+    if (m_done)
+        return;
+    m_done = true;
+    --m_db.m_savepointDepth;
+    if (!m_db.isOpen() || m_db.autocommit())
+        return;
+    if (m_level == 1) {
+        // Never ROLLBACK TO and RELEASE here: that RELEASE is a commit, and another program's
+        // reader refuses it just as it refused the commit, leaving the transaction open.
+        m_db.endTransaction();
+        return;
     }
-    if (!m_done)
-        --m_db.m_savepointDepth;
+    try {
+        m_db.runScript(QString(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name));
+    } catch (...) {
+        // A level that cannot be undone takes the whole transaction with it, so that the outer
+        // levels cannot commit half of it (they find it lost).
+        m_db.endTransaction();
+    }
 }
 
 void Transaction::commit()
 {
     m_db.checkTransaction();
-    m_db.runScript(QString(QStringLiteral("RELEASE ") + m_name));
+    try {
+        m_db.runScript(QString(QStringLiteral("RELEASE ") + m_name));
+    } catch (const DbError &e) {
+        if (m_level > 1)
+            throw;  // the destructor undoes this level
+        m_done = true;
+        --m_db.m_savepointDepth;
+        if (!m_db.endTransaction())
+            throw;
+        DbError reopened(e.code(), e.description() + u' ' + reopenedNote());
+        reopened.markReopened();
+        throw reopened;
+    }
     m_done = true;
     --m_db.m_savepointDepth;
 }

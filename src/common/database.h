@@ -44,6 +44,13 @@ inline constexpr int Interrupted = 3059;      // the operation was stopped befor
 class DbError : public CodedError {
 public:
     using CodedError::CodedError;
+    // The connection had to be closed and opened again to leave a transaction whose commit the
+    // engine refused; nothing of that transaction was written.
+    bool connectionReopened() const noexcept { return m_reopened; }
+    void markReopened() noexcept { m_reopened = true; }
+
+private:
+    bool m_reopened = false;
 };
 
 // The rows of a snapshot, shared by the result and every record taken from it.
@@ -163,7 +170,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    // Open, or set aside to be opened again at its next use (see Transaction).
+    bool isOpen() const { return m_db != nullptr || m_reopenPending; }
     const QString &path() const { return m_path; }
 
     ResultSet query(QStringView sql, const QVariantList &params = {});
@@ -192,6 +200,8 @@ public:
     bool transactionLost() const;
     // Throws the lost-transaction error when transactionLost().
     void checkTransaction() const;
+    // The engine's own answer: true when no transaction is open on the connection.
+    bool autocommit() const;
 
     // Calls `tick` about every `steps` engine instructions while a statement runs, so a long
     // statement keeps the windows painted; when `tick` returns false the statement stops with
@@ -204,18 +214,34 @@ public:
 private:
     Database() = default;
     void openImpl(const QString &path, const QByteArray *key, OpenMode mode);
+    // Opens the connection again when a refused transaction made it set the old one aside.
+    void reopenIfPending();
+    // Ends whatever transaction the connection is in after a failure: a plain ROLLBACK, and when
+    // the engine still keeps one open, the connection is set aside to be opened anew. True when
+    // it had to be set aside.
+    bool endTransaction();
+    // An engine failure as the error the windows show: the machine's causes in Portuguese,
+    // naming this connection's file.
+    DbError engineError(int rc, const QString &engineText) const;
 
     void runScript(QStringView sql);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QByteArray m_key;
+    bool m_keyed = false;
+    OpenMode m_mode = OpenMode::Existing;
+    bool m_reopenPending = false;
     int m_savepointDepth = 0;
     std::function<bool()> m_tick;
+    int m_tickSteps = 20000;
     friend class Transaction;
     friend class Statement;
 };
 
-// All or nothing: rolls back unless commit() was reached. Nests through savepoints.
+// All or nothing: rolls back unless commit() was reached. Nests through savepoints. The outermost
+// level always leaves the connection outside any transaction: when its commit is refused (another
+// program reading the file, a full disk) it is rolled back whole before commit() throws.
 class Transaction {
 public:
     explicit Transaction(Database &db);
@@ -227,6 +253,7 @@ public:
 private:
     Database &m_db;
     QString m_name;
+    int m_level = 0;
     bool m_done = false;
 };
 

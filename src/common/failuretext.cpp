@@ -1,10 +1,15 @@
 #include "failuretext.h"
 
+#include "programfolder.h"
+#include "state.h"
+
 #include <QDir>
 
 namespace velkor {
 
-QString causeOf(const DbError &error, const QString &file)
+namespace {
+
+QString machineCause(const DbError &error, const QString &file)
 {
     const QString f = u'"' + QDir::toNativeSeparators(file) + u'"';
     switch (error.code()) {
@@ -23,6 +28,36 @@ QString causeOf(const DbError &error, const QString &file)
     case err::DbFileNotFound: return QStringLiteral("Arquivo não encontrado: ") + f + u'.';
     default: return QString();
     }
+}
+
+}  // namespace
+
+QString failureCause(const DbError &error, const QString &file)
+{
+    QString text = causeOf(error, file);
+    if (text.isEmpty())
+        text = error.code() == err::DuplicateKey
+                   ? QStringLiteral("O banco de dados recusou um registro: ") + error.description()
+                   : error.description();
+    return QString::number(error.code()) + QStringLiteral(" - ") + text;
+}
+
+QString workingFailureCause(const DbError &error)
+{
+    return failureCause(error, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)));
+}
+
+QString reopenedNote()
+{
+    return QStringLiteral("O banco de dados foi fechado e aberto de novo; nada desta operação foi gravado.");
+}
+
+QString causeOf(const DbError &error, const QString &file)
+{
+    const QString cause = machineCause(error, file);
+    if (cause.isEmpty() || !error.connectionReopened())
+        return cause;
+    return cause + u' ' + reopenedNote();
 }
 
 }  // namespace velkor

@@ -1,5 +1,6 @@
 #include "frmEnviar1.h"
 
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/services.h"
@@ -65,10 +66,26 @@ protected:
     }
 };
 
-void showFailure(const CodedError &e, QWidget *parent)
+void showFailure(const CodedError &e, QWidget *parent, const QString &cause = {})
 {
-    showMessage(QString::number(e.code()) + QStringLiteral(" - ") + e.description(), {}, Icon::None, Buttons::Ok, 0,
-                parent);
+    showMessage(QString::number(e.code()) + QStringLiteral(" - ") + (cause.isEmpty() ? e.description() : cause), {},
+                Icon::None, Buttons::Ok, 0, parent);
+}
+
+// The delivery reads the working database and writes the delivery file: a failure of the
+// machine names the file it concerns (a full or failing disk the delivery file, another
+// program's lock or a damaged file the working database).
+void showDeliveryFailure(const CodedError &e, QWidget *parent)
+{
+    const auto *failure = dynamic_cast<const DbError *>(&e);
+    if (!failure) {
+        showFailure(e, parent);
+        return;
+    }
+    const int code = failure->code();
+    const bool writing = code == err::DiskFull || code == err::ReadOnly || code == err::DiskError;
+    const QString file = ProgramFolder::path(QString::fromUtf16(writing ? DeliveryFileName : WorkingDatabaseName));
+    showFailure(e, parent, causeOf(*failure, file));
 }
 
 }  // namespace
@@ -307,7 +324,7 @@ void frmEnviar1::gravar()
             },
             [&busy] { busy.paintNow(); });
     } catch (const CodedError &e) {
-        showFailure(e, this);
+        showDeliveryFailure(e, this);
         return;
     }
     m_aguarde->hide();

@@ -1,5 +1,6 @@
 #include "FrmOrgaoNovo.h"
 
+#include "common/failuretext.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "shell/core/bodies.h"
@@ -187,7 +188,7 @@ void FrmOrgaoNovo::cmdOK()
         const QString prefix = modo == Incluir   ? QStringLiteral("Erro no módulo de Inclusão - ")
                                : modo == Alterar ? QStringLiteral("Erro no módulo de Alteração - ")
                                                  : QStringLiteral("Erro no módulo de Exclusão - ");
-        showMessage(prefix + QString::number(e.code()), QString(), Icon::None, Buttons::Ok, 0, this);
+        showMessage(prefix + workingFailureCause(e), QString(), Icon::None, Buttons::Ok, 0, this);
         reject();
     }
 }

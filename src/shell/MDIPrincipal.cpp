@@ -1,6 +1,7 @@
 #include "MDIPrincipal.h"
 
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
@@ -387,7 +388,7 @@ void MDIPrincipal::MDIForm_Activate()
             endProgram(1);
             return;
         }
-        showMessage(QStringLiteral("Falha ao ativar o Módulo Principal. - ") + QString::number(e.code()), QString(),
+        showMessage(QStringLiteral("Falha ao ativar o Módulo Principal. - ") + workingFailureCause(e), QString(),
                     Icon::None, Buttons::Ok, 0, this);
         return;
     }

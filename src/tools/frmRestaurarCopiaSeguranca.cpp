@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/dbcheck.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"

@@ -1,5 +1,6 @@
 #include "worksheetlist.h"
 
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
@@ -291,7 +292,7 @@ void WorksheetList::excluirPlanilhas()
         }
         refill();
     } catch (const DbError &e) {
-        showMessage(m_kind.deleteFailure + QString::number(e.code()), {}, Icon::None, Buttons::Ok, 0, this);
+        showMessage(m_kind.deleteFailure + workingFailureCause(e), {}, Icon::None, Buttons::Ok, 0, this);
         // One failure, one message: the list is not read again (under a lock that would fail
         // too); the rows of the worksheets deleted before the failure are taken out of it.
         for (int i = 0; i < deleted; ++i)

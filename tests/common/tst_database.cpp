@@ -1,14 +1,18 @@
 #include "common/collation.h"
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "fixtures.h"
+#include "reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velkor;
+using velkor::test::strs;
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -156,17 +160,163 @@ private slots:
         QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
     }
 
-    // A full disk reaches us as text through the export; it keeps its own number.
-    void fullDiskIsTold()
+    // The machine's failures keep their numbers and are told in Portuguese, naming the file.
+    void machineFailuresAreToldInPortuguese_data()
     {
-        auto db = Database::open(fresh(QStringLiteral("full.mdb")));
-        db->executeScript(u"PRAGMA max_page_count = 1");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("full disk") << "full" << err::DiskFull
+                                   << "Não há espaço no disco para gravar o arquivo \"%1\": libere espaço no disco e "
+                                      "tente novamente.";
+        QTest::newRow("another program reading") << "reader" << err::Locked
+                                                 << "O arquivo \"%1\" está bloqueado por outro programa: feche esse "
+                                                    "programa e tente novamente.";
+    }
+
+    void machineFailuresAreToldInPortuguese()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        const QString path = fresh(QStringLiteral("machine.mdb"));
+        auto db = Database::open(path);
+        std::unique_ptr<test::HeldReader> reader;
+        if (fault == u"full")
+            db->executeScript(u"PRAGMA max_page_count = 1");
+        else
+            reader = std::make_unique<test::HeldReader>(path);
         try {
             db->execute(u"INSERT INTO Orgao VALUES ('0000000001', ?)", {QString(5000, u'A')});
-            QFAIL("the insert should not fit");
+            QFAIL("the insert should have been refused");
         } catch (const DbError &e) {
-            QCOMPARE(e.code(), err::DiskFull);
+            QCOMPARE(e.code(), code);
+            QCOMPARE(e.description(), text.arg(QDir::toNativeSeparators(path)));
         }
+        QVERIFY(test::engineInAutocommit(*db));
+        reader.reset();
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 0);
+    }
+
+    // Another program reading the file refuses the commit. Whichever level or path meets the
+    // refusal, the transaction is undone whole, the connection is left outside any transaction,
+    // and once the reader is gone the same work commits for good.
+    void refusedCommitLeavesNoTransaction_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("outermost commit") << "commit";
+        QTest::newRow("outer commit after a nested one") << "nested";
+        QTest::newRow("outermost given up") << "abandon";
+        QTest::newRow("nested given up inside the outermost") << "nested-abandon";
+    }
+
+    void refusedCommitLeavesNoTransaction()
+    {
+        QFETCH(QString, path);
+        const QString file = fresh(QStringLiteral("reader.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        auto rows = [&db] {
+            QStringList out;
+            for (const Record r : db->query(u"SELECT CodigoOrgao || ' ' || NomeOrgao FROM Orgao ORDER BY 1"))
+                out << r.at(0).toString();
+            return out;
+        };
+        const QStringList before = rows();
+        const DbError givenUp(err::Generic, QStringLiteral("desistência"));
+        auto work = [&] {
+            Transaction outer(*db);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')");
+            if (path.startsWith(u"nested")) {
+                Transaction inner(*db);
+                db->execute(u"UPDATE Orgao SET NomeOrgao = 'Z' WHERE CodigoOrgao = '0000000001'");
+                if (path == u"nested-abandon")
+                    throw givenUp;
+                inner.commit();
+            }
+            if (path == u"abandon")
+                throw givenUp;
+            outer.commit();
+        };
+        {
+            test::HeldReader reader(file);
+            try {
+                work();
+                QFAIL("the commit should have been refused");
+            } catch (const DbError &e) {
+                if (path.contains(u"abandon")) {
+                    QCOMPARE(e.description(), givenUp.description());
+                } else {
+                    QCOMPARE(e.code(), err::Locked);
+                    QCOMPARE(e.description(), causeOf(e, file));
+                    QVERIFY(!e.connectionReopened());
+                }
+            }
+            QVERIFY(test::engineInAutocommit(*db));
+            QVERIFY(!db->transactionLost());
+            QCOMPARE(rows(), before);
+        }
+        if (path.contains(u"abandon"))
+            path.remove(QStringLiteral("abandon"));
+        work();
+        db.reset();
+        db = Database::open(file);
+        QCOMPARE(rows(), path.startsWith(u"nested") ? strs({"0000000001 Z", "0000000002 B"})
+                                                    : strs({"0000000001 A", "0000000002 B"}));
+    }
+
+    // When the engine keeps the transaction even after a plain ROLLBACK, the connection is let go
+    // and opened anew at its next use, with its progress handler; the error says so, and what
+    // follows runs on a clean connection.
+    void transactionTheEngineKeepsReopensTheConnection()
+    {
+        const QString file = fresh(QStringLiteral("kept.mdb"));
+        auto db = Database::open(file);
+        int ticks = 0;
+        db->setProgressHandler([&ticks] {
+            ++ticks;
+            return true;
+        }, 1);
+        {
+            test::HeldReader reader(file);
+            test::refuseRollback(*db);
+            try {
+                Transaction t(*db);
+                db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+                t.commit();
+                QFAIL("the commit should have been refused");
+            } catch (const DbError &e) {
+                QCOMPARE(e.code(), err::Locked);
+                QVERIFY(e.connectionReopened());
+                const QString told = QStringLiteral("O arquivo \"%1\" está bloqueado por outro programa: feche esse "
+                                                    "programa e tente novamente. O banco de dados foi fechado e aberto "
+                                                    "de novo; nada desta operação foi gravado.")
+                                         .arg(QDir::toNativeSeparators(file));
+                QCOMPARE(e.description(), told);
+                QCOMPARE(causeOf(e, file), told);
+            }
+            QVERIFY(db->isOpen());
+            QVERIFY(db->autocommit());
+            QVERIFY(!db->transactionLost());
+        }
+        ticks = 0;
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 0);
+        QVERIFY(ticks > 0);
+        QVERIFY(test::engineInAutocommit(*db));
+        // The new connection rolls back as any other.
+        try {
+            Transaction t(*db);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+            throw DbError(err::Generic, QString());
+        } catch (const DbError &) {
+        }
+        QVERIFY(test::engineInAutocommit(*db));
+        Transaction t(*db);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')");
+        t.commit();
+        db.reset();
+        db = Database::open(file);
+        QCOMPARE(db->query(u"SELECT group_concat(NomeOrgao) FROM Orgao").first().at(0).toString(), QStringLiteral("B"));
     }
 
     void valuesRoundTripVerbatim()

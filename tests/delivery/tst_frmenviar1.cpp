@@ -2,6 +2,7 @@
 #include "common/schema.h"
 #include "delivery/frmEnviar1.h"
 #include "scripted.h"
+#include "smalldisk.h"
 #include "shell/windowregistry.h"
 #include "common/ui/busyprogress.h"
 
@@ -483,6 +484,69 @@ private slots:
         QVERIFY(w.isEnabled());
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("PnlAguarde"))->isVisible());
         QVERIFY(!QFileInfo::exists(workPath()));
+    }
+
+    // A failure of the machine is told in Portuguese and names the file it concerns: the delivery
+    // file for a full disk, the working database for another program's lock. Nothing is
+    // delivered and the working database is as it was.
+    void machineFailuresNameTheirFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full disk") << "full"
+                                   << "3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere espaço no "
+                                      "disco e tente novamente.";
+        QTest::newRow("another program's lock") << "lock"
+                                                << "3260 - O arquivo \"%1\" está bloqueado por outro programa: feche "
+                                                   "esse programa e tente novamente.";
+    }
+
+    void machineFailuresNameTheirFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        std::unique_ptr<test::SmallDisk> disk;
+        if (fault == u"full") {
+            // The program folder moves to a disk of its own.
+            disk = std::make_unique<test::SmallDisk>(m_folder->path(QStringLiteral("disco")));
+            if (!disk->mounted())
+                QSKIP("no disk of its own can be mounted here");
+            Finalizar();
+            for (const char *name : {"rur.mdb", "Duv5.0.mdb"})
+                QVERIFY(QFile::copy(m_folder->path(QLatin1String(name)), m_folder->path(QStringLiteral("disco/") + QLatin1String(name))));
+            ProgramFolder::setRoot(m_folder->path(QStringLiteral("disco")));
+            openWorkingDatabase();
+        }
+        addSheet(Body, 1, QStringLiteral("1"), QStringLiteral("2024"));
+        for (qint32 item = 1; item <= 400; ++item)
+            addPerson(Body, 1, item, QString(), QString(60, QChar(u'A' + item % 26)));
+        const QString working = ProgramFolder::path(QStringLiteral("rur.mdb"));
+        const QByteArray before = test::fileHash(working);
+        frmEnviar1 w;
+        w.show();
+        tick(w.list(), {1});
+        std::unique_ptr<Database> other;
+        if (fault == u"full") {
+            // Room for the copy of the template, not for the rows.
+            QVERIFY(disk->leaveFree(QFileInfo(ProgramFolder::path(QStringLiteral("Duv5.0.mdb"))).size() + 4096));
+            message = message.arg(QDir::toNativeSeparators(deliveryPath()));
+        } else {
+            // The delivery file's own connection meets the lock on the working database it reads.
+            delivery::setDuplicatesAccepted(true);
+            other = Database::open(working);
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            message = message.arg(QDir::toNativeSeparators(working));
+        }
+        expect(message);
+        press(&w, "CmdEnviar");
+        other.reset();
+        QVERIFY(w.isEnabled());
+        QVERIFY(!QFileInfo::exists(deliveryPath()));
+        QVERIFY(!QFileInfo::exists(workPath()));
+        QCOMPARE(test::fileHash(working), before);
+        w.close();
+        Finalizar();
+        disk.reset();
     }
 
     void aFailedDeclarationIsNotDelivered()

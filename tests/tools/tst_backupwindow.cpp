@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
 #include "scripted.h"
+#include "smalldisk.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/mainaccess.h"
 #include "shell/windowregistry.h"
@@ -13,14 +14,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStorageInfo>
 #include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTextDocument>
 #include <QtTest>
-
-#include <sched.h>
-#include <sys/mount.h>
 
 using namespace velkor;
 using namespace toolfix;
@@ -29,37 +26,6 @@ namespace {
 
 const QString &B1 = test::Body;
 const QString Done = QStringLiteral("Cópia de Segurança concluída.");
-
-// A small disk of its own (tmpfs) mounted on a folder, seen by this thread only. Not mounted
-// where the machine does not allow it.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &folder) : m_folder(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        static const bool ownMounts =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        m_mounted = ownMounts && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=4m") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    // Shrinks the disk so that `bytes` stay free beside what it holds now.
-    bool leaveFree(qint64 bytes)
-    {
-        const QStorageInfo disk(QString::fromLocal8Bit(m_folder));
-        const qint64 used = disk.bytesTotal() - disk.bytesFree();
-        const QByteArray options = "size=" + QByteArray::number(used + bytes);
-        return ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 // Whether the path of a notice label stands on one line: the label is as tall with it as with
 // one letter in its place.
@@ -278,10 +244,10 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, expected);
-        std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<test::SmallDisk> disk;
         if (fault.startsWith(u"smalldisk")) {
             // The program folder moves to a disk of its own, with room for what the step needs less.
-            disk = std::make_unique<SmallDisk>(m_folder->path(QStringLiteral("disco")));
+            disk = std::make_unique<test::SmallDisk>(m_folder->path(QStringLiteral("disco")));
             if (!disk->mounted())
                 QSKIP("no disk of its own can be mounted here");
             Finalizar();

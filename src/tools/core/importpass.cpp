@@ -270,10 +270,11 @@ struct Writer {
 };
 
 // The engine's failures that come from the machine, not from the file: named as they are.
-QString machineFailure(int code, const QString &database, bool transactionLost)
+QString machineFailure(const DbError &error, const QString &database, bool transactionLost)
 {
+    const int code = error.code();
     const QString nothing = QStringLiteral(" Nada foi importado.");
-    const QString cause = causeOf(DbError(code, QString()), database);
+    const QString cause = causeOf(error, database);
     if (!cause.isEmpty() && code != err::FileNotFound && code != err::DbFileNotFound)
         return QString::number(code) + QStringLiteral(" - ") + cause + nothing;
     if (!transactionLost)
@@ -552,7 +553,8 @@ ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &
     } catch (const std::exception &e) {
         const auto *coded = dynamic_cast<const CodedError *>(&e);
         const int code = coded ? coded->code() : UnexpectedFailure;
-        const QString machine = machineFailure(code, m_db.path(), lost);
+        const auto *failure = dynamic_cast<const DbError *>(&e);
+        const QString machine = machineFailure(failure ? *failure : DbError(code, QString()), m_db.path(), lost);
         if (!machine.isEmpty())
             return {false, line, machine, QStringLiteral("RUR - ERRO"), Icon::Critical};
         return {false, line,

@@ -569,16 +569,6 @@ bool isFileInUse(const QString &chosen)
     return false;
 }
 
-QString failureCause(const DbError &error, const QString &file)
-{
-    QString text = causeOf(error, file);
-    if (text.isEmpty())
-        text = error.code() == err::DuplicateKey
-                   ? QStringLiteral("O banco de dados recusou um registro: ") + error.description()
-                   : error.description();
-    return QString::number(error.code()) + QStringLiteral(" - ") + text;
-}
-
 void makeWorkCopy(const QString &chosen, const QString &copy)
 {
     qint64 length = 0;

@@ -59,7 +59,4 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
 // Throws DbError.
 void makeWorkCopy(const QString &chosen, const QString &copy);
 
-// The failure as "n - descrição", naming the cause and the file it concerns.
-QString failureCause(const DbError &error, const QString &file);
-
 }  // namespace velkor

@@ -189,8 +189,8 @@ private slots:
                                    u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
         withList(QStringLiteral("."), [&](WorksheetList &list) {
             m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            m_services.messages.expect(QString(QStringLiteral("Falha no módulo de Exclusão da Pensão Emenda 70 - ")
-                                               + QString::number(err::DuplicateKey)));
+            m_services.messages.expect(QStringLiteral("Falha no módulo de Exclusão da Pensão Emenda 70 - 3022 - O banco "
+                                                      "de dados recusou um registro: kept"));
             QTest::keyClick(list.list(), Qt::Key_F4);
         });
         QCOMPARE(rowsOf(u"Planilhas", Body, 1), 1);

@@ -179,8 +179,8 @@ private slots:
         withList(QStringLiteral("5"), [&](WorksheetList &list) {
             list.list()->selectAll();
             m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            m_services.messages.expect(QString(QStringLiteral("Falha no módulo de Exclusão da Complementação - ")
-                                               + QString::number(err::DuplicateKey)));
+            m_services.messages.expect(QStringLiteral("Falha no módulo de Exclusão da Complementação - 3022 - O banco de "
+                                                      "dados recusou um registro: kept"));
             QTest::keyClick(list.list(), Qt::Key_F4);
             QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
             QCOMPARE(columnTexts(list.list(), 0), QStringList({QStringLiteral("2012"), QStringLiteral("2013")}));

@@ -5,6 +5,7 @@
 #include "worksheets/retirement/retirementkinds.h"
 #include "worksheets/worksheetlist.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QAction>
 #include <QHeaderView>
@@ -329,17 +330,19 @@ private slots:
     void aFailedDeletionKeepsThatWorksheetWhole_data()
     {
         QTest::addColumn<QString>("cause");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("told");  // after the number
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("the second refused") << "trigger" << int(err::DuplicateKey) << QStringList{u"2012"_s};
-        QTest::newRow("the second's transaction ended by the engine") << "rollback" << int(err::DuplicateKey)
-                                                                      << QStringList{u"2012"_s};
-        QTest::newRow("another program's lock") << "lock" << int(err::Locked) << QStringList{u"2011"_s, u"2012"_s};
+        const QString refused = u"3022 - O banco de dados recusou um registro: kept"_s;
+        QTest::newRow("the second refused") << "trigger" << refused << QStringList{u"2012"_s};
+        QTest::newRow("the second's transaction ended by the engine") << "rollback" << refused << QStringList{u"2012"_s};
+        QTest::newRow("another program's lock")
+            << "lock" << u"3260 - O arquivo \"%1\" está bloqueado por outro programa: feche esse programa e tente novamente."_s
+            << QStringList{u"2011"_s, u"2012"_s};
     }
     void aFailedDeletionKeepsThatWorksheetWhole()
     {
         QFETCH(QString, cause);
-        QFETCH(int, code);
+        QFETCH(QString, told);
         QFETCH(QStringList, left);
         for (qint32 c : {1, 2}) {
             addWorksheet(Body, c, QStringLiteral("4"), QString::number(2010 + c));
@@ -361,8 +364,9 @@ private slots:
             other = Database::open(ProgramFolder::path(QStringLiteral("rur.mdb")));
             other->executeScript(u"BEGIN EXCLUSIVE;");
         });
-        m_services.messages.expect(
-            QString(QStringLiteral("Falha no módulo de Exclusão da Aposentadoria Comprev Estadual - ") + QString::number(code)));
+        if (cause == u"lock")
+            told = told.arg(QDir::toNativeSeparators(ProgramFolder::path(u"rur.mdb"_s)));
+        m_services.messages.expect(u"Falha no módulo de Exclusão da Aposentadoria Comprev Estadual - "_s + told);
         QTest::keyClick(list.list(), Qt::Key_F4);
         other.reset();
         QCOMPARE(m_services.messages.shown.size(), 2);

@@ -205,27 +205,63 @@ private slots:
         QVERIFY(tallHeight > 1.5 * plainHeight);
     }
 
-    // For every length of the list the signatures have room to sign, and on a page of their
-    // own they stand under the worksheet line.
-    void signaturesNeverStandAlone()
+    // For every length of the list the signatures have room to sign and stand under the last
+    // row when they fit on its page; when they do not, the last row goes with them to a page
+    // opened by the worksheet line and the head again, so that no page is without rows.
+    void noPageWithoutRows_data()
     {
-        int alone = 0;
-        for (int count = 15; count <= 40; ++count) {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("landscape") << u"vkrapose.rpt"_s << u"1"_s << 15 << 75;
+        QTest::newRow("portrait") << u"vkrconcu.rpt"_s << u"7"_s << 30 << 75;
+        QTest::newRow("grouped portrait") << u"vkrconcubaixa.rpt"_s << u"9"_s << 30 << 75;
+    }
+
+    void noPageWithoutRows()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, kind);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        int carried = 0;
+        for (int count = from; count <= to; ++count) {
             freshFolder();
-            writeWorksheet(u"1"_s, count, 3);
-            const ReportDocument doc(job(u"vkrapose.rpt"_s));
-            const QList<Part> last = doc.pageParts(doc.pageCount() - 1);
-            QCOMPARE(last.back().kind, Part::Signatures);
-            QVERIFY(last.back().rect.height() >= 71);
-            QVERIFY(last.back().text.contains(u"MARIA DA SILVA") && last.back().text.contains(u"JOÃO PEREIRA"));
-            if (last.size() == 2) {
-                ++alone;
-                QCOMPARE(last[0].kind, Part::WorksheetLine);
-            } else {
-                QVERIFY2(last.size() > 2, qPrintable(QString::number(count)));
+            writeWorksheet(kind, count, 3);
+            const ReportDocument doc(job(templateName));
+            const QString where = u"%1 persons"_s.arg(count);
+            for (int page = 0; page < doc.pageCount(); ++page) {
+                const QList<Part> parts = doc.pageParts(page);
+                QVERIFY2(std::any_of(parts.begin(), parts.end(),
+                                     [](const Part &p) { return p.kind == Part::Row && !p.repeated; }),
+                         qPrintable(where + u", page %1"_s.arg(page + 1)));
             }
+            const QList<Part> last = doc.pageParts(doc.pageCount() - 1);
+            const Part &signatures = last.back();
+            QCOMPARE(signatures.kind, Part::Signatures);
+            QVERIFY(signatures.rect.height() >= 71);
+            QVERIFY(signatures.text.contains(u"MARIA DA SILVA") && signatures.text.contains(u"JOÃO PEREIRA"));
+            if (doc.pageCount() == 1 || !last[0].repeated)
+                continue;
+            // On a continuation page: its rows and the signatures (4 points below them) would not
+            // have fitted under the last row of the page before.
+            const QList<Part> before = doc.pageParts(doc.pageCount() - 2);
+            QCOMPARE(last[0].kind, Part::WorksheetLine);
+            QCOMPARE(last[1].kind, Part::Row);
+            QVERIFY(last[1].repeated);
+            QVERIFY(before.back().closesTable);
+            qreal rows = 0;
+            for (const Part &p : last) {
+                if (p.kind == Part::Row && !p.repeated)
+                    rows += p.rect.height();
+            }
+            QVERIFY2(before.back().rect.bottom() + rows + 4 + signatures.rect.height() > doc.bodyRect().bottom(),
+                     qPrintable(where));
+            if (last.size() == 4)
+                ++carried;  // the last row alone went with the signatures
         }
-        QVERIFY(alone > 0);  // the case was reached
+        QVERIFY(carried > 0);  // the case was reached
     }
 
     // A preview lays out pages as they are asked for; once every page is laid out, it has the

@@ -848,7 +848,7 @@ struct ReportDocument::Layout {
 
 // Reads the rows of a run one at a time and lays each out as it comes: a worksheet's box goes
 // on its page with the item table's head and first row, each row follows, and a worksheet
-// ends with its signatures (or, grouped, the signatures come once after the last worksheet).
+// ends with its signatures (or, grouped, one pair of signatures comes after the last worksheet).
 struct ReportDocument::Builder {
     using Band = Layout::Band;
     struct Read {
@@ -951,8 +951,19 @@ private:
         return L.addBand(std::move(b));
     }
 
-    // Signature lines: the line, the name, the role, side by side, with room to sign.
-    void signatures(const QStringList &names, int sheetLine)
+    // The worksheet being read.
+    struct Sheet {
+        QString body;
+        qint64 code = 0;
+        int sheetLine = -1;
+        int boxFirst = 0, boxLast = 0;
+        int head = -1;  // its item table's head, once it has an item to show
+        QStringList signers;
+    };
+
+    // Signature lines: the line, the name, the role, side by side, with room to sign; they
+    // close the worksheet `w`.
+    void signatures(const QStringList &names, const Sheet &w)
     {
         if (t.signatures.isEmpty())
             return;
@@ -964,23 +975,64 @@ private:
             b.cells.push_back(cell(t.signatures[c].caption, Plain, Qt::AlignHCenter));
         }
         const int band = inFlow(L.addBand(std::move(b)));
-        // Moved whole to a new page, under the worksheet line, rather than squeezed.
-        if (!L.fits(L.spaceFor(band) + L.bands[size_t(band)].height) && !L.atTop()) {
+        auto fits = [&] { return L.atTop() || L.fits(L.spaceFor(band) + L.bands[size_t(band)].height); };
+        // Moved whole to a new page rather than squeezed, and never alone there: the last rows
+        // go with them.
+        if (!fits() && carryLastRows(w))
+            L.closeTable();
+        if (!fits()) {
             L.newPage();
-            L.place(sheetLine, true);
+            L.place(w.sheetLine, true);
         }
         L.place(band);
     }
 
-    // The worksheet being read.
-    struct Sheet {
-        QString body;
-        qint64 code = 0;
-        int sheetLine = -1;
-        int boxFirst = 0, boxLast = 0;
-        int head = -1;  // its item table's head, once it has an item to show
-        QStringList signers;
-    };
+    // Takes the worksheet's last rows off the page and opens the next page with them: its
+    // last item row under the worksheet line and the head again, or, where that row is the
+    // first under the head, the box with the head and row (the box of a worksheet without
+    // items alone). False, and nothing moved, when no row of its own would stay on the page.
+    bool carryLastRows(const Sheet &w)
+    {
+        Layout::Page &page = L.pages.back();
+        if (page.empty())
+            return false;
+        const int last = page.back().band;
+        std::vector<int> carried;
+        if (w.head >= 0 && page.size() >= 2 && page[page.size() - 2].band != w.head) {
+            carried = {last};
+        } else {
+            for (int i = w.boxFirst; i <= w.boxLast; ++i)
+                carried.push_back(i);
+            if (w.head >= 0)
+                carried.insert(carried.end(), {w.head, last});
+        }
+        if (carried.size() > page.size())
+            return false;
+        const auto from = page.end() - qsizetype(carried.size());
+        for (auto p = from; p != page.end(); ++p) {
+            if (p->repeated || p->band != carried[size_t(p - from)])
+                return false;
+        }
+        const bool rowsStay = std::any_of(page.begin(), from, [&](const Layout::Placed &p) {
+            return !p.repeated && L.bands[size_t(p.band)].kind == Band::Row;
+        });
+        if (!rowsStay)
+            return false;
+        page.erase(from, page.end());
+        L.newPage();
+        if (carried.size() == 1) {
+            L.place(w.sheetLine, true);
+            L.place(w.head, true);
+            L.place(last);
+        } else {
+            placeBox(w);
+            if (w.head >= 0) {
+                L.place(w.head);
+                L.place(last);
+            }
+        }
+        return true;
+    }
 
     void placeBox(const Sheet &w)
     {
@@ -1005,7 +1057,6 @@ private:
         line.cells.push_back(cell(what.join(QStringLiteral("  -  ")) + QStringLiteral("  (continuação)"), Bold,
                                   Qt::AlignLeft));
         w.sheetLine = L.addBand(std::move(line));
-        lastSheetLine = w.sheetLine;
 
         const bool titled = !t.groupByWorksheet || groupIndex == 0;
         if (titled) {
@@ -1050,9 +1101,9 @@ private:
             L.closeTable();
         }
         if (!t.groupByWorksheet)
-            signatures(w.signers, w.sheetLine);
-        else if (!grouped.contains(w.signers))
-            grouped << w.signers;
+            signatures(w.signers, w);
+        else if (std::any_of(w.signers.begin(), w.signers.end(), [](const QString &n) { return !n.isEmpty(); }))
+            signedBy = w.signers;
     }
 
     QString cellValue(size_t column)
@@ -1132,10 +1183,11 @@ private:
             return;
         }
         finish(*open);
+        // Worksheets that follow one another are signed once at the end, by one pair: the names
+        // of the last worksheet that has any (a declaration of no terminations has none).
+        if (t.groupByWorksheet)
+            signatures(signedBy, *open);
         open.reset();
-        // Worksheets that follow one another are signed once at the end, by each distinct pair.
-        for (const QStringList &names : grouped)
-            signatures(names, lastSheetLine);
     }
 
     const ReportTemplate &t;
@@ -1151,8 +1203,7 @@ private:
     std::vector<std::vector<Read>> cells;  // per item column, the columns it joins
     int boxTable = -1, itemTable = -1;
     std::optional<Sheet> open;
-    QList<QStringList> grouped;
-    int lastSheetLine = -1;
+    QStringList signedBy;
     int groupIndex = 0;
 };
 

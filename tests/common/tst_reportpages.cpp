@@ -46,6 +46,37 @@ void writeWorksheet(const QString &kind, int count, int tall)
     tx.commit();
 }
 
+// Worksheets of a termination kind, one an exercise from 2010, with the given numbers of items
+// whose names, running order, dates and codes each give another order: names that differ
+// only in accents or case, repeated names, no name and an empty one, and running orders and
+// dates that repeat or are missing. Each item's code stands in its remark.
+void writeMixedWorksheets(const QString &kind, const QList<int> &counts)
+{
+    static const QStringList names{u"ÁLVARO DIAS"_s, u"ALVARO DIAS"_s, u"álvaro dias"_s, u"ÉRICA"_s, u"ERICA"_s,
+                                   QString(), u""_s, u"ZÉ"_s, u"ZE"_s, u"BRUNO"_s, u"bruno"_s, u"ÇÃO"_s, u"CAO"_s};
+    Database &db = state().db();
+    Transaction tx(db);
+    db.execute(u"INSERT INTO Orgao VALUES (?, 'PREFEITURA MUNICIPAL DE ORVANDEL')", {Body});
+    Statement item = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, "
+                                u"Nome, NumeroDocumento, DataUm, Observacao) VALUES (?, ?, ?, ?, ?, '10000000008', ?, ?)");
+    for (int s = 0; s < counts.size(); ++s) {
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Elaborador, "
+                   u"Responsavel, Departamento, CargoFuncao) VALUES (?, ?, ?, ?, 'MARIA DA SILVA', 'JOÃO PEREIRA', "
+                   u"?, 'VIGIA')",
+                   {Body, s + 1, kind, QString::number(2010 + s), u"DEPARTAMENTO %1"_s.arg(s % 2)});
+        for (int i = 1; i <= counts[s]; ++i) {
+            QString name = names[(i * 7) % names.size()];
+            if (i % 3 == 0 && !name.isNull())
+                name += u" %1"_s.arg((i * 31) % 97);
+            item.execute({Body, s + 1, i, i % 11 == 0 ? QVariant() : QVariant((i * 13) % 50),
+                          name.isNull() ? QVariant() : QVariant(name),
+                          i % 7 == 0 ? QVariant() : QVariant(QDate(2019, 1, 1).addDays((i * 17) % 60)),
+                          u"ITEM %1"_s.arg(i)});
+        }
+    }
+    tx.commit();
+}
+
 ReportJob job(const QString &templateName)
 {
     ReportJob j;
@@ -308,6 +339,59 @@ private slots:
         QCOMPARE(onDemand.pageCount(), whole.pageCount());
         QCOMPARE(allPages(onDemand), allPages(whole));
         QCOMPARE(onDemand.plainText(), whole.plainText());
+    }
+
+    // The first rows of a preview, read without sorting every item, are the run's own first
+    // rows, whatever the sort field, the values' order, accents, case, repeats and nulls, and
+    // wherever among the worksheets the first rows end.
+    void firstRowsAreTheRunsFirstRows_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QList<int>>("sheets");  // the items of each worksheet, one exercise each
+        QTest::addColumn<bool>("bytes");         // one name stored as bytes, not as text
+        const QStringList sorts{u"+{Itens.NOME}"_s, u"+{Itens.ORDEMCLASSIFICACAO}"_s, QString(), u"+{Itens.DATAUM}"_s,
+                                u"+{Planilhas.DEPARTAMENTO}"_s};
+        for (const QString &sort : sorts) {
+            const QString by = sort.isEmpty() ? u"no sort field"_s : sort;
+            QTest::addRow("one large, %s", qPrintable(by)) << u"vkrapose.rpt"_s << sort << QList<int>{400} << false;
+            QTest::addRow("grouped, %s", qPrintable(by))
+                << u"vkrconcubaixa.rpt"_s << sort << QList<int>{0, 45, 300, 7} << false;
+        }
+        QTest::newRow("the limit's worth in one") << u"vkrapose.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{120} << false;
+        QTest::newRow("fewer than the limit") << u"vkrconcubaixa.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{3, 0, 50}
+                                              << false;
+        QTest::newRow("limit falls past small ones") << u"vkrtempobaixa.rpt"_s << u"+{Itens.NOME}"_s
+                                                     << QList<int>{119, 1, 250} << false;
+        QTest::newRow("a name stored as bytes") << u"vkrapose.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{400} << true;
+    }
+
+    void firstRowsAreTheRunsFirstRows()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, sort);
+        QFETCH(QList<int>, sheets);
+        QFETCH(bool, bytes);
+        const QString kind = templateName.contains(u"tempo") ? u"8"_s : u"9"_s;
+        writeMixedWorksheets(kind, sheets);
+        if (bytes) {
+            state().db().execute(u"UPDATE Itens SET Nome = CAST('ÁLVARO' AS BLOB) WHERE CodigoPlanilha = 1 "
+                                 u"AND CodigoItem = 77");
+        }
+        QStringList exercises;
+        for (int s = 0; s < sheets.size(); ++s)
+            exercises << u"'%1'"_s.arg(2010 + s);
+        ReportJob j = job(templateName);
+        j.sortField = sort;
+        j.formula = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '" + kind +
+                    u"' And {Planilhas.Exercicio} In [" + exercises.join(u", ") + u']';
+        const ReportDocument whole(j);
+        ReportDocument onDemand(j, ReportDocument::Pace::OnDemand);
+        QVERIFY(onDemand.layOutPage(0));
+        QCOMPARE(onDemand.pageText(0), whole.pageText(0));
+        while (!onDemand.layOutMore(25)) {
+        }
+        QCOMPARE(allPages(onDemand), allPages(whole));
     }
 
     // The page count is printed once it is known.

@@ -1,10 +1,12 @@
 // Temporary-admission items of a 10,000-item worksheet in the large database: opening the item
-// window against the query that feeds it, and a deletion that renumbers the 9,999 items left
-// against the same UPDATEs run raw in one transaction.
+// window beside the statement of its list, and a deletion that renumbers the 9,999 items left
+// beside the same statements run raw in one transaction. Program and baseline alternate, 5 runs
+// each; the medians and spreads are printed.
 
 #include "benchtimer.h"
 #include "largedb.h"
 #include "largeprogram.h"
+#include "rawengine.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -17,20 +19,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include <algorithm>
-#include <limits>
+#include <memory>
 
 using namespace velkor;
 
 namespace {
 
 constexpr int Items = 10000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 // A temporary-admission worksheet of the large body with Items hires, above its other codes.
 qint32 addTemporaryWorksheet(Database &db, const QString &body)
@@ -65,18 +65,19 @@ void restoreFirstItem(Database &db, const QString &body, qint32 sheet)
                {body, sheet});
 }
 
-// The best of Runs timings of work, each after an untimed prepare.
-double bestTimed(const std::function<void()> &prepare, const std::function<void()> &work)
+// The deletion's statements run raw in one transaction: the first item deleted, the 9,999 left
+// numbered again, nothing of the program's layer between.
+void renumberRaw(Database &db, const QString &body, qint32 sheet)
 {
-    double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < Runs; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
+    sqlite3 *h = db.handle();
+    bench::rawExec(h, "BEGIN");
+    bench::RawStatement(h, QStringLiteral("DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = 1"))
+        .run({body, sheet});
+    bench::RawStatement update(h, QStringLiteral("UPDATE Itens SET OrdemClassificacao = ? "
+                                                 "WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?"));
+    for (qint64 code = 2; code <= Items; ++code)
+        update.run({code - 1, body, sheet, code});
+    bench::rawExec(h, "COMMIT");
 }
 
 }  // namespace
@@ -98,18 +99,22 @@ int main(int argc, char **argv)
     state().CodigoPlanilhaAtual = sheet;
     state().Operacao = QStringLiteral("L");
 
-    // Opening the window over its 10,000 items.
-    const double query = bench::bestSeconds([&] {
-        if (items::listItems(db, body, sheet).size() != Items)
-            qFatal("the worksheet lost items");
-    });
-    const double opening = bench::bestSeconds([] {
+    // Opening the window over its 10,000 items, beside the statement of its list (the columns it
+    // lists) stepped raw.
+    bench::RawStatement listed(db.handle(), QStringLiteral("SELECT CodigoItem, Nome, NumeroDocumento FROM Itens "
+                                                           "WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY CodigoItem"));
+    if (listed.run({body, sheet}) != Items)
+        qFatal("the worksheet lost items");
+    const auto open = [] {
         ItemWindow window(tempoItemKind());
         window.show();
         QCoreApplication::processEvents();
-    });
+    };
+    open();  // the fonts and the first window's creation are not the workload
+    const auto [opening, query] = bench::alternate(open, [&] { listed.run({body, sheet}); }, Runs);
+    bench::printComparison(QStringLiteral("temporary items: open a 10,000-item worksheet"), opening, query, 5);
 
-    // Deleting the first item renumbers the 9,999 left.
+    // Deleting the first item renumbers the 9,999 left; both sides do the same rows.
     const auto renumbered = [&] {
         if (db.query(u"SELECT count(*) FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? "
                      u"AND OrdemClassificacao = CodigoItem - 1",
@@ -120,43 +125,49 @@ int main(int argc, char **argv)
             != Items - 1)
             qFatal("the deletion did not renumber");
     };
-    const double deletion = bestTimed([&] { restoreFirstItem(db, body, sheet); },
-                                      [&] { items::deleteItems(db, body, sheet, {1}, true); });
+    const auto fresh = [&] { restoreFirstItem(db, body, sheet); };
+    const auto deletion = [&] { items::deleteItems(db, body, sheet, {1}, true); };
+    fresh();
+    deletion();
     renumbered();
-    const double raw = bestTimed([&] { restoreFirstItem(db, body, sheet); }, [&] {
-        Transaction tx(db);
-        Statement update = db.prepare(u"UPDATE Itens SET OrdemClassificacao = ? "
-                                      u"WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
-        db.execute(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = 1", {body, sheet});
-        for (qint64 code = 2; code <= Items; ++code)
-            update.execute({code - 1, body, sheet, code});
-        tx.commit();
-    });
+    fresh();
+    renumberRaw(db, body, sheet);
+    renumbered();
+    const auto [deleted, raw] = bench::alternate(deletion, [&] { renumberRaw(db, body, sheet); }, Runs, fresh);
+    bench::printComparison(QStringLiteral("temporary items: delete one, renumber 9,999"), deleted, raw, 2);
 
-    // The window's whole command: the deletion, then the list filled again.
-    restoreFirstItem(db, body, sheet);
-    ItemWindow window(tempoItemKind());
-    window.show();
-    QCoreApplication::processEvents();
-    auto *list = window.findChild<QTreeView *>(QStringLiteral("LvwItens"));
-    auto *excluir = window.findChild<QAbstractButton *>(QStringLiteral("CmdExcluir"));
-    // Each run deletes the first row left: the rows after it renumbered each time.
-    const double command = bestTimed(
+    // The window's whole command: the question, the deletion, then the list filled again; each
+    // run on a window opened (untimed) over the restored worksheet with its first row selected.
+    std::unique_ptr<ItemWindow> window;
+    QAbstractButton *excluir = nullptr;
+    QTreeView *list = nullptr;
+    const auto openWindow = [&] {
+        fresh();
+        window.reset();
+        window = std::make_unique<ItemWindow>(tempoItemKind());
+        window->show();
+        QCoreApplication::processEvents();
+        list = window->findChild<QTreeView *>(QStringLiteral("LvwItens"));
+        excluir = window->findChild<QAbstractButton *>(QStringLiteral("CmdExcluir"));
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto command = [&] {
+        excluir->click();
+        QCoreApplication::processEvents();
+    };
+    openWindow();
+    command();
+    if (list->model()->rowCount() != Items - 1)
+        qFatal("the command did not delete one row");
+    renumbered();
+    const auto [commands, rawAndList] = bench::alternate(
+        command,
         [&] {
-            db.execute(u"UPDATE Itens SET OrdemClassificacao = 0 WHERE CodigoOrgao = ? AND CodigoPlanilha = ?",
-                       {body, sheet});
-            list->selectionModel()->select(list->model()->index(0, 0),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            renumberRaw(db, body, sheet);
+            listed.run({body, sheet});
         },
-        [&] {
-            excluir->click();
-            QCoreApplication::processEvents();
-        });
-    if (list->model()->rowCount() != Items - Runs)
-        qFatal("the command did not delete one row a run");
-
-    bench::printRatio(QStringLiteral("temporary items: open a 10,000-item worksheet (limit 5)"), opening, query);
-    bench::printRatio(QStringLiteral("temporary items: delete one, renumber 9,999 (limit 2)"), deletion, raw);
-    bench::printRatio(QStringLiteral("temporary items: Excluir with the list filled again"), command, raw + query);
+        Runs, openWindow);
+    bench::printComparison(QStringLiteral("temporary items: Excluir with the list filled again"), commands, rawAndList);
     return 0;
 }

@@ -1,11 +1,12 @@
 // Printing a worksheet of 100, 1,000 and 10,000 items to PDF beside the report's own statement
-// stepped row by row as the report steps it; the first page of the preview, from the command to
+// stepped row by row through the engine's C API as the report steps it; the first page of the preview, from the command to
 // the painted page, at 10,000 items beside 100; the time per page at 10,000 items beside 1,000;
 // the peak memory of printing beside the open program's. Both sides of a comparison alternate.
 #include "benchservices.h"
 #include "benchtimer.h"
 #include "largedb.h"
 #include "memory.h"
+#include "rawengine.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
 #include <optional>
@@ -41,28 +44,32 @@ ReportJob sheetJob(const QString &folder, const QString &body, int sheet)
 }
 
 // The baseline: the report's own statement (its columns, its order with the Portuguese
-// collation), prepared and stepped row by row with each value read, and each item's amendment
-// dates read by the report's own statement for them, as the report reads its rows.
+// collation), prepared and stepped row by row through the engine's C API with each value read,
+// and each item's amendment dates read by the report's own statement for them, as the report
+// reads its rows; nothing of the program's layer between.
 int stepStatement(Database &db, const ReportStatement &report)
 {
-    Statement statement = db.prepare(report.sql);
-    std::optional<Statement> amendments;
+    bench::RawStatement statement(db.handle(), report.sql);
+    std::optional<bench::RawStatement> amendments;
     if (!report.amendmentsSql.isEmpty())
-        amendments.emplace(db.prepare(report.amendmentsSql));
-    statement.start(report.params);
-    const QStringList names = statement.columnNames();
-    const int columns = int(names.size());
-    const int body = int(names.indexOf(QStringLiteral("P_CodigoOrgao")));
-    const int sheet = int(names.indexOf(QStringLiteral("P_CodigoPlanilha")));
-    const int item = int(names.indexOf(QStringLiteral("I_CodigoItem")));
+        amendments.emplace(db.handle(), report.amendmentsSql);
+    sqlite3_stmt *row = statement.handle();
+    const int body = statement.column("P_CodigoOrgao");
+    const int sheet = statement.column("P_CodigoPlanilha");
+    const int item = statement.column("I_CodigoItem");
+    statement.bind(report.params);
     int rows = 0;
-    while (statement.next()) {
-        for (int c = 0; c < columns; ++c)
-            statement.value(c);
-        if (amendments && !statement.value(item).isNull()) {
-            amendments->start({statement.value(body), statement.value(sheet), statement.value(item)});
-            while (amendments->next())
-                amendments->value(0);
+    while (statement.step()) {
+        statement.readRow();
+        if (amendments && sqlite3_column_type(row, item) != SQLITE_NULL) {
+            sqlite3_stmt *dates = amendments->handle();
+            sqlite3_reset(dates);
+            sqlite3_bind_text(dates, 1, reinterpret_cast<const char *>(sqlite3_column_text(row, body)),
+                              sqlite3_column_bytes(row, body), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(dates, 2, sqlite3_column_int64(row, sheet));
+            sqlite3_bind_int64(dates, 3, sqlite3_column_int64(row, item));
+            while (amendments->step())
+                amendments->readRow();
         }
         ++rows;
     }
@@ -158,7 +165,7 @@ int main(int argc, char **argv)
     // so the statement's few milliseconds weigh more there and the ratio is only shown.
     const bool onDisplay = QGuiApplication::platformName() != QLatin1String("offscreen");
     bench::printComparison(QStringLiteral("preview page 1: 10,000 items beside 100"), bigPreview, smallPreview,
-                           onDisplay ? 1.5 : 0);
+                           onDisplay ? 1.3 : 0);
     std::printf("%-56s %9.4f s  limit 0.3000 s %s\n", "preview page 1 of 10,000 items, command to painted page",
                 bigPreview.median, bigPreview.median <= 0.3 ? "ok" : "OVER");
     state().BancoDados.reset();

@@ -1,8 +1,11 @@
 // Termination window over 10,000 terminations of a large body: opening and refilling the list,
-// each against the raw query that feeds it.
+// each beside the query that feeds it stepped raw. Program and baseline alternate, 5 runs each;
+// the medians and spreads are printed.
 
 #include "benchtimer.h"
 #include "largedb.h"
+#include "largeprogram.h"
+#include "rawengine.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -24,15 +27,7 @@ namespace {
 
 constexpr int Terminations = 10000;
 constexpr int PerWorksheet = 50;
-
-// Every question answered Yes, every notice OK.
-class YesMessages final : public MessageService {
-public:
-    Answer show(const Message &m, QObject *) override
-    {
-        return m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-    }
-};
+constexpr int Runs = 5;
 
 // Terminations of kind "8" beside the large body's other worksheets, above their codes.
 void addTerminations(Database &db, const QString &body)
@@ -66,7 +61,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    YesMessages messages;
+    bench::YesMessages messages;
     services().messages = &messages;
     const QString folder = bench::prepareProgramFolder(dir.filePath(QStringLiteral("programa")));
     ProgramFolder::setRoot(folder);
@@ -76,32 +71,46 @@ int main(int argc, char **argv)
     addTerminations(state().db(), body);
     state().CodigoOrgaoAtual = body;
 
-    const double query = bench::bestSeconds([&] {
-        const ResultSet rows = terminations::listTerminations(state().db(), body, QStringLiteral("8"));
-        if (rows.size() != Terminations)
-            qFatal("generator gave %d rows", int(rows.size()));
-    });
-    const double opening = bench::bestSeconds([] {
+    // The window's query stepped raw, every value read.
+    bench::RawStatement query(
+        state().db().handle(),
+        QStringLiteral("SELECT I.Nome, I.DataUm, I.DataDemissao, I.NumeroDocumento, I.Observacao, I.CodigoPlanilha, "
+                       "I.CodigoItem, P.Exercicio, P.NumeroConcursoSelecao, P.CargoFuncao, P.Elaborador, "
+                       "P.Responsavel, P.ModeloPlanilha, P.Departamento, P.ProcessoInterno, P.CodigoOrgao "
+                       "FROM Planilhas P INNER JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao "
+                       "AND I.CodigoPlanilha = P.CodigoPlanilha WHERE P.CodigoOrgao = ? AND P.ModeloPlanilha = ? "
+                       "ORDER BY I.CodigoPlanilha, I.CodigoItem"));
+    const auto queried = [&] { return query.run({body, QStringLiteral("8")}); };
+    if (queried() != Terminations
+        || terminations::listTerminations(state().db(), body, QStringLiteral("8")).size() != Terminations)
+        qFatal("the generator's terminations are not all listed");
+
+    const auto open = [] {
         TerminationWindow window(baixaTempoKind());
         window.show();
         QCoreApplication::processEvents();
-    });
+    };
+    open();  // the fonts and the first window's creation are not the workload
+    const auto [opening, openingQuery] = bench::alternate(open, queried, Runs);
+    bench::printComparison(QStringLiteral("termination window: open over 10,000 terminations"), opening, openingQuery,
+                           5);
+
     TerminationWindow window(baixaTempoKind());
     window.show();
     QCoreApplication::processEvents();
     auto *list = window.findChild<QTreeView *>(QStringLiteral("LvwItens"));
     auto *excluir = window.findChild<QAbstractButton *>(QStringLiteral("CmdExcluir"));
     // Deleting with nothing selected fills the list again from the database.
-    const double refill = bench::bestSeconds([&] {
-        list->clearSelection();
-        excluir->click();
-        QCoreApplication::processEvents();
-    });
+    const auto [refill, refillQuery] = bench::alternate(
+        [&] {
+            list->clearSelection();
+            excluir->click();
+            QCoreApplication::processEvents();
+        },
+        queried, Runs);
     if (window.model()->rowCount() != Terminations)
         qFatal("the refill lost rows");
-
-    bench::printRatio(QStringLiteral("termination window: open over 10,000 terminations"), opening, query);
-    bench::printRatio(QStringLiteral("termination window: refill of 10,000 terminations"), refill, query);
+    bench::printComparison(QStringLiteral("termination window: refill of 10,000 terminations"), refill, refillQuery, 5);
     Finalizar();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "common/report/selectionformula.h"
 #include "common/schema.h"
 #include "common/state.h"
+#include "delivery/core/deliverydeclaration.h"
 #include "fixtures.h"
 #include "scripted.h"
 
@@ -616,34 +617,81 @@ private slots:
         keepForViewing(j, u"awkward-" + name);
     }
 
-    // Worksheets printed one after another over several pages are signed once at the end,
-    // by each distinct preparer and responsible person.
-    void groupedWorksheetsSignOncePerSigner()
+    // Worksheets printed one after another are signed once, after the last, by one pair of
+    // lines named from the last worksheet that has names: a declaration of no terminations,
+    // written without preparer and responsible, adds no blank pair.
+    void groupedWorksheetsSignOnce_data()
     {
-        for (int g = 0; g < 14; ++g) {
-            QVariantMap w = worksheet(Body1, 100 + g, u"9"_s, u"2013"_s);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sheets");  // one per exercise from 2010: D declaration, N named, S a substitute signs
+        QTest::addColumn<QStringList>("signers");
+        const QStringList named{u"MARIA DA SILVA"_s, u"JOÃO PEREIRA"_s};
+        QTest::newRow("declaration, then terminations") << u"vkrconcubaixa.rpt"_s << u"9"_s << u"DN"_s << named;
+        QTest::newRow("terminations, then declaration") << u"vkrtempobaixa.rpt"_s << u"8"_s << u"ND"_s << named;
+        QTest::newRow("declarations only") << u"vkrconcubaixa.rpt"_s << u"9"_s << u"DD"_s << QStringList{{}, {}};
+        QTest::newRow("the last named pair") << u"vkrconcubaixa.rpt"_s << u"9"_s << u"NS"_s
+                                             << QStringList{u"MARIA DA SILVA"_s, u"PAULO SUBSTITUTO"_s};
+        QTest::newRow("over pages, a substitute earlier")
+            << u"vkrconcubaixa.rpt"_s << u"9"_s << u"NNNNNSNNNNNNNND"_s << named;
+    }
+
+    void groupedWorksheetsSignOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, sheets);
+        QFETCH(QStringList, signers);
+        Database &db = state().db();
+        const QString body = u"0000000003"_s;
+        insert(QStringLiteral("Orgao"), {{QStringLiteral("CodigoOrgao"), body}, {QStringLiteral("NomeOrgao"), u"CÂMARA"_s}});
+        QStringList exercises;
+        for (int g = 0; g < sheets.size(); ++g) {
+            const QString exercise = QString::number(2010 + g);
+            exercises << u'\'' + exercise + u'\'';
+            // As the delivery interview writes it.
+            if (sheets[g] == u'D') {
+                QVERIFY(delivery::createEmptyDeclaration(db, body, kind, exercise));
+                continue;
+            }
+            const int code = 100 + g;
+            QVariantMap w = worksheet(body, code, kind, exercise);
             w[QStringLiteral("CargoFuncao")] = QStringLiteral("CARGO %1").arg(g, 2, 10, QLatin1Char('0'));
-            if (g == 5)
+            if (sheets[g] == u'S')
                 w[QStringLiteral("Responsavel")] = u"PAULO SUBSTITUTO"_s;
             insert(QStringLiteral("Planilhas"), w);
             for (int i = 1; i <= 1 + g % 4; ++i)
-                insert(QStringLiteral("Itens"), item(Body1, 100 + g, Person{i, i, u"PESSOA"}));
+                insert(QStringLiteral("Itens"), item(body, code, Person{i, i, u"PESSOA"}));
         }
-        const ReportJob j = job(u"vkrconcubaixa.rpt"_s,
-                                u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '9' And  {Planilhas.Exercicio} In ['2013']"_s);
-        keepForViewing(j, u"groups"_s);
+        const ReportJob j = job(name, u"{Planilhas.CodigoOrgao} = '" + body + u"' AND {Planilhas.ModeloPlanilha} = '" +
+                                          kind + u"' And {Planilhas.Exercicio} In [" + exercises.join(u", ") + u']');
+        keepForViewing(j, u"signed-" + sheets);
         const ReportDocument doc(j);
+        QList<ReportDocument::PagePart> pairs;
+        for (int page = 0; page < doc.pageCount(); ++page) {
+            for (const ReportDocument::PagePart &p : doc.pageParts(page)) {
+                if (p.kind == ReportDocument::PagePart::Signatures)
+                    pairs << p;
+            }
+        }
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(doc.pageParts(doc.pageCount() - 1).back().kind, ReportDocument::PagePart::Signatures);
+        QCOMPARE(pairs[0].cells.size(), 4);  // name and role under each of the two lines
+        QCOMPARE(pairs[0].cells[0].join(u' '), signers[0]);
+        QCOMPARE(pairs[0].cells[1], QStringList{u"Elaborado por"_s});
+        QCOMPARE(pairs[0].cells[2].join(u' '), signers[1]);
+        QCOMPARE(pairs[0].cells[3], QStringList{u"Responsável pelas informações"_s});
+        // Every worksheet, in the order of its exercise.
         const QString text = doc.plainText();
-        QVERIFY(doc.pageCount() > 1);
+        QCOMPARE(int(text.count(QString::fromUtf16(DeclaracaoSemBaixa))), int(sheets.count(u'D')));
         qsizetype last = -1;
-        for (int g = 0; g < 14; ++g) {
-            const qsizetype at = text.indexOf(QStringLiteral("CARGO %1").arg(g, 2, 10, QLatin1Char('0')));
+        for (int g = 0; g < sheets.size(); ++g) {
+            const qsizetype at = text.indexOf(QString::number(2010 + g), last + 1);
             QVERIFY(at > last);
             last = at;
         }
-        QCOMPARE(text.count(u"Elaborado por"), 2);
-        QCOMPARE(text.count(u"PAULO SUBSTITUTO"), 1);
-        QVERIFY(text.lastIndexOf(u"Elaborado por") > last);
+        if (sheets.size() > 10)
+            QVERIFY(doc.pageCount() > 1);
     }
 
     // A worksheet long enough for two pages, in every template: the PDF has those pages.

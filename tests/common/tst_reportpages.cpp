@@ -46,6 +46,37 @@ void writeWorksheet(const QString &kind, int count, int tall)
     tx.commit();
 }
 
+// Worksheets of a termination kind, one an exercise from 2010, with the given numbers of items
+// whose names, running order, dates and codes each give another order: names that differ
+// only in accents or case, repeated names, no name and an empty one, and running orders and
+// dates that repeat or are missing. Each item's code stands in its remark.
+void writeMixedWorksheets(const QString &kind, const QList<int> &counts)
+{
+    static const QStringList names{u"ÁLVARO DIAS"_s, u"ALVARO DIAS"_s, u"álvaro dias"_s, u"ÉRICA"_s, u"ERICA"_s,
+                                   QString(), u""_s, u"ZÉ"_s, u"ZE"_s, u"BRUNO"_s, u"bruno"_s, u"ÇÃO"_s, u"CAO"_s};
+    Database &db = state().db();
+    Transaction tx(db);
+    db.execute(u"INSERT INTO Orgao VALUES (?, 'PREFEITURA MUNICIPAL DE ORVANDEL')", {Body});
+    Statement item = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, "
+                                u"Nome, NumeroDocumento, DataUm, Observacao) VALUES (?, ?, ?, ?, ?, '10000000008', ?, ?)");
+    for (int s = 0; s < counts.size(); ++s) {
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Elaborador, "
+                   u"Responsavel, Departamento, CargoFuncao) VALUES (?, ?, ?, ?, 'MARIA DA SILVA', 'JOÃO PEREIRA', "
+                   u"?, 'VIGIA')",
+                   {Body, s + 1, kind, QString::number(2010 + s), u"DEPARTAMENTO %1"_s.arg(s % 2)});
+        for (int i = 1; i <= counts[s]; ++i) {
+            QString name = names[(i * 7) % names.size()];
+            if (i % 3 == 0 && !name.isNull())
+                name += u" %1"_s.arg((i * 31) % 97);
+            item.execute({Body, s + 1, i, i % 11 == 0 ? QVariant() : QVariant((i * 13) % 50),
+                          name.isNull() ? QVariant() : QVariant(name),
+                          i % 7 == 0 ? QVariant() : QVariant(QDate(2019, 1, 1).addDays((i * 17) % 60)),
+                          u"ITEM %1"_s.arg(i)});
+        }
+    }
+    tx.commit();
+}
+
 ReportJob job(const QString &templateName)
 {
     ReportJob j;
@@ -205,27 +236,63 @@ private slots:
         QVERIFY(tallHeight > 1.5 * plainHeight);
     }
 
-    // For every length of the list the signatures have room to sign, and on a page of their
-    // own they stand under the worksheet line.
-    void signaturesNeverStandAlone()
+    // For every length of the list the signatures have room to sign and stand under the last
+    // row when they fit on its page; when they do not, the last row goes with them to a page
+    // opened by the worksheet line and the head again, so that no page is without rows.
+    void noPageWithoutRows_data()
     {
-        int alone = 0;
-        for (int count = 15; count <= 40; ++count) {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("landscape") << u"vkrapose.rpt"_s << u"1"_s << 15 << 75;
+        QTest::newRow("portrait") << u"vkrconcu.rpt"_s << u"7"_s << 30 << 75;
+        QTest::newRow("grouped portrait") << u"vkrconcubaixa.rpt"_s << u"9"_s << 30 << 75;
+    }
+
+    void noPageWithoutRows()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, kind);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        int carried = 0;
+        for (int count = from; count <= to; ++count) {
             freshFolder();
-            writeWorksheet(u"1"_s, count, 3);
-            const ReportDocument doc(job(u"vkrapose.rpt"_s));
-            const QList<Part> last = doc.pageParts(doc.pageCount() - 1);
-            QCOMPARE(last.back().kind, Part::Signatures);
-            QVERIFY(last.back().rect.height() >= 71);
-            QVERIFY(last.back().text.contains(u"MARIA DA SILVA") && last.back().text.contains(u"JOÃO PEREIRA"));
-            if (last.size() == 2) {
-                ++alone;
-                QCOMPARE(last[0].kind, Part::WorksheetLine);
-            } else {
-                QVERIFY2(last.size() > 2, qPrintable(QString::number(count)));
+            writeWorksheet(kind, count, 3);
+            const ReportDocument doc(job(templateName));
+            const QString where = u"%1 persons"_s.arg(count);
+            for (int page = 0; page < doc.pageCount(); ++page) {
+                const QList<Part> parts = doc.pageParts(page);
+                QVERIFY2(std::any_of(parts.begin(), parts.end(),
+                                     [](const Part &p) { return p.kind == Part::Row && !p.repeated; }),
+                         qPrintable(where + u", page %1"_s.arg(page + 1)));
             }
+            const QList<Part> last = doc.pageParts(doc.pageCount() - 1);
+            const Part &signatures = last.back();
+            QCOMPARE(signatures.kind, Part::Signatures);
+            QVERIFY(signatures.rect.height() >= 71);
+            QVERIFY(signatures.text.contains(u"MARIA DA SILVA") && signatures.text.contains(u"JOÃO PEREIRA"));
+            if (doc.pageCount() == 1 || !last[0].repeated)
+                continue;
+            // On a continuation page: its rows and the signatures (4 points below them) would not
+            // have fitted under the last row of the page before.
+            const QList<Part> before = doc.pageParts(doc.pageCount() - 2);
+            QCOMPARE(last[0].kind, Part::WorksheetLine);
+            QCOMPARE(last[1].kind, Part::Row);
+            QVERIFY(last[1].repeated);
+            QVERIFY(before.back().closesTable);
+            qreal rows = 0;
+            for (const Part &p : last) {
+                if (p.kind == Part::Row && !p.repeated)
+                    rows += p.rect.height();
+            }
+            QVERIFY2(before.back().rect.bottom() + rows + 4 + signatures.rect.height() > doc.bodyRect().bottom(),
+                     qPrintable(where));
+            if (last.size() == 4)
+                ++carried;  // the last row alone went with the signatures
         }
-        QVERIFY(alone > 0);  // the case was reached
+        QVERIFY(carried > 0);  // the case was reached
     }
 
     // A preview lays out pages as they are asked for; once every page is laid out, it has the
@@ -272,6 +339,59 @@ private slots:
         QCOMPARE(onDemand.pageCount(), whole.pageCount());
         QCOMPARE(allPages(onDemand), allPages(whole));
         QCOMPARE(onDemand.plainText(), whole.plainText());
+    }
+
+    // The first rows of a preview, read without sorting every item, are the run's own first
+    // rows, whatever the sort field, the values' order, accents, case, repeats and nulls, and
+    // wherever among the worksheets the first rows end.
+    void firstRowsAreTheRunsFirstRows_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QList<int>>("sheets");  // the items of each worksheet, one exercise each
+        QTest::addColumn<bool>("bytes");         // one name stored as bytes, not as text
+        const QStringList sorts{u"+{Itens.NOME}"_s, u"+{Itens.ORDEMCLASSIFICACAO}"_s, QString(), u"+{Itens.DATAUM}"_s,
+                                u"+{Planilhas.DEPARTAMENTO}"_s};
+        for (const QString &sort : sorts) {
+            const QString by = sort.isEmpty() ? u"no sort field"_s : sort;
+            QTest::addRow("one large, %s", qPrintable(by)) << u"vkrapose.rpt"_s << sort << QList<int>{400} << false;
+            QTest::addRow("grouped, %s", qPrintable(by))
+                << u"vkrconcubaixa.rpt"_s << sort << QList<int>{0, 45, 300, 7} << false;
+        }
+        QTest::newRow("the limit's worth in one") << u"vkrapose.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{120} << false;
+        QTest::newRow("fewer than the limit") << u"vkrconcubaixa.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{3, 0, 50}
+                                              << false;
+        QTest::newRow("limit falls past small ones") << u"vkrtempobaixa.rpt"_s << u"+{Itens.NOME}"_s
+                                                     << QList<int>{119, 1, 250} << false;
+        QTest::newRow("a name stored as bytes") << u"vkrapose.rpt"_s << u"+{Itens.NOME}"_s << QList<int>{400} << true;
+    }
+
+    void firstRowsAreTheRunsFirstRows()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, sort);
+        QFETCH(QList<int>, sheets);
+        QFETCH(bool, bytes);
+        const QString kind = templateName.contains(u"tempo") ? u"8"_s : u"9"_s;
+        writeMixedWorksheets(kind, sheets);
+        if (bytes) {
+            state().db().execute(u"UPDATE Itens SET Nome = CAST('ÁLVARO' AS BLOB) WHERE CodigoPlanilha = 1 "
+                                 u"AND CodigoItem = 77");
+        }
+        QStringList exercises;
+        for (int s = 0; s < sheets.size(); ++s)
+            exercises << u"'%1'"_s.arg(2010 + s);
+        ReportJob j = job(templateName);
+        j.sortField = sort;
+        j.formula = u"{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.ModeloPlanilha} = '" + kind +
+                    u"' And {Planilhas.Exercicio} In [" + exercises.join(u", ") + u']';
+        const ReportDocument whole(j);
+        ReportDocument onDemand(j, ReportDocument::Pace::OnDemand);
+        QVERIFY(onDemand.layOutPage(0));
+        QCOMPARE(onDemand.pageText(0), whole.pageText(0));
+        while (!onDemand.layOutMore(25)) {
+        }
+        QCOMPARE(allPages(onDemand), allPages(whole));
     }
 
     // The page count is printed once it is known.

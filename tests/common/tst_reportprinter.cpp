@@ -165,6 +165,50 @@ private slots:
         QCOMPARE(p.window.currentPage(), page == 0 ? 0 : p.doc.pageCount() - 1);
     }
 
+    // The page buttons know the ends: first and previous are off on the first page, next and
+    // last on the last page once it is known, all four at "1 de 1"; the keys turn the pages
+    // where there is a page to turn to.
+    void previewPageButtonsKnowTheEnds_data()
+    {
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("page");         // where the keys lead; -1: the last page, -2: the one before
+        QTest::addColumn<QString>("enabled");  // CmdPrimeira, CmdAnterior, CmdProxima, CmdUltima
+        const int down = Qt::Key_PageDown, up = Qt::Key_PageUp, home = Qt::Key_Home, end = Qt::Key_End;
+        QTest::newRow("1 de 1") << 1 << QList<int>{} << 0 << u"0000"_s;
+        QTest::newRow("1 de 1, every key") << 1 << QList<int>{down, end, up, home} << 0 << u"0000"_s;
+        QTest::newRow("first page") << 120 << QList<int>{} << 0 << u"0011"_s;
+        QTest::newRow("second page") << 120 << QList<int>{down} << 1 << u"1111"_s;
+        QTest::newRow("last page") << 120 << QList<int>{end} << -1 << u"1100"_s;
+        QTest::newRow("past the last") << 120 << QList<int>{end, down} << -1 << u"1100"_s;
+        QTest::newRow("back from the last") << 120 << QList<int>{end, up} << -2 << u"1111"_s;
+        QTest::newRow("home from the last") << 120 << QList<int>{end, home} << 0 << u"0011"_s;
+    }
+
+    void previewPageButtonsKnowTheEnds()
+    {
+        QFETCH(int, persons);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, page);
+        QFETCH(QString, enabled);
+        addPersons(persons);
+        Preview p(sheetJob(0));
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        for (int key : keys)
+            QTest::keyClick(&p.window, Qt::Key(key));
+        QTRY_VERIFY(p.window.isComplete());
+        const int expected = page < 0 ? p.window.pageCount() + page : page;
+        QVERIFY(p.window.pageCount() >= (persons > 1 ? 3 : 1));
+        QCOMPARE(p.window.currentPage(), expected);
+        QString state;
+        for (const char *name : {"CmdPrimeira", "CmdAnterior", "CmdProxima", "CmdUltima"})
+            state += p.find<QAction>(name)->isEnabled() ? u'1' : u'0';
+        QCOMPARE(state, enabled);
+        if (persons == 1)
+            QCOMPARE(p.find<QLabel>("LblPaginas")->text().trimmed(), u"de 1"_s);
+    }
+
     // A portrait report opens with its whole first page in view, a landscape one across the
     // window's width; the toolbar switches between the two, and a zoom of one's own leaves both.
     void previewOpensFitted_data()

@@ -1,6 +1,7 @@
 #include "reportdocument.h"
 
 #include "common/database.h"
+#include "common/collation.h"
 #include "common/dates.h"
 #include "common/kinds.h"
 #include "common/report/selectionformula.h"
@@ -133,9 +134,41 @@ QString sqlField(const FieldRef &f)
     return alias(f.table) + u'.' + f.columnName();
 }
 
-// The statement of a run: every column the layout may show, one row per item (a worksheet
-// without items gives one row with a null item); amendment dates come along as one text per item.
-ReportStatement buildStatement(const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
+// The statement of a run in its pieces: every column the layout may show, one row per item (a
+// worksheet without items gives one row with a null item), in report order; amendment dates
+// come along as one text per item. The first rows of a preview are read by a statement of the
+// same columns and order over fewer items.
+struct RunQuery {
+    ReportStatement statement;
+    QString columns;
+    QString where;             // the formula's conditions; their values are statement.params
+    QString order;
+    FieldRef sort;             // the items' sort field; invalid for none
+    bool onWorksheets = true;  // every condition names a column of Planilhas or Orgao
+
+    // The run's statement with `itemJoin` added to the items' join condition and `more` to
+    // the formula's conditions.
+    QString sql(const QString &itemJoin = {}, const QString &more = {}) const
+    {
+        return u"SELECT " + columns +
+               u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"
+               u" LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha" +
+               itemJoin + u" WHERE " + where + more + u" ORDER BY " + order;
+    }
+};
+
+// Worksheets in report order: by body, exercise and code.
+constexpr char16_t SheetOrder[] = u"P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha";
+
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+RunQuery buildQuery(const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
 {
     // Only what the layout shows: a large worksheet's rows are all sorted at once.
     QStringList planilhas{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"),
@@ -160,36 +193,128 @@ ReportStatement buildStatement(const ReportTemplate &t, const SelectionFormula &
         }
     }
     cols << QStringLiteral("O.NomeOrgao AS O_NomeOrgao");
-    QStringList where;
-    ReportStatement st;
+    RunQuery q;
+    q.columns = cols.join(QStringLiteral(", "));
+    ReportStatement &st = q.statement;
     // Read per item as it is laid out, not for every item before the first can come.
     if (t.hasAmendments()) {
         st.amendmentsSql = QStringLiteral("SELECT DataApostilamento FROM Apostilas"
                                           " WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
     }
+    QStringList where;
     for (const SelectionCondition &c : sel.conditions) {
-        if (c.membership) {
-            QStringList marks;
-            for (int i = 0; i < c.values.size(); ++i)
-                marks << QStringLiteral("?");
-            where << QString(sqlField(c.field) + u" IN (" + marks.join(QStringLiteral(", ")) + u')');
-        } else {
+        if (c.membership)
+            where << QString(sqlField(c.field) + u" IN (" + marks(c.values.size()) + u')');
+        else
             where << QString(sqlField(c.field) + u" = ?");
-        }
         st.params << c.values;
+        q.onWorksheets = q.onWorksheets && c.field.table != &tableItens();
     }
-    QString order = QStringLiteral("P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha");
+    q.where = where.join(QStringLiteral(" AND "));
+    q.order = QString::fromUtf16(SheetOrder);
     if (sort.field.isValid()) {
-        order += u", " + sqlField(sort.field);
+        q.sort = sort.field;
+        q.order += u", " + sqlField(sort.field);
         // Names print in Portuguese order (the collation lives on our connections, not in the file).
         if (sort.field.table->columns[size_t(sort.field.column)].type == ColumnType::Text)
-            order += u" COLLATE PTBR";
+            q.order += u" COLLATE PTBR";
     }
-    order += u", I.CodigoItem";
-    st.sql = u"SELECT " + cols.join(QStringLiteral(", ")) +
-             u" FROM Planilhas P LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao"
-             u" LEFT JOIN Itens I ON I.CodigoOrgao = P.CodigoOrgao AND I.CodigoPlanilha = P.CodigoPlanilha"
-             u" WHERE " + where.join(QStringLiteral(" AND ")) + u" ORDER BY " + order;
+    q.order += u", I.CodigoItem";
+    st.sql = q.sql();
+    return q;
+}
+
+// The statement of a run's first `limit` rows that sorts only a few of a large worksheet's items.
+// The worksheets are taken in report order; in the one where the limit falls, one pass over its
+// items' sort values keeps the items that come first, compared as the engine compares them (nulls
+// first, numbers by value, texts by their stored bytes in the Portuguese collation, then the
+// item's code). The statement then orders the kept items, and some more that share their codes,
+// in the run's own order and stops at the limit, so its rows are the run's first rows. Empty
+// where that cannot be told without the engine (conditions on items, a date column as sort
+// field, sort values stored in another kind than the column's): the run's LIMIT serves there.
+std::optional<ReportStatement> firstRowsStatement(Database &db, const RunQuery &q, int limit)
+{
+    const bool byItems = q.sort.isValid() && q.sort.table == &tableItens();
+    const ColumnType type = byItems ? q.sort.table->columns[size_t(q.sort.column)].type : ColumnType::Number;
+    if (!q.onWorksheets || type == ColumnType::Date)
+        return std::nullopt;
+    QString sortValue;
+    if (byItems) {
+        const QString column = q.sort.columnName();
+        sortValue = type == ColumnType::Text
+                        ? QString(u", CAST(" + column + u" AS BLOB), typeof(" + column + u") = 'text'")
+                        : QString(u", " + column + u", typeof(" + column + u") = 'integer'");
+    }
+    struct Key {
+        QVariant value;  // null, a whole number or a text's UTF-8 bytes
+        qint64 item = 0;
+    };
+    auto before = [text = type == ColumnType::Text](const Key &a, const Key &b) {
+        if (a.value.isNull() != b.value.isNull())
+            return a.value.isNull();
+        if (!a.value.isNull()) {
+            int c = 0;
+            if (text) {
+                const QByteArray x = a.value.toByteArray(), y = b.value.toByteArray();
+                c = comparePtBrUtf8(x.constData(), x.size(), y.constData(), y.size());
+            } else {
+                const qint64 x = a.value.toLongLong(), y = b.value.toLongLong();
+                c = x < y ? -1 : x > y ? 1 : 0;
+            }
+            if (c != 0)
+                return c < 0;
+        }
+        return a.item < b.item;
+    };
+    Statement sheets = db.prepare(QString(u"SELECT P.CodigoOrgao, P.CodigoPlanilha FROM Planilhas P"
+                                          u" LEFT JOIN Orgao O ON O.CodigoOrgao = P.CodigoOrgao WHERE " +
+                                          q.where + u" ORDER BY " + QString::fromUtf16(SheetOrder)));
+    Statement items = db.prepare(QString(u"SELECT CodigoItem" + sortValue +
+                                         u" FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"));
+    QStringList taken;
+    QVariantList takenKeys;
+    QList<qint64> codes;
+    int left = limit;
+    sheets.start(q.statement.params);
+    while (left > 0 && sheets.next()) {
+        const QVariant body = sheets.value(0);
+        const QVariant sheet = sheets.value(1);
+        // The `left` first items of the worksheet, the last of them on top.
+        std::vector<Key> first;
+        int rows = 0;
+        items.start({body, sheet});
+        while (items.next()) {
+            ++rows;
+            Key k{byItems ? items.value(1) : QVariant(), items.value(0).toLongLong()};
+            if (byItems && !k.value.isNull() && items.value(2).toInt() != 1)
+                return std::nullopt;
+            if (int(first.size()) < left) {
+                first.push_back(std::move(k));
+                std::push_heap(first.begin(), first.end(), before);
+            } else if (before(k, first.front())) {
+                std::pop_heap(first.begin(), first.end(), before);
+                first.back() = std::move(k);
+                std::push_heap(first.begin(), first.end(), before);
+            }
+        }
+        left -= std::min(std::max(rows, 1), left);  // a worksheet without items prints one row
+        taken << QStringLiteral("(P.CodigoOrgao = ? AND P.CodigoPlanilha = ?)");
+        takenKeys << body << sheet;
+        for (const Key &k : first)
+            codes << k.item;
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    ReportStatement st = q.statement;
+    // Every worksheet taken keeps at least one of its items (when it has any), so the join
+    // gives no worksheet a row without item that the run's own statement would not give it.
+    st.sql = q.sql(u" AND I.CodigoItem IN (" + marks(codes.size()) + u')',
+                   u" AND (" + taken.join(QStringLiteral(" OR ")) + u')') +
+             u" LIMIT ?";
+    QVariantList params;
+    for (const qint64 code : codes)
+        params << code;
+    st.params = params + st.params + takenKeys + QVariantList{limit};
     return st;
 }
 
@@ -848,7 +973,7 @@ struct ReportDocument::Layout {
 
 // Reads the rows of a run one at a time and lays each out as it comes: a worksheet's box goes
 // on its page with the item table's head and first row, each row follows, and a worksheet
-// ends with its signatures (or, grouped, the signatures come once after the last worksheet).
+// ends with its signatures (or, grouped, one pair of signatures comes after the last worksheet).
 struct ReportDocument::Builder {
     using Band = Layout::Band;
     struct Read {
@@ -857,13 +982,14 @@ struct ReportDocument::Builder {
     };
 
     // firstRows: the first rows come from a statement of their own that stops there, so the
-    // first page waits only for the engine to find them; 0: every row from one statement.
-    Builder(const ReportTemplate &tpl, Layout &layout, Source src, ReportStatement st, int firstRows)
-        : t(tpl), L(layout), source(std::move(src)), run(std::move(st)), limit(firstRows)
+    // first page waits only for them; 0: every row from one statement.
+    Builder(const ReportTemplate &tpl, Layout &layout, Source src, RunQuery query, int firstRows)
+        : t(tpl), L(layout), source(std::move(src)), run(query.statement), limit(firstRows)
     {
         if (limit > 0) {
-            statement.emplace(source.db->prepare(QString(run.sql + u" LIMIT ?")));
-            statement->start(run.params + QVariantList{limit});
+            const std::optional<ReportStatement> first = firstRowsStatement(*source.db, query, limit);
+            statement.emplace(source.db->prepare(first ? first->sql : QString(run.sql + u" LIMIT ?")));
+            statement->start(first ? first->params : run.params + QVariantList{limit});
         } else {
             statement.emplace(source.db->prepare(run.sql));
             statement->start(run.params);
@@ -951,8 +1077,19 @@ private:
         return L.addBand(std::move(b));
     }
 
-    // Signature lines: the line, the name, the role, side by side, with room to sign.
-    void signatures(const QStringList &names, int sheetLine)
+    // The worksheet being read.
+    struct Sheet {
+        QString body;
+        qint64 code = 0;
+        int sheetLine = -1;
+        int boxFirst = 0, boxLast = 0;
+        int head = -1;  // its item table's head, once it has an item to show
+        QStringList signers;
+    };
+
+    // Signature lines: the line, the name, the role, side by side, with room to sign; they
+    // close the worksheet `w`.
+    void signatures(const QStringList &names, const Sheet &w)
     {
         if (t.signatures.isEmpty())
             return;
@@ -964,23 +1101,64 @@ private:
             b.cells.push_back(cell(t.signatures[c].caption, Plain, Qt::AlignHCenter));
         }
         const int band = inFlow(L.addBand(std::move(b)));
-        // Moved whole to a new page, under the worksheet line, rather than squeezed.
-        if (!L.fits(L.spaceFor(band) + L.bands[size_t(band)].height) && !L.atTop()) {
+        auto fits = [&] { return L.atTop() || L.fits(L.spaceFor(band) + L.bands[size_t(band)].height); };
+        // Moved whole to a new page rather than squeezed, and never alone there: the last rows
+        // go with them.
+        if (!fits() && carryLastRows(w))
+            L.closeTable();
+        if (!fits()) {
             L.newPage();
-            L.place(sheetLine, true);
+            L.place(w.sheetLine, true);
         }
         L.place(band);
     }
 
-    // The worksheet being read.
-    struct Sheet {
-        QString body;
-        qint64 code = 0;
-        int sheetLine = -1;
-        int boxFirst = 0, boxLast = 0;
-        int head = -1;  // its item table's head, once it has an item to show
-        QStringList signers;
-    };
+    // Takes the worksheet's last rows off the page and opens the next page with them: its
+    // last item row under the worksheet line and the head again, or, where that row is the
+    // first under the head, the box with the head and row (the box of a worksheet without
+    // items alone). False, and nothing moved, when no row of its own would stay on the page.
+    bool carryLastRows(const Sheet &w)
+    {
+        Layout::Page &page = L.pages.back();
+        if (page.empty())
+            return false;
+        const int last = page.back().band;
+        std::vector<int> carried;
+        if (w.head >= 0 && page.size() >= 2 && page[page.size() - 2].band != w.head) {
+            carried = {last};
+        } else {
+            for (int i = w.boxFirst; i <= w.boxLast; ++i)
+                carried.push_back(i);
+            if (w.head >= 0)
+                carried.insert(carried.end(), {w.head, last});
+        }
+        if (carried.size() > page.size())
+            return false;
+        const auto from = page.end() - qsizetype(carried.size());
+        for (auto p = from; p != page.end(); ++p) {
+            if (p->repeated || p->band != carried[size_t(p - from)])
+                return false;
+        }
+        const bool rowsStay = std::any_of(page.begin(), from, [&](const Layout::Placed &p) {
+            return !p.repeated && L.bands[size_t(p.band)].kind == Band::Row;
+        });
+        if (!rowsStay)
+            return false;
+        page.erase(from, page.end());
+        L.newPage();
+        if (carried.size() == 1) {
+            L.place(w.sheetLine, true);
+            L.place(w.head, true);
+            L.place(last);
+        } else {
+            placeBox(w);
+            if (w.head >= 0) {
+                L.place(w.head);
+                L.place(last);
+            }
+        }
+        return true;
+    }
 
     void placeBox(const Sheet &w)
     {
@@ -1005,7 +1183,6 @@ private:
         line.cells.push_back(cell(what.join(QStringLiteral("  -  ")) + QStringLiteral("  (continuação)"), Bold,
                                   Qt::AlignLeft));
         w.sheetLine = L.addBand(std::move(line));
-        lastSheetLine = w.sheetLine;
 
         const bool titled = !t.groupByWorksheet || groupIndex == 0;
         if (titled) {
@@ -1050,9 +1227,9 @@ private:
             L.closeTable();
         }
         if (!t.groupByWorksheet)
-            signatures(w.signers, w.sheetLine);
-        else if (!grouped.contains(w.signers))
-            grouped << w.signers;
+            signatures(w.signers, w);
+        else if (std::any_of(w.signers.begin(), w.signers.end(), [](const QString &n) { return !n.isEmpty(); }))
+            signedBy = w.signers;
     }
 
     QString cellValue(size_t column)
@@ -1132,10 +1309,11 @@ private:
             return;
         }
         finish(*open);
+        // Worksheets that follow one another are signed once at the end, by one pair: the names
+        // of the last worksheet that has any (a declaration of no terminations has none).
+        if (t.groupByWorksheet)
+            signatures(signedBy, *open);
         open.reset();
-        // Worksheets that follow one another are signed once at the end, by each distinct pair.
-        for (const QStringList &names : grouped)
-            signatures(names, lastSheetLine);
     }
 
     const ReportTemplate &t;
@@ -1151,8 +1329,7 @@ private:
     std::vector<std::vector<Read>> cells;  // per item column, the columns it joins
     int boxTable = -1, itemTable = -1;
     std::optional<Sheet> open;
-    QList<QStringList> grouped;
-    int lastSheetLine = -1;
+    QStringList signedBy;
     int groupIndex = 0;
 };
 
@@ -1160,7 +1337,7 @@ namespace {
 
 struct Run {
     ReportTemplate tpl;
-    ReportStatement statement;
+    RunQuery query;
 };
 
 Run prepareRun(const ReportJob &job)
@@ -1174,7 +1351,7 @@ Run prepareRun(const ReportJob &job)
     run.tpl = ReportTemplate::load(templatePath);
     const SelectionFormula selection = SelectionFormula::parse(job.formula);
     const SortField sort = SortField::parse(job.sortField);
-    run.statement = buildStatement(run.tpl, selection, sort);
+    run.query = buildQuery(run.tpl, selection, sort);
     return run;
 }
 
@@ -1182,7 +1359,7 @@ Run prepareRun(const ReportJob &job)
 
 ReportStatement reportStatement(const ReportJob &job)
 {
-    return prepareRun(job).statement;
+    return prepareRun(job).query.statement;
 }
 
 ReportDocument::ReportDocument(const ReportJob &job, Pace pace) : m_printDate(today())
@@ -1197,7 +1374,7 @@ ReportDocument::ReportDocument(const ReportJob &job, Pace pace) : m_printDate(to
                     L.pageSize.height() - TopMargin - BottomMargin);
     L.newPage();
     try {
-        m_builder = std::make_unique<Builder>(m_template, L, std::move(source), std::move(run.statement),
+        m_builder = std::make_unique<Builder>(m_template, L, std::move(source), std::move(run.query),
                                               pace == Pace::OnDemand ? FirstRows : 0);
     } catch (const DbError &e) {
         unreadable(e);

@@ -170,10 +170,10 @@ ReportPreview::ReportPreview(ReportDocument &doc, QWidget *parent) : QDialog(par
         return a;
     };
     auto standard = [&](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    action(QStringLiteral("CmdPrimeira"), QStringLiteral("Primeira página"), standard(QStyle::SP_MediaSkipBackward),
-           [this] { showPage(0); });
-    action(QStringLiteral("CmdAnterior"), QStringLiteral("Página anterior"), standard(QStyle::SP_MediaSeekBackward),
-           [this] { showPage(m_page - 1); });
+    m_first = action(QStringLiteral("CmdPrimeira"), QStringLiteral("Primeira página"),
+                     standard(QStyle::SP_MediaSkipBackward), [this] { showPage(0); });
+    m_previous = action(QStringLiteral("CmdAnterior"), QStringLiteral("Página anterior"),
+                        standard(QStyle::SP_MediaSeekBackward), [this] { showPage(m_page - 1); });
     auto *pageLabel = new QLabel(QStringLiteral(" Página "), bar);
     pageLabel->setObjectName(QStringLiteral("LblPagina"));
     bar->addWidget(pageLabel);
@@ -187,10 +187,10 @@ ReportPreview::ReportPreview(ReportDocument &doc, QWidget *parent) : QDialog(par
     m_ofPages->setObjectName(QStringLiteral("LblPaginas"));
     bar->addWidget(m_ofPages);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
-    action(QStringLiteral("CmdProxima"), QStringLiteral("Próxima página"), standard(QStyle::SP_MediaSeekForward),
-           [this] { showPage(m_page + 1); });
-    action(QStringLiteral("CmdUltima"), QStringLiteral("Última página"), standard(QStyle::SP_MediaSkipForward),
-           [this] { showPage(LastPageBox); });
+    m_next = action(QStringLiteral("CmdProxima"), QStringLiteral("Próxima página"),
+                    standard(QStyle::SP_MediaSeekForward), [this] { showPage(m_page + 1); });
+    m_last = action(QStringLiteral("CmdUltima"), QStringLiteral("Última página"), standard(QStyle::SP_MediaSkipForward),
+                    [this] { showPage(LastPageBox); });
     bar->addSeparator();
     action(QStringLiteral("CmdReduzir"), QStringLiteral("Reduzir"), picture(Picture::ZoomOut),
            [this] { setZoom(m_zoom / 1.25); });
@@ -267,6 +267,12 @@ void ReportPreview::updateCount()
     m_pageBox->setMaximum(complete ? std::max(1, m_doc.pageCount()) : LastPageBox);
     m_pageBox->setValue(m_page + 1);
     m_ofPages->setText(complete ? QStringLiteral(" de %1 ").arg(m_doc.pageCount()) : QStringLiteral(" de … "));
+    // Buttons that would not turn the page are off; the last page is known once all are laid out.
+    const bool onLast = complete && m_page + 1 >= m_doc.pageCount();
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    m_next->setEnabled(!onLast);
+    m_last->setEnabled(!onLast);
 }
 
 void ReportPreview::layOutBehind()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -55,6 +56,10 @@ private:
     QScrollArea *m_scroll = nullptr;
     QSpinBox *m_pageBox = nullptr;
     QLabel *m_ofPages = nullptr;
+    QAction *m_first = nullptr;
+    QAction *m_previous = nullptr;
+    QAction *m_next = nullptr;
+    QAction *m_last = nullptr;
     QTimer *m_behind = nullptr;
     int m_page = 0;
     qreal m_zoom = 1;

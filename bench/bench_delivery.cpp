@@ -1,5 +1,6 @@
-// Delivery file of a large body: every worksheet ticked (100,000 items), against a plain
-// sqlcipher_export of the same rows measured in the same run.
+// Delivery file of a large body: every worksheet ticked (100,000 items), by the file writer and
+// through the window, each beside a plain sqlcipher_export of the same rows. Program and
+// baseline run alternately, five times each; the medians and spreads are printed.
 
 #include "benchtimer.h"
 #include "largeprogram.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 using namespace velkor;
 
@@ -37,6 +40,17 @@ void writeBodyOnly(const QString &from, const QString &to, const QString &body)
                      {body});
     tx.commit();
     out->detach(QStringLiteral("origem"));
+}
+
+// Rows of each table of a database, "table=count".
+QStringList counts(Database &db)
+{
+    QStringList out;
+    for (const char16_t *table : {u"Orgao", u"Planilhas", u"Itens", u"Apostilas"})
+        out << QString::fromUtf16(table) + u'='
+                   + QString::number(
+                       db.query(QString(u"SELECT count(*) FROM " + QString::fromUtf16(table))).first().at(0).toLongLong());
+    return out;
 }
 
 }  // namespace
@@ -63,30 +77,41 @@ int main(int argc, char **argv)
     writeBodyOnly(s.db().path(), bodyOnly, large.body);
     auto source = Database::open(bodyOnly);
     const QString exported = dir.filePath(QStringLiteral("exportado.db"));
-    const double baseline = bench::bestSeconds([&] {
+    auto baseline = [&] {
         QFile::remove(exported);
         source->attach(exported, QStringLiteral("destino"));
         source->query(u"SELECT sqlcipher_export('destino')");
         source->detach(QStringLiteral("destino"));
-    });
+    };
 
-    const double writer = bench::bestSeconds([&] { delivery::writeDeliveryFile(s.db(), selection); });
-    const auto delivered = Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")));
-    if (delivered->query(u"SELECT count(*) FROM Itens").first().at(0).toLongLong() != items)
-        qFatal("the delivery lost items");
-
-    // The window's route: every row ticked, Gravar (the duplicate check runs until answered).
-    const double window = bench::bestSeconds([&] {
-        delivery::setDuplicatesAccepted(false);
-        frmEnviar1 w;
-        w.show();
-        w.findChild<QAbstractButton *>(QStringLiteral("cmdMarcar"))->click();
-        w.findChild<QAbstractButton *>(QStringLiteral("CmdEnviar"))->click();
-    });
+    // Both sides write the same rows: checked before anything is timed.
+    baseline();
+    delivery::writeDeliveryFile(s.db(), selection);
+    const QStringList expected = counts(*Database::open(exported));
+    if (counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")))) != expected) {
+        std::printf("the delivery file and the export differ: %s\n", qPrintable(expected.join(u' ')));
+        return 1;
+    }
 
     const QString what = QStringLiteral("delivery: %1 worksheets, %2 items").arg(selection.worksheets.size()).arg(items);
-    bench::printRatio(what + QStringLiteral(", file writer"), writer, baseline);
-    bench::printRatio(what + QStringLiteral(", window (load, tick, Gravar)"), window, baseline);
+    auto [p, b] = bench::alternate([&] { delivery::writeDeliveryFile(s.db(), selection); }, baseline);
+    bench::printComparison(what + QStringLiteral(", file writer"), p, b, 1.5);
+
+    // The window's route: every row ticked, Gravar (the duplicate check runs until answered).
+    std::tie(p, b) = bench::alternate(
+        [&] {
+            delivery::setDuplicatesAccepted(false);
+            frmEnviar1 w;
+            w.show();
+            w.findChild<QAbstractButton *>(QStringLiteral("cmdMarcar"))->click();
+            w.findChild<QAbstractButton *>(QStringLiteral("CmdEnviar"))->click();
+        },
+        baseline);
+    bench::printComparison(QStringLiteral("  through the window (load, tick all, Gravar)"), p, b, 1.5);
+    if (counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")))) != expected) {
+        std::printf("the window's delivery file differs from the export\n");
+        return 1;
+    }
     Finalizar();
     return 0;
 }

@@ -301,7 +301,8 @@ void frmEnviar1::gravar()
     try {
         bool duplicates = false;
         if (!duplicatesAccepted()) {
-            BusyProgress busy(this, m_aguarde->text(), QStringLiteral("ProgressoEnvio"));
+            BusyProgress busy(this, QStringLiteral("Verificando duplicidade de PIS/PASEP…"),
+                              QStringLiteral("ProgressoEnvio"));
             BusyProgress::Watch watch(busy, s.db());
             duplicates = hasDuplicateDocuments(s.db(), selection.body, selection.worksheets);
         }
@@ -314,15 +315,15 @@ void frmEnviar1::gravar()
             setDuplicatesAccepted(true);
         }
         BusyProgress busy(this, m_aguarde->text(), QStringLiteral("ProgressoEnvio"));
-        writeDeliveryFile(
-            s.db(), selection,
-            [&busy](qint64 done, qint64 total) {
-                if (total <= 0)
-                    return;
-                busy.setMaximum(100);
-                busy.setValue(int(done * 100 / total));
-            },
-            [&busy] { busy.paintNow(); });
+        DeliveryHooks hooks;
+        // The bar counts the steps done; the label names the one under way.
+        hooks.step = [&busy](int step, int steps, const QString &name) {
+            busy.setMaximum(steps);
+            busy.setValue(step);
+            busy.setStep(name);
+        };
+        hooks.tick = [&busy] { busy.paintNow(); };
+        writeDeliveryFile(s.db(), selection, hooks);
     } catch (const CodedError &e) {
         showDeliveryFailure(e, this);
         return;

@@ -302,6 +302,32 @@ private slots:
         QCOMPARE(BusyProgress::current(), nullptr);
     }
 
+    // The progress window names each step of the writing as it begins, in the order they run.
+    void theProgressWindowNamesEachStep()
+    {
+        addSheet(Body, 1, QStringLiteral("1"), QStringLiteral("2024"));
+        addPerson(Body, 1, 1, QStringLiteral("12345678901"));
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tick(w.list(), {1});
+        QStringList shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &w, [&shown] {
+            const BusyProgress *busy = BusyProgress::current();
+            if (busy && (shown.isEmpty() || shown.last() != busy->step()))
+                shown << busy->step();
+        });
+        watch.start(0);
+        expect(closingMessage());
+        press(&w, "CmdEnviar");
+        watch.stop();
+        QCOMPARE(shown, L({"Verificando duplicidade de PIS/PASEP…", "Gravando, aguarde...",
+                           "Copiando o modelo do banco de dados…", "Gravando as planilhas…", "Gravando os itens…",
+                           "Gravando as datas das apostilas…", "Criando os índices…", "Gravando RevEzeda.MDB…",
+                           "Conferindo o arquivo…", "Gravando RevEzeda.VRD…"}));
+    }
+
     void delivery_data()
     {
         QTest::addColumn<QStringList>("sheets");   // "kind/exercise", codes from 1, "+" ticked

@@ -6,8 +6,10 @@
 #include "common/schema.h"
 #include "common/state.h"
 
-#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 
 namespace velkor::delivery {
@@ -19,83 +21,141 @@ bool &acceptedFlag()
     return accepted;
 }
 
-const QString Source = QStringLiteral("trabalho");
+// The work copy's name on the working database's connection, which reads the rows from its own
+// pages (often still in its cache) and writes them into the copy.
+const QString Target = QStringLiteral("entrega");
 
-// The select list that copies a table's rows as the court receives them: Null texts become
-// empty texts, Semestre is never delivered, numbers and dates go as stored.
-QString deliveredColumns(const TableDef &table)
+// The steps of the writing, in the order they run.
+enum Step { CopyTemplate, Sheets, Items, Dates, Indexes, Commit, Check, Move };
+constexpr int StepCount = Move + 1;
+
+QString stepName(Step step)
+{
+    switch (step) {
+    case CopyTemplate:
+        return QStringLiteral("Copiando o modelo do banco de dados…");
+    case Sheets:
+        return QStringLiteral("Gravando as planilhas…");
+    case Items:
+        return QStringLiteral("Gravando os itens…");
+    case Dates:
+        return QStringLiteral("Gravando as datas das apostilas…");
+    case Indexes:
+        return QStringLiteral("Criando os índices…");
+    case Commit:
+        return QStringLiteral("Gravando ") + QString::fromUtf16(DeliveryWorkName) + QStringLiteral("…");
+    case Check:
+        return QStringLiteral("Conferindo o arquivo…");
+    case Move:
+        return QStringLiteral("Gravando ") + QString::fromUtf16(DeliveryFileName) + QStringLiteral("…");
+    }
+    return {};
+}
+
+void tell(const DeliveryHooks &hooks, Step step)
+{
+    if (hooks.step)
+        hooks.step(step, StepCount, stepName(step));
+}
+
+// The select list that copies a table's rows (alias `from`) as the court receives them: Null
+// texts become empty texts, Semestre is never delivered, numbers and dates go as stored.
+QStringList deliveredColumns(const TableDef &table, const QString &from)
 {
     QStringList list;
     for (int i = 0; i < table.columnCount(); ++i) {
         const QString name = table.columnName(i);
+        const QString column = from + QLatin1Char('.') + name;
         if (name == u"Semestre")
             list << QStringLiteral("NULL");
         else if (table.columns.at(size_t(i)).type == ColumnType::Text)
-            list << QStringLiteral("ifnull(") + name + QStringLiteral(", '')");
+            list << QStringLiteral("ifnull(") + column + QStringLiteral(", '')");
         else
-            list << name;
+            list << column;
     }
-    return list.join(QStringLiteral(", "));
+    return list;
 }
 
-// Copies one worksheet's rows of a table from the working database into the delivery file.
-// target names the columns written; empty: all of them, by position.
-QString copyStatement(const TableDef &table, const QString &columns, const QString &order, const QString &target = {})
+// Copies the delivered worksheets' rows of a table from the working database into the work
+// copy in one statement. The ticked worksheets drive the join (CROSS JOIN keeps them
+// outermost), so rows come worksheet by worksheet in the list's order, each worksheet's in
+// `order`, with no sort of the whole. A worksheet no longer in the working database brings
+// nothing. The body is parameter 1; the worksheet is `p`, the copied row `r`.
+QString copyStatement(const TableDef &table, const QStringList &columns, const QString &order)
 {
-    const QString into = target.isEmpty() ? QString() : QStringLiteral(" (") + target + QStringLiteral(")");
-    return QStringLiteral("INSERT INTO main.") + QString::fromUtf16(table.name) + into + QStringLiteral(" SELECT ") + columns
-           + QStringLiteral(" FROM ") + Source + QLatin1Char('.') + QString::fromUtf16(table.name)
-           + QStringLiteral(" WHERE CodigoOrgao = ? AND CodigoPlanilha = ? ORDER BY ") + order;
+    const QString name = QString::fromUtf16(table.name);
+    const bool sheets = &table == &tablePlanilhas();
+    QString sql = QStringLiteral("INSERT INTO ") + Target + QLatin1Char('.') + name + QStringLiteral(" SELECT ")
+                  + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM temp.Entregues e CROSS JOIN main.Planilhas p");
+    if (!sheets)
+        sql += QStringLiteral(" CROSS JOIN main.") + name + QStringLiteral(" r");
+    sql += QStringLiteral(" WHERE p.CodigoOrgao = ?1 AND p.CodigoPlanilha = e.CodigoPlanilha");
+    if (!sheets)
+        sql += QStringLiteral(" AND r.CodigoOrgao = p.CodigoOrgao AND r.CodigoPlanilha = p.CodigoPlanilha");
+    return sql + QStringLiteral(" ORDER BY e.Ordem") + (order.isEmpty() ? QString() : QStringLiteral(", ") + order);
 }
 
-void fill(Database &out, const DeliverySelection &selection, const DeliveryProgress &progress)
+// A declaration's placeholder goes with its key alone: its other columns take what the
+// template's table gives a row that names only the key. The declaration text is parameter 2.
+QStringList withPlaceholders(Database &db, const TableDef &items, QStringList columns)
 {
-    Transaction t(out);
+    QHash<QString, QString> defaults;
+    for (const Record r : db.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".table_info(")
+                                           + QString::fromUtf16(items.name) + QLatin1Char(')'))))
+        defaults.insert(r.text(u"name").toLower(), r.isNull(u"dflt_value") ? QStringLiteral("NULL") : r.text(u"dflt_value"));
+    constexpr int KeyColumns = 3;
+    for (int i = KeyColumns; i < columns.size(); ++i)
+        columns[i] = QStringLiteral("CASE WHEN p.CargoFuncao = ?2 THEN ")
+                     + defaults.value(items.columnName(i).toLower(), QStringLiteral("NULL")) + QStringLiteral(" ELSE ")
+                     + columns[i] + QStringLiteral(" END");
+    return columns;
+}
+
+void fill(Database &db, const DeliverySelection &selection, const DeliveryHooks &hooks)
+{
+    Transaction t(db);
     // The template's indexes are built again once the rows are in: one sort each instead of
-    // an insert at a random place per row. Their definitions stay as the template has them.
+    // an insert at a random place per row. Their definitions stay as the template has them
+    // (the engine keeps an index's text without the schema it was made in).
     QStringList indexes;
-    for (const Record r : out.query(u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL")) {
-        indexes << r.text(u"sql");
-        out.executeScript(QString(QStringLiteral("DROP INDEX main.\"") + r.text(u"name") + QStringLiteral("\"")));
+    static const QRegularExpression create(QStringLiteral("^CREATE (UNIQUE )?INDEX "));
+    for (const Record r : db.query(QString(QStringLiteral("SELECT name, sql FROM ") + Target
+                                           + QStringLiteral(".sqlite_master WHERE type = 'index' AND sql IS NOT NULL")))) {
+        indexes << r.text(u"sql").replace(create, QStringLiteral("CREATE \\1INDEX ") + Target + QLatin1Char('.'));
+        db.executeScript(QString(QStringLiteral("DROP INDEX ") + Target + QStringLiteral(".\"") + r.text(u"name")
+                                 + QLatin1Char('"')));
     }
-    out.execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)", {selection.body, selection.bodyName});
+    db.execute(QString(QStringLiteral("INSERT INTO ") + Target + QStringLiteral(".Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
+               {selection.body, selection.bodyName});
 
-    Statement sheetOf = out.prepare(QString(QStringLiteral("SELECT CargoFuncao FROM ") + Source
-                                            + QStringLiteral(".Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")));
-    Statement countItems = out.prepare(QString(QStringLiteral("SELECT count(*) FROM ") + Source
-                                               + QStringLiteral(".Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?")));
-    Statement copySheet = out.prepare(
-        copyStatement(tablePlanilhas(), deliveredColumns(tablePlanilhas()), QStringLiteral("CodigoPlanilha")));
-    Statement copyItems = out.prepare(copyStatement(tableItens(), deliveredColumns(tableItens()), QStringLiteral("CodigoItem")));
-    // A declaration's placeholder goes with its key alone; the other columns take the table's defaults.
-    const QString keyColumns = QStringLiteral("CodigoOrgao, CodigoPlanilha, CodigoItem");
-    Statement copyPlaceholders =
-        out.prepare(copyStatement(tableItens(), keyColumns, QStringLiteral("CodigoItem"), keyColumns));
-    Statement copyDates =
-        out.prepare(copyStatement(tableApostilas(), deliveredColumns(tableApostilas()), QStringLiteral("rowid")));
-
-    qint64 total = 0;
-    if (progress) {
+    // The ticked worksheets in the list's order; each table is then copied in one statement.
+    db.executeScript(u"DROP TABLE IF EXISTS temp.Entregues;"
+                     u"CREATE TEMP TABLE Entregues (Ordem INTEGER PRIMARY KEY, CodigoPlanilha INTEGER NOT NULL);");
+    {
+        Statement pick = db.prepare(u"INSERT INTO temp.Entregues (CodigoPlanilha) VALUES (?)");
         for (qint32 code : selection.worksheets)
-            total += countItems.query({selection.body, code}).first().at(0).toLongLong();
-        progress(0, total);
+            pick.execute({code});
     }
-    qint64 done = 0;
-    const QString declaration = QString::fromUtf16(DeclaracaoSemBaixa);
-    for (qint32 code : selection.worksheets) {
-        const QVariantList key{selection.body, code};
-        const ResultSet sheet = sheetOf.query(key);
-        if (sheet.isEmpty())
-            continue;
-        copySheet.execute(key);
-        const bool placeholder = sheet.first().at(0).toString() == declaration;
-        done += (placeholder ? copyPlaceholders : copyItems).execute(key);
-        copyDates.execute(key);
-        if (progress)
-            progress(done, total);
-    }
+    const QVariantList body{selection.body};
+    tell(hooks, Sheets);
+    db.execute(copyStatement(tablePlanilhas(), deliveredColumns(tablePlanilhas(), QStringLiteral("p")), {}), body);
+    tell(hooks, Items);
+    db.execute(copyStatement(tableItens(),
+                             withPlaceholders(db, tableItens(), deliveredColumns(tableItens(), QStringLiteral("r"))),
+                             QStringLiteral("r.CodigoItem")),
+               {selection.body, QString::fromUtf16(DeclaracaoSemBaixa)});
+    tell(hooks, Dates);
+    db.execute(copyStatement(tableApostilas(), deliveredColumns(tableApostilas(), QStringLiteral("r")),
+                             QStringLiteral("r.rowid")),
+               body);
+    db.executeScript(u"DROP TABLE temp.Entregues");
+
+    tell(hooks, Indexes);
     for (const QString &sql : std::as_const(indexes))
-        out.executeScript(sql);
+        db.executeScript(sql);
+    // The copy's pages have waited in memory; the commit writes each once.
+    tell(hooks, Commit);
     t.commit();
 }
 
@@ -138,48 +198,49 @@ bool hasDuplicateDocuments(Database &working, const QString &body, const QList<q
     return false;
 }
 
-void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress,
-                       const std::function<void()> &keepPainted)
+void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryHooks &hooks)
 {
     const QString work = ProgramFolder::path(QString::fromUtf16(DeliveryWorkName));
     const QString target = ProgramFolder::path(QString::fromUtf16(DeliveryFileName));
+    tell(hooks, CopyTemplate);
     const QString copyError = copyFileSafely(ProgramFolder::path(QString::fromUtf16(TemplateName)), work);
     if (!copyError.isEmpty())
         throw DbError(err::PathAccess, copyError);
-    std::unique_ptr<Database> &out = state().BancoEnvio;
+    if (hooks.tick) {
+        working.setProgressHandler([&hooks] {
+            hooks.tick();
+            return true;
+        });
+    }
+    const auto quiet = qScopeGuard([&working] { working.setProgressHandler({}); });
+    bool attached = false;
     try {
-        out = Database::open(work);
-        if (keepPainted) {
-            out->setProgressHandler([&keepPainted] {
-                keepPainted();
-                return true;
-            });
-        }
-        out->attach(working.path(), Source);
-        // A worksheet's items lie scattered over the working file; caches that hold a large
-        // body's pages read, decrypt and encrypt each page once.
-        out->executeScript(QString(QStringLiteral("PRAGMA main.cache_size = -65536; PRAGMA ") + Source
-                                   + QStringLiteral(".cache_size = -65536;")));
-        try {
-            fill(*out, selection, progress);
-        } catch (...) {
-            // Whatever ended the filling (the engine may have ended the transaction with it),
-            // the work copy is dropped below; nothing more is written to it.
-            try { out->detach(Source); } catch (...) {}
-            throw;
-        }
-        out->detach(Source);
-        // Every page and b-tree of the new file is read back before it takes the delivery file's
-        // name; the engine built its indexes a moment ago, so they are not cross-checked row by row.
-        const QString check = out->query(u"PRAGMA quick_check").first().at(0).toString();
+        working.attach(work, Target);
+        attached = true;
+        // The copy's pages stay in memory until the commit writes each once; its journal too: the
+        // copy takes the delivery file's name only once it is whole and checked.
+        working.executeScript(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".cache_size = -65536;")));
+        working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".journal_mode = MEMORY")));
+        fill(working, selection, hooks);
+        // Every page and b-tree of the new file is read before it takes the delivery file's name;
+        // the engine built its indexes a moment ago, so they are not cross-checked row by row.
+        tell(hooks, Check);
+        const QString check =
+            working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".quick_check"))).first().at(0).toString();
         if (check != QLatin1String("ok"))
             throw DbError(err::Corrupt, QStringLiteral("O arquivo de entrega ficou danificado: ") + check);
-        out.reset();
+        working.detach(Target);
+        attached = false;
+        tell(hooks, Move);
         const QString moveError = replaceFile(work, target);
         if (!moveError.isEmpty())
             throw DbError(err::PathAccess, moveError);
     } catch (...) {
-        out.reset();
+        // Whatever ended the writing (the engine may have ended the transaction with it), the
+        // work copy is let go and dropped; nothing more is written to it.
+        if (attached) {
+            try { working.detach(Target); } catch (...) {}
+        }
         QFile::remove(work);
         throw;
     }

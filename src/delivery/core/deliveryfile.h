@@ -28,17 +28,21 @@ struct DeliverySelection {
 // the database also carries. Declaration items and empty or blank numbers are left out.
 bool hasDuplicateDocuments(Database &working, const QString &body, const QList<qint32> &worksheets);
 
-// Called as the writing goes on: items written so far and in all.
-using DeliveryProgress = std::function<void(qint64 done, qint64 total)>;
+// What the writing tells as it goes: each step as it begins, named for the user, with its
+// place among all the steps (from 0); and a tick from within long statements, where no event
+// may be handled.
+struct DeliveryHooks {
+    std::function<void(int step, int steps, const QString &name)> step;
+    std::function<void()> tick;
+};
 
-// Writes the delivery file: a fresh copy of the template filled from the working database in
-// one transaction, checked, then renamed over the delivery file. Throws CodedError; then the
-// work copy is gone and an older delivery file is left as it was. Worksheets no longer in the
-// database are skipped. The first failure ends the writing, also one after which the engine
-// has ended the transaction by itself. keepPainted is called from within long statements
-// (no events may be handled there).
-void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryProgress &progress = {},
-                       const std::function<void()> &keepPainted = {});
+// Writes the delivery file: a fresh copy of the template, attached to the working database's
+// connection and filled from it in one transaction, checked, then renamed over the delivery
+// file. Throws CodedError; then the work copy is gone and an older delivery file is left as it
+// was. Worksheets no longer in the database are skipped. The first failure ends the writing,
+// also one after which the engine has ended the transaction by itself. While it runs, the
+// working connection's progress handler is the writing's.
+void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryHooks &hooks = {});
 
 // The answer to the duplicate PIS/PASEP question holds for the rest of the run.
 bool duplicatesAccepted();

@@ -9,9 +9,145 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sqlcipher/sqlite3.h>
+
 using namespace velkor;
 using namespace velkor::delivery;
 using namespace delfix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How the court's file carries a column: a text as stored and a Null text as the empty text; a
+// code or number as stored; a date as stored, Null staying Null; a column never delivered;
+// a column a row does not name (the template gives 0 or Null).
+enum class Written { Text, Bare, Date, Never, Zero, Unnamed };
+
+struct FormatColumn {
+    const char16_t *name;
+    Written as;
+};
+using Format = QList<FormatColumn>;
+
+// The delivery file's tables, column by column in their order.
+const Format SheetFormat = {
+    {u"CodigoOrgao", Written::Text},        {u"CodigoPlanilha", Written::Bare},
+    {u"ModeloPlanilha", Written::Text},     {u"Exercicio", Written::Text},
+    {u"Semestre", Written::Never},          {u"CargoFuncao", Written::Text},
+    {u"NumeroConcursoSelecao", Written::Text}, {u"DataHomologacao", Written::Date},
+    {u"NumeroVagas", Written::Text},        {u"DataInicioValidade", Written::Date},
+    {u"DataFinalValidade", Written::Date},  {u"LeiAutorizadora", Written::Text},
+    {u"DiasPrazoMaximo", Written::Text},    {u"Elaborador", Written::Text},
+    {u"Responsavel", Written::Text},        {u"Demissao", Written::Text},
+    {u"Departamento", Written::Text},       {u"ProcessoInterno", Written::Text}};
+const Format ItemFormat = {
+    {u"CodigoOrgao", Written::Text},      {u"CodigoPlanilha", Written::Bare},   {u"CodigoItem", Written::Bare},
+    {u"OrdemClassificacao", Written::Bare}, {u"Nome", Written::Text},         {u"NumeroDocumento", Written::Text},
+    {u"DataUm", Written::Date},           {u"DataDois", Written::Date},         {u"FundamentoLegal", Written::Text},
+    {u"Processo", Written::Text},         {u"NumeroRegistro", Written::Text},   {u"AnoRegistro", Written::Text},
+    {u"Observacao", Written::Text},       {u"Beneficiario", Written::Text},     {u"OutrosBeneficiarios", Written::Text},
+    {u"DataDemissao", Written::Date}};
+// A declaration's item carries its key alone; the template gives OrdemClassificacao 0 and
+// every other column Null.
+Format placeholderFormat()
+{
+    Format format = ItemFormat;
+    for (int i = 3; i < format.size(); ++i)
+        format[i].as = format[i].name == QStringView(u"OrdemClassificacao") ? Written::Zero : Written::Unnamed;
+    return format;
+}
+const Format DateFormat = {{u"CodigoOrgao", Written::Text},
+                           {u"CodigoPlanilha", Written::Bare},
+                           {u"CodigoItem", Written::Bare},
+                           {u"DataApostilamento", Written::Date}};
+
+// A stored row typed as "cell|cell|…", "~" for Null. The engine's column types turn the
+// digits of code and number columns into numbers.
+QVariantList cells(const QString &row)
+{
+    QVariantList out;
+    for (const QString &c : row.split(u'|'))
+        out << (c == u"~" ? QVariant() : QVariant(c));
+    return out;
+}
+
+// One cell as "column=value:type", the type as the engine reports it.
+QString cell(QStringView column, const QString &value, const char *type)
+{
+    return column + u'=' + value + u':' + QLatin1String(type);
+}
+
+// What the court's file must hold for a stored row.
+QStringList delivered(const Format &format, const QVariantList &stored)
+{
+    QStringList out;
+    for (int i = 0; i < format.size(); ++i) {
+        const QVariant v = stored.value(i);
+        const QStringView name(format[i].name);
+        switch (format[i].as) {
+        case Written::Text:
+            out << cell(name, v.toString(), "text");
+            break;
+        case Written::Bare:
+            out << (v.isNull() ? cell(name, {}, "null") : cell(name, v.toString(), "integer"));
+            break;
+        case Written::Date:
+            out << (v.isNull() ? cell(name, {}, "null") : cell(name, v.toString(), "text"));
+            break;
+        case Written::Zero:
+            out << cell(name, u"0"_s, "integer");
+            break;
+        case Written::Never:
+        case Written::Unnamed:
+            out << cell(name, {}, "null");
+            break;
+        }
+    }
+    return out;
+}
+
+// Every row of a table of a database file, in the order written, read through a connection of
+// the engine's own with the system's password and cipher settings, apart from the program.
+QList<QStringList> plainRows(const QString &path, const char *table)
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    const auto close = qScopeGuard([&db] { sqlite3_close(db); });
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return rows;
+    const QByteArray key = "PRAGMA key = '" + databaseKey().replace('\'', "''") + "'; PRAGMA cipher_page_size = 1024; "
+                           "PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;";
+    if (sqlite3_exec(db, key.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return rows;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+            const QString value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            static const char *const types[] = {"", "integer", "real", "text", "blob", "null"};
+            row << cell(name, value, types[sqlite3_column_type(st, i)]);
+        }
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+void insertStored(const TableDef &table, const QVariantList &values)
+{
+    QStringList marks;
+    for (int i = 0; i < table.columnCount(); ++i)
+        marks << u"?"_s;
+    state().db().execute(QString(u"INSERT INTO "_s + QString::fromUtf16(table.name) + u" VALUES ("_s
+                                 + marks.join(u',') + u')'),
+                         values);
+}
+
+}  // namespace
 
 class TestDeliveryFile : public QObject {
     Q_OBJECT
@@ -63,9 +199,17 @@ private slots:
         db.execute(u"INSERT INTO Apostilas VALUES (?, 2, 1, NULL)", {Body});
         db.execute(u"INSERT INTO Apostilas VALUES (?, 4, 1, '2019-01-01')", {Body});
 
-        QList<qint64> progress;
+        QStringList steps;
+        DeliveryHooks hooks;
+        hooks.step = [&steps](int step, int count, const QString &name) {
+            steps << QString::number(step) + u'/' + QString::number(count) + u' ' + name;
+        };
         // Worksheet 9 is gone from the database: skipped.
-        writeDeliveryFile(db, selection({3, 2, 9, 1}), [&progress](qint64 done, qint64) { progress << done; });
+        writeDeliveryFile(db, selection({3, 2, 9, 1}), hooks);
+        QCOMPARE(steps, QStringList({u"0/8 Copiando o modelo do banco de dados…"_s, u"1/8 Gravando as planilhas…"_s,
+                                     u"2/8 Gravando os itens…"_s, u"3/8 Gravando as datas das apostilas…"_s,
+                                     u"4/8 Criando os índices…"_s, u"5/8 Gravando RevEzeda.MDB…"_s,
+                                     u"6/8 Conferindo o arquivo…"_s, u"7/8 Gravando RevEzeda.VRD…"_s}));
 
         QVERIFY(!QFileInfo::exists(workPath()));
         auto out = openDelivery();
@@ -112,7 +256,6 @@ private slots:
         QCOMPARE(dates.size(), 3);
         QCOMPARE(dates[0].text(u"DataApostilamento"), QStringLiteral("2021-01-02"));
         QVERIFY(dates[2].isNull(u"DataApostilamento"));
-        QCOMPARE(progress.last(), 3);
         QCOMPARE(out->integrityCheck(), QStringLiteral("ok"));
         // The template's format: the same tables and indexes.
         const QString schema = QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
@@ -121,6 +264,94 @@ private slots:
         QCOMPARE(delivered.size(), empty.size());
         for (int i = 0; i < empty.size(); ++i)
             QCOMPARE(delivered.rowValues(i), empty.rowValues(i));
+    }
+
+    // One worksheet and one item of each group of kinds, a distinct value in every column, read
+    // back from the file column by column: a column dropped, altered or swapped with another
+    // shows by name.
+    void everyColumnIsDelivered_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("dates");
+        QTest::newRow("retirement")
+            << u"0000000001|3|1|2019|S1|AUXILIAR DE SERVIÇOS|SEM NÚMERO 1|2019-01-11|V1|2019-02-12|2019-03-13|"
+               u"LEI 101/2019|D1|ANA ELABORADORA|BRUNO RESPONSÁVEL|NÃO|SECRETARIA DE SAÚDE|PI-1/2019"_s
+            << u"0000000001|3|4|5|CARLOS APOSENTADO|10000000008|2019-04-14|2019-05-15|ART. 40 CF|PROC 11/2019|"
+               u"1234|2018|OBSERVAÇÃO UM|BENEFICIÁRIO UM|OUTROS UM|2019-06-16"_s
+            << QStringList{u"2019-07-17"_s, u"2019-08-18"_s};
+        QTest::newRow("admission")
+            << u"0000000001|5|7|2020|S2|PROFESSOR|01/2020|2020-01-21|12|2020-02-22|2022-02-21|LEI 202/2020|365|"
+               u"DORA ELABORADORA|EDU RESPONSÁVEL|NÃO HOUVE|EDUCAÇÃO|PI-2/2020"_s
+            << u"0000000001|5|2|7|FÁBIO ADMITIDO|10000000016|2020-03-23|2020-04-24|EDITAL 1|PROC 22/2020|"
+               u"5678|2017|OBSERVAÇÃO DOIS|BENEFICIÁRIO DOIS|OUTROS DOIS|2020-05-25"_s
+            << QStringList{u"2020-06-26"_s};
+        QTest::newRow("termination")
+            << u"0000000001|8|9|2021|S3|VIGIA|03/2019|2021-01-05|3|2021-02-06|2021-03-07|LEI 303/2021|90|"
+               u"GIL ELABORADOR|HELENA RESPONSÁVEL|SIM|OBRAS|PI-3/2021"_s
+            << u"0000000001|8|6|9|IVO DESLIGADO|10000000024|2021-04-08|2021-05-09|EXONERAÇÃO|PROC 33/2021|"
+               u"9012|2016|OBSERVAÇÃO TRÊS|BENEFICIÁRIO TRÊS|OUTROS TRÊS|2021-10-31"_s
+            << QStringList{u"2021-11-01"_s};
+        QTest::newRow("pension")
+            << u"0000000001|11|3|2022|S4|PENSIONISTA|SEM NÚMERO 4|2022-01-15|V4|2022-02-16|2022-03-17|LEI 404/2022|"
+               u"D4|JOANA ELABORADORA|LUCAS RESPONSÁVEL|NÃO CONSTA|PREVIDÊNCIA|PI-4/2022"_s
+            << u"0000000001|11|12|13|MARIA INSTITUIDORA|10000000032|2022-04-18|2022-05-19|ART. 40 § 7|PROC 44/2022|"
+               u"3456|2015|OBSERVAÇÃO QUATRO|NINA BENEFICIÁRIA|OTO E PAULA|2022-06-20"_s
+            << QStringList{u"2022-07-21"_s, u"2022-08-22"_s};
+        QTest::newRow("reform")
+            << u"0000000001|14|2|2023|S5|SOLDADO|SEM NÚMERO 5|2023-01-25|V5|2023-02-26|2023-03-27|LEI 505/2023|D5|"
+               u"QUITÉRIA ELABORADORA|RUI RESPONSÁVEL|NÃO SE APLICA|POLÍCIA MILITAR|PI-5/2023"_s
+            << u"0000000001|14|15|16|SÉRGIO REFORMADO|10000000040|2023-04-28|2023-05-29|LEI 6.880|PROC 55/2023|"
+               u"7890|2014|OBSERVAÇÃO CINCO|BENEFICIÁRIO CINCO|OUTROS CINCO|2023-06-30"_s
+            << QStringList{u"2023-07-31"_s};
+        QTest::newRow("Null wherever a column takes it")
+            << u"0000000001|17|~|~|~|~|~|~|~|~|~|~|~|~|~|~|~|~"_s << u"0000000001|17|1|~|~|~|~|~|~|~|~|~|~|~|~|~"_s
+            << QStringList{u"~"_s};
+        QTest::newRow("empty-termination declaration")
+            << u"0000000001|18|8|2024|S6|NÃO HOUVE BAIXA NESTE EXERCÍCIO|06/2024|2024-01-02|V6|2024-02-03|"
+               u"2024-03-04|LEI 606|D6|TÂNIA ELABORADORA|UBALDO RESPONSÁVEL|SIM|RH|PI-6/2024"_s
+            << u"0000000001|18|1|19|VERA|10000000059|2024-04-05|2024-05-06|F6|P6|R6|A6|O6|B6|OB6|2024-06-07"_s
+            << QStringList{u"2024-07-08"_s};
+    }
+    void everyColumnIsDelivered()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, item);
+        QFETCH(QStringList, dates);
+        const QVariantList sheetRow = cells(sheet);
+        const QVariantList itemRow = cells(item);
+        insertStored(tablePlanilhas(), sheetRow);
+        insertStored(tableItens(), itemRow);
+        QList<QStringList> expectedDates;
+        for (const QString &date : dates) {
+            const QVariantList row = cells(item.section(u'|', 0, 2) + u'|' + date);
+            insertStored(tableApostilas(), row);
+            expectedDates << delivered(DateFormat, row);
+        }
+        // Rows of another body under the same codes stay out of its file.
+        const QString other = sheetRow.at(1).toString();
+        addSheet(OtherBody, other.toInt(), u"1"_s, u"2000"_s);
+        addPerson(OtherBody, other.toInt(), itemRow.at(2).toInt(), test::PisA);
+        test::addAmendment(state().db(), OtherBody, other.toInt(), itemRow.at(2).toInt(), u"2000-01-01"_s);
+
+        writeDeliveryFile(state().db(), selection({qint32(sheetRow.at(1).toInt())}));
+
+        const QString file = deliveryPath();
+        const QList<QStringList> bodies = plainRows(file, "Orgao");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies[0], QStringList({cell(u"CodigoOrgao", Body, "text"),
+                                         cell(u"NomeOrgao", u"PREFEITURA D'ÁVILA"_s, "text")}));
+        const QList<QStringList> sheets = plainRows(file, "Planilhas");
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0], delivered(SheetFormat, sheetRow));
+        const bool declaration = sheetRow.at(5) == QString::fromUtf16(DeclaracaoSemBaixa);
+        const QList<QStringList> items = plainRows(file, "Itens");
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0], delivered(declaration ? placeholderFormat() : ItemFormat, itemRow));
+        const QList<QStringList> amendments = plainRows(file, "Apostilas");
+        QCOMPARE(amendments.size(), expectedDates.size());
+        for (int i = 0; i < amendments.size(); ++i)
+            QCOMPARE(amendments[i], expectedDates[i]);
     }
 
     void opensOnlyWithTheSystemsPassword()
@@ -167,7 +398,18 @@ private slots:
         }
         QCOMPARE(test::fileHash(deliveryPath()), before);
         QVERIFY(!QFileInfo::exists(workPath()));
-        QVERIFY(!state().BancoEnvio);
+        // The working connection is as it was: out of any transaction, the copy let go.
+        Database &db = state().db();
+        QVERIFY(sqlite3_get_autocommit(db.handle()));
+        QStringList schemas;
+        for (const Record r : db.query(u"PRAGMA database_list"))
+            schemas << r.text(u"name");
+        schemas.removeAll(u"temp"_s);
+        QCOMPARE(schemas, QStringList{u"main"_s});
+        // and the next delivery goes through.
+        Database::open(m_folder->path(QStringLiteral("Duv5.0.mdb")))->executeScript(u"DROP TRIGGER recusa");
+        writeDeliveryFile(db, selection({1, 2}));
+        QCOMPARE(sheetsOf(*openDelivery()), QStringList({u"1/2024"_s, u"1/2025"_s}));
     }
 
     void aFolderInTheFilesPlaceIsReported()

@@ -122,6 +122,8 @@ void frmImportacao::CmdProcurar_Click()
     m_path = chosen;
     m_file->setText(QDir::toNativeSeparators(chosen));
     m_verificar->setEnabled(true);
+    // The next step: Enter verifies the file instead of choosing it again.
+    m_verificar->setFocus(Qt::OtherFocusReason);
 }
 
 void frmImportacao::SSCverificar_Click()

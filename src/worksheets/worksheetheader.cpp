@@ -155,12 +155,12 @@ QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)
 {
     if (isDateColumn(f)) {
         auto *date = new DateEdit(parent);
-        date->setKeyHandling(f.keyHandling);
+        date->setBackKeys(f.keyHandling);
         return date;
     }
     auto *edit = new FieldEdit(parent, f.filter, f.upper, f.maxLength);
-    edit->setKeyHandling(f.keyHandling);
-    // No handling at all: any character, as typed, and the caret where the user puts it.
+    edit->setBackKeys(f.keyHandling);
+    // Without key handling: any character, as typed, and the caret where the user puts it.
     if (!f.keyHandling && f.filter == CharFilter::Any)
         edit->setSelectOnFocus(false);
     return edit;

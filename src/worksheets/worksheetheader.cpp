@@ -312,6 +312,7 @@ bool WorksheetHeader::saveNew()
     const qint32 code = nextWorksheetCode(db, body);
     insertWorksheet(db, body, code, m_kind.code, values() + m_kind.insertDefaults);
     state().CodigoPlanilhaAtual = code;
+    m_inserted = code;
     // The item window works on the new worksheet above this dialog; the list's refill that
     // follows shows the worksheet, or leaves it out when the item window deleted it.
     if (m_kind.openItems) {

@@ -116,7 +116,7 @@ void frmImportacao::CmdProcurar_Click()
         return;
     const QString folder = m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).absolutePath();
     const QString chosen = files->openFile(this, QStringLiteral("Arquivo a ser importado"), folder,
-                                           QStringLiteral("Arquivos de layout (*.[tT][xX][tT])"));
+                                           QStringLiteral("Arquivos de layout (*.txt)"));
     if (chosen.isEmpty())
         return;
     m_path = chosen;

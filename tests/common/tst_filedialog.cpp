@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
@@ -201,9 +202,11 @@ private slots:
             QTRY_COMPARE(shownRows(view), rows);
             QCOMPARE(test::child<QComboBox>(dialog, "fileTypeCombo")->currentText(), filter);
             QCOMPARE(englishIn(dialog, view), QStringList());
+            auto *places = test::child<QListView>(dialog, "sidebar");
             for (const int width : {520, 700, 1100}) {
                 dialog->resize(width, 480);
                 QTRY_COMPARE(cutColumns(view), QStringList());
+                QVERIFY(places->viewport()->width() >= places->sizeHintForColumn(0));
             }
             dialog->reject();
         });

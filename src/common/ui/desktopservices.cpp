@@ -12,9 +12,11 @@
 #include <QFont>
 #include <QIdentityProxyModel>
 #include <QLayout>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QUrl>
 #include <QWidget>
@@ -173,6 +175,11 @@ void prepareFileDialog(QFileDialog &dialog)
         head->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < head->count(); ++column)
             head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The places beside the files ("Computador", the home folder) read whole as well.
+    if (auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar"))) {
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth()
+                                + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places));
     }
 }
 

@@ -34,7 +34,7 @@ FrmOrgaoNovo::FrmOrgaoNovo(QWidget *parent) : VDialog(parent)
     m_nome->setObjectName(QStringLiteral("TxtNome"));
     m_nome->setAllowed(allowed, true);
     m_nome->setMaxLength(60);
-    m_nome->setKeyHandling(true, false);
+    m_nome->setBackKeys(false);
     setTwipsGeometry(m_nome, 120, 360, 7260, 315);
 
     auto button = [this](const QString &caption, const char *name, int left) {

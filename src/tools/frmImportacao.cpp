@@ -116,12 +116,14 @@ void frmImportacao::CmdProcurar_Click()
         return;
     const QString folder = m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).absolutePath();
     const QString chosen = files->openFile(this, QStringLiteral("Arquivo a ser importado"), folder,
-                                           QStringLiteral("Arquivos de layout (*.[tT][xX][tT])"));
+                                           QStringLiteral("Arquivos de layout (*.txt)"));
     if (chosen.isEmpty())
         return;
     m_path = chosen;
     m_file->setText(QDir::toNativeSeparators(chosen));
     m_verificar->setEnabled(true);
+    // The next step: Enter verifies the file instead of choosing it again.
+    m_verificar->setFocus(Qt::OtherFocusReason);
 }
 
 void frmImportacao::SSCverificar_Click()

@@ -98,6 +98,8 @@ void frmRestaurarCopiaSeguranca::CmdProcurar_Click()
     m_chosen = chosen;
     m_file1->setText(QDir::toNativeSeparators(chosen));
     m_restaura->setEnabled(true);
+    // The next step: Enter restores the file instead of choosing it again.
+    m_restaura->setFocus(Qt::OtherFocusReason);
 }
 
 void frmRestaurarCopiaSeguranca::CmdLayout_Click()

@@ -39,7 +39,7 @@ struct ItemField {
     CharFilter filter = CharFilter::Any;
     bool upper = false;          // typed letters become capitals
     bool trimOnLeave = false;
-    bool keyHandling = true;     // Enter moves on, Up or Left at the start moves back
+    bool keyHandling = true;     // Up, or Left at the start, moves back (Enter always moves on)
     bool updated = true;         // written by a change (else only by an insert)
     bool hidden = false;         // present but never shown
     bool numberOnLeave = false;  // rewritten "##0" when left: leading zeros go, empty stays empty

@@ -155,11 +155,11 @@ void ItemWindow::buildLayout()
         QWidget *w = nullptr;
         if (f.type == ItemField::Type::Text) {
             auto *e = new FieldEdit(m_panel, f.filter, f.upper, f.maxLength > 0 ? f.maxLength : 32767);
-            e->setKeyHandling(f.keyHandling);
+            e->setBackKeys(f.keyHandling);
             w = e;
         } else {
             auto *d = new DateEdit(m_panel);
-            d->setKeyHandling(f.keyHandling);
+            d->setBackKeys(f.keyHandling);
             w = d;
         }
         w->setObjectName(f.objectName);

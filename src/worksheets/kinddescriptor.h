@@ -42,7 +42,8 @@ struct HeaderField {
     int maxLength = 0;
     CharFilter filter = CharFilter::Any;
     bool upper = false;
-    bool keyHandling = true;    // Enter/Up move, whole text selected on focus; off: a plain box
+    bool keyHandling = true;    // Up/Left move back, whole text selected on focus; off: a plain box
+                                // (Enter moves on either way)
     bool trimOnLeave = false;
     QString toolTip;
     int width = 3600;           // twips

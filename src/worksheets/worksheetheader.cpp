@@ -155,12 +155,12 @@ QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)
 {
     if (isDateColumn(f)) {
         auto *date = new DateEdit(parent);
-        date->setKeyHandling(f.keyHandling);
+        date->setBackKeys(f.keyHandling);
         return date;
     }
     auto *edit = new FieldEdit(parent, f.filter, f.upper, f.maxLength);
-    edit->setKeyHandling(f.keyHandling);
-    // No handling at all: any character, as typed, and the caret where the user puts it.
+    edit->setBackKeys(f.keyHandling);
+    // Without key handling: any character, as typed, and the caret where the user puts it.
     if (!f.keyHandling && f.filter == CharFilter::Any)
         edit->setSelectOnFocus(false);
     return edit;
@@ -312,6 +312,7 @@ bool WorksheetHeader::saveNew()
     const qint32 code = nextWorksheetCode(db, body);
     insertWorksheet(db, body, code, m_kind.code, values() + m_kind.insertDefaults);
     state().CodigoPlanilhaAtual = code;
+    m_inserted = code;
     // The item window works on the new worksheet above this dialog; the list's refill that
     // follows shows the worksheet, or leaves it out when the item window deleted it.
     if (m_kind.openItems) {

@@ -31,6 +31,8 @@ public:
     // masked date's text with its prompts ("__/__/____" when empty).
     QString value(const QString &column) const;
     QLineEdit *field(const QString &column) const;
+    // The code of the worksheet OK inserted; 0 when none.
+    qint32 insertedWorksheet() const { return m_inserted; }
 
 protected:
     void closeBox() override;
@@ -63,6 +65,7 @@ private:
     QAbstractButton *m_ok = nullptr;
     QAbstractButton *m_sair = nullptr;
     QString m_operacao;
+    qint32 m_inserted = 0;
 };
 
 }  // namespace velkor

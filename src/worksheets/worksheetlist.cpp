@@ -138,7 +138,7 @@ void WorksheetList::buildLayout()
 
 // ---------------------------------------------------------------- rows
 
-void WorksheetList::fill(bool padExercise)
+void WorksheetList::fill(bool padExercise, qint32 current)
 {
     m_list->clear();
     const QString body = state().CodigoOrgaoAtual;
@@ -158,15 +158,26 @@ void WorksheetList::fill(bool padExercise)
     }
     m_list->addTopLevelItems(items);
     m_sort.apply(m_list);
-    if (QTreeWidgetItem *first = m_list->topLevelItem(0)) {
-        m_list->setCurrentItem(first);
-        first->setSelected(true);
+    // The worksheet the user worked on stays current, so F3, F5 and F6 act on it again.
+    QTreeWidgetItem *row = m_list->topLevelItem(0);
+    for (int i = 0; current > 0 && i < m_list->topLevelItemCount(); ++i) {
+        if (codeFromKey(rowKey(m_list->topLevelItem(i))) == current) {
+            row = m_list->topLevelItem(i);
+            break;
+        }
+    }
+    if (row) {
+        m_list->setCurrentItem(row);
+        row->setSelected(true);
+        m_list->scrollToItem(row);
     }
 }
 
-void WorksheetList::refill()
+void WorksheetList::refill(qint32 current)
 {
-    fill(true);
+    if (current <= 0 && currentRow())
+        current = codeFromKey(rowKey(currentRow()));
+    fill(true, current);
     applyEnabling();
 }
 
@@ -223,7 +234,7 @@ QList<QTreeWidgetItem *> WorksheetList::selectedRowsInOrder() const
 
 // ---------------------------------------------------------------- routes
 
-int WorksheetList::runHeader(const QString &operacao)
+int WorksheetList::runHeader(const QString &operacao, qint32 *inserted)
 {
     state().Operacao = operacao;
     hide();
@@ -233,6 +244,8 @@ int WorksheetList::runHeader(const QString &operacao)
                                                       ? m_kind.makeHeader(m_kind, *this)
                                                       : std::make_unique<WorksheetHeader>(m_kind, *this);
         result = header->run();
+        if (inserted)
+            *inserted = header->insertedWorksheet();
     }
     // The header shows the list again as it closes; whatever ended it, the list stays usable.
     if (!isVisible())
@@ -240,10 +253,10 @@ int WorksheetList::runHeader(const QString &operacao)
     return result;
 }
 
-void WorksheetList::refillShowingFailure()
+void WorksheetList::refillShowingFailure(qint32 current)
 {
     try {
-        refill();
+        refill(current);
     } catch (const DbError &e) {
         showDbFailure(e, this);
     }
@@ -251,8 +264,10 @@ void WorksheetList::refillShowingFailure()
 
 void WorksheetList::novaPlanilha()
 {
-    runHeader(QStringLiteral("I"));
-    refillShowingFailure();
+    // The new worksheet becomes the current row (unless the item window deleted it).
+    qint32 inserted = 0;
+    runHeader(QStringLiteral("I"), &inserted);
+    refillShowingFailure(inserted);
 }
 
 void WorksheetList::alterarPlanilha()

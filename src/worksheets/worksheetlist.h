@@ -33,8 +33,10 @@ public:
     // Writes a changed header into a row; the exercise is formatted as on a refill.
     void rewriteRow(QTreeWidgetItem *row, const QList<worksheets::ColumnValue> &values);
 
-    // Refill from the database; the enabling rule follows and the first row becomes current.
-    void refill();
+    // Refill from the database; the enabling rule follows. The worksheet of the current row (or
+    // the given worksheet) stays the current and only selected row while it is still listed;
+    // else the first row becomes current.
+    void refill(qint32 current = 0);
     // Row commands follow the row count.
     void applyEnabling();
 
@@ -54,11 +56,12 @@ protected:
 
 private:
     void buildLayout();
-    void fill(bool padExercise);
+    void fill(bool padExercise, qint32 current = 0);
     void setHint(const QString &text);
-    int runHeader(const QString &operacao);
+    // inserted: the code of the worksheet the header inserted, 0 when none.
+    int runHeader(const QString &operacao, qint32 *inserted = nullptr);
     // A refill whose failure is shown, not thrown.
-    void refillShowingFailure();
+    void refillShowingFailure(qint32 current = 0);
     QList<QTreeWidgetItem *> selectedRowsInOrder() const;
 
     const WorksheetKind &m_kind;

@@ -8,12 +8,16 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFont>
 #include <QIdentityProxyModel>
 #include <QLayout>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <QWidget>
 
@@ -94,11 +98,8 @@ class QtFiles final : public FileChooser {
 public:
     QString openFile(QObject *parent, const QString &caption, const QString &folder, const QString &filter) override
     {
-        // Qt's own dialog matches the patterns without regard to case, as the program finds its files.
         QFileDialog dialog(qobject_cast<QWidget *>(parent), caption, folder, filter);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setProxyModel(makeLocalFileColumns(&dialog));
+        prepareFileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         return dialog.selectedFiles().value(0);
@@ -118,21 +119,28 @@ public:
     QDate today() const override { return QDate::currentDate(); }
 };
 
-// The size and date columns of the file dialog in the program's locale.
+// The size, type and date columns of the file dialog in the program's locale. The type is the
+// program's own: Qt's names come from the machine's file-type database, partly untranslated
+// ("Folder") and guessed from the contents (a delivery file as a text document).
 class LocalFileColumns final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex &index, int role) const override
     {
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == 3)
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source))
+                return QIdentityProxyModel::data(index, role);
+            return QLocale().formattedDataSize(files->size(source));
+        case 2:
+            return fileTypeText(files->fileInfo(source));
+        default:
             return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        if (files->isDir(source))
-            return QIdentityProxyModel::data(index, role);
-        return QLocale().formattedDataSize(files->size(source));
+        }
     }
 };
 
@@ -141,6 +149,38 @@ public:
 QAbstractProxyModel *makeLocalFileColumns(QObject *parent)
 {
     return new LocalFileColumns(parent);
+}
+
+QString fileTypeText(const QFileInfo &file)
+{
+    if (file.isDir())
+        return QStringLiteral("Pasta");
+    const QString suffix = file.suffix();
+    return suffix.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo ") + suffix.toUpper();
+}
+
+void prepareFileDialog(QFileDialog &dialog)
+{
+    // Qt's own dialog, so that the patterns match names of any case, as the program finds its
+    // files ("LAYOUT.TXT" under "*.txt"), and the columns below apply.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(makeLocalFileColumns(&dialog));
+    // Size, type and date as wide as their longest text (heading included), again for every
+    // folder shown; the name takes the rest of the width.
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *head = view->header();
+        head->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < head->count(); ++column)
+            head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The places beside the files ("Computador", the home folder) read whole as well.
+    if (auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar"))) {
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth()
+                                + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places));
+    }
 }
 
 void installPortugueseLocale()

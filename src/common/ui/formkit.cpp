@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
@@ -40,41 +42,64 @@ void setTwipsGeometry(QWidget *w, int left, int top, int width, int height)
 
 namespace {
 
+const char *const BackKeysProperty = "velkorBackKeys";
+
+// A box the user types into, not the box inside a combo or spin box (Enter belongs to those).
+bool isTextOrDateField(const QWidget *w)
+{
+    const auto *box = qobject_cast<const QLineEdit *>(w);
+    if (!box)
+        return false;
+    const QWidget *owner = box->parentWidget();
+    return !qobject_cast<const QComboBox *>(owner) && !qobject_cast<const QAbstractSpinBox *>(owner);
+}
+
+// Watches every key press of the program: Enter in a text or date field of the program's
+// windows (and in the form kit's fields wherever they stand) moves to the next field; Up, or
+// Left at the start of the text, moves back in the fields that have the back keys. Installed
+// once, before any window's own filter, so a window that gives Enter another action (a default
+// button) takes the key first.
 class KeyHandler final : public QObject {
 public:
     static KeyHandler *instance()
     {
-        static KeyHandler *h = new KeyHandler(qApp);
+        static KeyHandler *h = [] {
+            auto *handler = new KeyHandler(qApp);
+            qApp->installEventFilter(handler);
+            return handler;
+        }();
         return h;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
-        auto *w = qobject_cast<QWidget *>(watched);
+        auto *w = static_cast<QWidget *>(watched);
         const auto *ke = static_cast<QKeyEvent *>(event);
         const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
-        if (!w || (mods != Qt::NoModifier))
+        if (mods != Qt::NoModifier || !isTextOrDateField(w))
             return false;
         switch (ke->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (!movesOnWithEnter(w))
+                return false;
             moveFocus(w, true);
             return true;
         case Qt::Key_Up:
-            if (w->property("velkorEnterOnly").toBool())
+            if (!w->property(BackKeysProperty).toBool())
                 return false;
             moveFocus(w, false);
             return true;
         case Qt::Key_Left: {
-            if (w->property("velkorEnterOnly").toBool())
+            if (!w->property(BackKeysProperty).toBool())
                 return false;
             // Left goes back when the selection starts at the beginning of the text, as it does
             // right after arriving in a field (its whole text selected).
-            auto *le = qobject_cast<QLineEdit *>(w);
-            const int start = !le ? -1 : le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+            const auto *le = static_cast<QLineEdit *>(w);
+            const int start = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
             if (start == 0) {
                 moveFocus(w, false);
                 return true;
@@ -88,6 +113,11 @@ protected:
 
 private:
     using QObject::QObject;
+    static bool movesOnWithEnter(const QWidget *w)
+    {
+        return qobject_cast<const VDialog *>(w->window()) || qobject_cast<const FieldEdit *>(w)
+               || qobject_cast<const DateEdit *>(w);
+    }
     static void moveFocus(QWidget *from, bool next)
     {
         // Moves along the window's tab chain, as Tab and Shift+Tab would.
@@ -107,15 +137,10 @@ private:
 
 }  // namespace
 
-void installKeyHandling(QWidget *field, bool backKeys)
+void setBackKeys(QWidget *field, bool on)
 {
-    field->setProperty("velkorEnterOnly", !backKeys);
-    field->installEventFilter(KeyHandler::instance());
-}
-
-void removeKeyHandling(QWidget *field)
-{
-    field->removeEventFilter(KeyHandler::instance());
+    KeyHandler::instance();
+    field->setProperty(BackKeysProperty, on);
 }
 
 // ---------------------------------------------------------------- text from its start
@@ -492,7 +517,7 @@ FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLeng
     : QLineEdit(parent), m_limit(maxLength)
 {
     setFilter(filter, upper);
-    installKeyHandling(this);
+    velkor::setBackKeys(this, true);
     showTextFromStart(this);
 }
 
@@ -596,13 +621,9 @@ void FieldEdit::setAllowed(const QString &chars, bool upper)
     m_upper = upper;
 }
 
-void FieldEdit::setKeyHandling(bool on, bool backKeys)
+void FieldEdit::setBackKeys(bool on)
 {
-    removeKeyHandling(this);
-    if (on)
-        installKeyHandling(this, backKeys);
-    else
-        removeKeyHandling(this);
+    velkor::setBackKeys(this, on);
 }
 
 QString FieldEdit::filtered(const QString &text) const
@@ -651,7 +672,7 @@ void FieldEdit::focusInEvent(QFocusEvent *e)
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
-    installKeyHandling(this);
+    velkor::setBackKeys(this, true);
     showTextFromStart(this);
 }
 
@@ -665,12 +686,9 @@ void DateEdit::setMaskText(const QString &ddmmyyyy)
     setText(ddmmyyyy);
 }
 
-void DateEdit::setKeyHandling(bool on)
+void DateEdit::setBackKeys(bool on)
 {
-    if (on)
-        installKeyHandling(this);
-    else
-        removeKeyHandling(this);
+    velkor::setBackKeys(this, on);
 }
 
 void FieldEdit::focusOutEvent(QFocusEvent *e)
@@ -723,6 +741,8 @@ void DateEdit::mouseReleaseEvent(QMouseEvent *e)
 VDialog::VDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Enter in a field is looked at after the window's own keys (installed later, seen first).
+    KeyHandler::instance();
     // Function keys and Esc are taken before any field sees them, for the whole window.
     qApp->installEventFilter(this);
 }

@@ -34,9 +34,9 @@ enum class CharFilter {
 };
 
 // A line edit that filters typed and pasted text, turns letters into capitals where asked,
-// selects its whole text when it gets the focus, and moves on with Enter. Only what the user
-// enters is filtered and held to the length limit: text the program sets (a stored value) is
-// shown and kept as it is.
+// selects its whole text when it gets the focus, and moves on with Enter, as every field does.
+// Only what the user enters is filtered and held to the length limit: text the program sets (a
+// stored value) is shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -44,8 +44,8 @@ public:
                        int maxLength = 32767);
     void setFilter(CharFilter filter, bool upper);
     void setAllowed(const QString &chars, bool upper);
-    // Enter as Tab and (backKeys) Up/Left back; off for fields without key handling.
-    void setKeyHandling(bool on, bool backKeys = true);
+    // Up, and Left at the start, move to the previous field (on by default).
+    void setBackKeys(bool on);
     CharFilter filter() const { return m_filter; }
 
     // The filter applied to a text: characters outside the set dropped, letters made capitals.
@@ -86,7 +86,8 @@ public:
     QString maskText() const { return displayText(); }
     bool isBlank() const;
     void setMaskText(const QString &ddmmyyyy);  // "" empties the field
-    void setKeyHandling(bool on);
+    // Up, and Left at the start, move to the previous field (on by default).
+    void setBackKeys(bool on);
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
@@ -142,10 +143,11 @@ QWidget *shownOwner(QWidget *w);
 // The width a window needs for its title bar to show the whole title.
 int titleWidth(const QString &title);
 
-// Enter moves to the next field; Up, or Left at the start of the text, to the previous one.
-// backKeys false: Enter only.
-void installKeyHandling(QWidget *field, bool backKeys = true);
-void removeKeyHandling(QWidget *field);
+// Enter moves to the next field in Tab order from every text and date field of the program's
+// windows (VDialog) and from every FieldEdit and DateEdit; a window that gives Enter another
+// action takes the key first in its own event filter. Where the back keys are on, Up, or Left at
+// the start of the text, moves to the previous field.
+void setBackKeys(QWidget *field, bool on);
 
 // Selects the whole text of a box (called when it gets the focus).
 void SelecionaTexto(QLineEdit *caixa);

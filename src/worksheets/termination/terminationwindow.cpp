@@ -126,38 +126,36 @@ void TerminationWindow::buildFields()
         int maxLength;       // 0: a date
         CharFilter filter;
         bool upper;
-        int keys;            // 0 none, 1 Enter only, 2 Enter, Up and Left
+        int keys;            // 1 Enter only, 2 Enter, Up and Left
         FieldPlace place;
     };
     // In tab order.
     const Def defs[] = {
-        {Exercicio, QStringLiteral("&Exercício"), QStringLiteral("Exercício da Baixa"), 4, CharFilter::Any, false, 0,
+        {Exercicio, QStringLiteral("&Exercício"), QStringLiteral("Exercício da Baixa"), 4, CharFilter::Any, false, 1,
          {120, 90, 720}},
         {Nome, QStringLiteral("&Nome"), m_kind.nameLabelTip, 60, CharFilter::Letters, true, 2, {960, 90, 5400}},
         {Documento, QStringLiteral("&PIS/PASEP"), {}, 25, CharFilter::Digits, false, 2, {6480, 90, 2400}},
         {m_kind.endField, m_kind.endLabel, {}, 0, CharFilter::Any, false, 2, {9000, 90, 1320}},
-        {Selecao, m_kind.numberLabel, {}, 20, CharFilter::Any, false, 0, {120, 780, 2400}},
+        {Selecao, m_kind.numberLabel, {}, 20, CharFilter::Any, false, 1, {120, 780, 2400}},
         {m_kind.postField, m_kind.postLabel, {}, 40, CharFilter::Any, true, 1, {2640, 780, 6240}},
         {m_kind.startField, m_kind.startLabel, {}, 0, CharFilter::Any, false, 2, {9000, 780, 2400}},
         {Observacao, QStringLiteral("O&bservação"), {}, 50, CharFilter::FreeText, true, 2, {120, 1470, 8760}},
         {Elaborador, QStringLiteral("Elaborador"), {}, 40, CharFilter::Any, true, 1, {120, 2160, 5640}},
         {Responsavel, QStringLiteral("Responsável pelas informações"), {}, 40, CharFilter::Any, true, 1,
          {5880, 2160, 5640}},
-        {Departamento, QStringLiteral("&Departamento"), {}, 50, CharFilter::Any, false, 0, {120, 2850, 5640}},
-        {Processo, QStringLiteral("Processo &interno"), {}, 50, CharFilter::Any, false, 0, {5880, 2850, 5640}},
+        {Departamento, QStringLiteral("&Departamento"), {}, 50, CharFilter::Any, false, 1, {120, 2850, 5640}},
+        {Processo, QStringLiteral("Processo &interno"), {}, 50, CharFilter::Any, false, 1, {5880, 2850, 5640}},
     };
     QWidget *previous = nullptr;
     for (const Def &d : defs) {
         QWidget *w = nullptr;
         int width = d.place.width;
         if (d.maxLength == 0) {
-            auto *e = new DateEdit(m_panel);
-            e->setKeyHandling(true);
-            w = e;
+            w = new DateEdit(m_panel);
             width = 1320;
         } else {
             auto *e = new FieldEdit(m_panel, d.filter, d.upper, d.maxLength);
-            e->setKeyHandling(d.keys > 0, d.keys == 2);
+            e->setBackKeys(d.keys == 2);
             // Only the person's fields select their text on focus; the worksheet's keep what
             // Incluir kept from the first key typed.
             e->setSelectOnFocus(d.keys == 2);

@@ -795,8 +795,10 @@ private slots:
         press(Qt::Key_F2);
         test::typeText(get("TxtNome"), QStringLiteral("ana 1"));
         QCOMPARE(get<QLineEdit>("TxtNome")->text(), QStringLiteral("ana 1"));
+        press(Qt::Key_Up);
+        QCOMPARE(focused(), QStringLiteral("TxtNome"));  // no back keys
         press(Qt::Key_Return);
-        QCOMPARE(focused(), QStringLiteral("TxtNome"));  // no moving keys
+        QCOMPARE(focused(), QStringLiteral("TxtDocumento"));  // Enter moves on as everywhere
         type("TxtDocumento", QStringLiteral("1234567890A"));
         QCOMPARE(get<QLineEdit>("TxtDocumento")->text(), QStringLiteral("1234567890A"));
         setDate("MskDataAto", QStringLiteral("10/05/2010"));

@@ -132,6 +132,7 @@ private slots:
             auto *elaborado = find<QLineEdit>(h, "TxtElaborado");
             auto *responsavel = find<QLineEdit>(h, "TxtResponsavel");
             auto *departamento = find<QLineEdit>(h, "txtDepartamento");
+            auto *processo = find<QLineEdit>(h, "txtProcessoInterno");
             QTRY_VERIFY(exercise->hasFocus());
             test::typeText(exercise, QStringLiteral("2a0x15"));
             QCOMPARE(exercise->text(), QStringLiteral("2015"));
@@ -146,12 +147,17 @@ private slots:
             QVERIFY(departamento->hasFocus());
             test::typeText(departamento, QStringLiteral("Sec. 2 d'água"));
             QCOMPARE(departamento->text(), QStringLiteral("Sec. 2 d'água"));
+            // The optional fields move on too, the last one to OK, which Enter did not press.
             QTest::keyClick(departamento, Qt::Key_Return);
-            QVERIFY(departamento->hasFocus());
+            QVERIFY(processo->hasFocus());
+            QCOMPARE(departamento->text(), QStringLiteral("Sec. 2 d'água"));
+            QTest::keyClick(processo, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("CmdIncluir"));
             QVERIFY(h->isVisible());
             QCOMPARE(worksheetCount(), 0);
             // Back keys: none in the optional fields; Up, or Left at the start, elsewhere, and
             // from the exercise round to Voltar.
+            departamento->setFocus();
             QTest::keyClick(departamento, Qt::Key_Up);
             QVERIFY(departamento->hasFocus());
             responsavel->setFocus();

@@ -167,9 +167,9 @@ private slots:
         QTest::keyClick(rows, Qt::Key_F5, Qt::KeyboardModifiers(modifier));
         QCOMPARE(state().Operacao, QStringLiteral("L"));
         QCOMPARE(state().CodigoPlanilhaAtual, 4);
-        // Refilled: the new worksheet shows, the exercise right-aligned, the first row current.
+        // Refilled: the new worksheet shows, the exercise right-aligned, the opened one current.
         QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral(" 199"), QStringLiteral("2010"), QStringLiteral("2011")}));
-        QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+        QCOMPARE(rows->currentItem(), rows->topLevelItem(1));
     }
 
     void itemWindowPlugsIntoBothRoutes()

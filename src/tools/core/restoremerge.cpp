@@ -254,17 +254,91 @@ QString firstBadRow(Database &db, const SourceColumns &cols, const TableDef &t, 
     return QString();
 }
 
+// An index of a source table: whether it keeps its columns unique for every row, and its columns.
+struct SourceIndex {
+    bool unique = false;
+    bool partial = false;
+    QStringList columns;
+};
+
+std::vector<SourceIndex> sourceIndexes(Database &db, const TableDef &t)
+{
+    std::vector<SourceIndex> out;
+    const QString table = QString::fromUtf16(t.name);
+    for (const Record ix : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_list(") + table + u')'))) {
+        SourceIndex index{ix.number(u"unique") != 0, ix.number(u"partial") != 0, {}};
+        for (const Record c : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_info(")
+                                               + quoted(ix.text(u"name")) + u')')))
+            index.columns << c.text(u"name");
+        out.push_back(index);
+    }
+    return out;
+}
+
+// An older source may lack the index by which a worksheet's rows are read; the work copy is ours
+// to give it one.
+void indexSource(Database &db, const TableDef &t, const QStringList &leading)
+{
+    for (const SourceIndex &ix : sourceIndexes(db, t)) {
+        if (!ix.partial && ix.columns.mid(0, leading.size()).join(u',').compare(leading.join(u','), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString table = QString::fromUtf16(t.name);
+    QStringList cols;
+    for (const QString &c : leading)
+        cols << quoted(c);
+    db.executeScript(QString(QStringLiteral("CREATE INDEX ") + Fonte + QStringLiteral(".velkor_restaurar_") + table
+                             + QStringLiteral(" ON ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
+                             + QStringLiteral(")")));
+}
+
+// Whether the source's own unique index already keeps the keys apart as the merge compares them:
+// on exactly these columns, for every row, and every code of them stored as a number (a column of
+// INTEGER affinity turns "02" into 2, so equal codes are equal values).
+bool keptUniqueBySource(Database &db, const TableDef &t, const QStringList &keys)
+{
+    const ResultSet info = db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".table_info(")
+                                            + QString::fromUtf16(t.name) + u')'));
+    for (const Record c : info) {
+        const int at = t.indexOf(c.text(u"name"));
+        if (at >= 0 && keys.contains(t.columnName(at)) && t.columns.at(size_t(at)).type == ColumnType::Number
+            && !c.text(u"type").contains(QStringLiteral("INT"), Qt::CaseInsensitive))
+            return false;
+    }
+    auto sorted = [](QStringList l) {
+        for (QString &c : l)
+            c = c.toLower();
+        l.sort();
+        return l;
+    };
+    for (const SourceIndex &ix : sourceIndexes(db, t)) {
+        if (ix.unique && !ix.partial && sorted(ix.columns) == sorted(keys))
+            return true;
+    }
+    return false;
+}
+
 // The first key of a source table that more than one row has, named; empty when none repeats.
+// Body codes compare padded; a worksheet's rows are found by their body's code as stored, and
+// their codes compare as numbers.
 QString firstRepeatedKey(Database &db, const TableDef &t, const std::vector<std::pair<const char16_t *, const char16_t *>> &keys)
 {
+    const bool bodies = &t == &tableOrgao();
+    QStringList names;
     QStringList shown;
     QStringList grouped;
     for (const auto &key : keys) {
         const QString c = quoted(key.first);
+        names << QString::fromUtf16(key.first);
         shown << QStringLiteral("min(") + c + u')';
-        grouped << (QStringView(key.first) == u"CodigoOrgao" ? QStringLiteral("ltrim(trim(%1), '0')").arg(c)
-                                                             : QStringLiteral("CAST(%1 AS INTEGER)").arg(c));
+        if (QStringView(key.first) != u"CodigoOrgao")
+            grouped << QStringLiteral("CAST(%1 AS INTEGER)").arg(c);
+        else
+            grouped << (bodies ? QStringLiteral("ltrim(trim(%1), '0')").arg(c) : c);
     }
+    // The program's own files need no sorting of their rows for it.
+    if (!bodies && keptUniqueBySource(db, t, names))
+        return QString();
     const ResultSet found = db.query(QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1")
                                          .arg(shown.join(QStringLiteral(", ")), sourceTable(t),
                                               grouped.join(QStringLiteral(", "))));
@@ -345,8 +419,7 @@ SourceColumns checkSource(Database &db, SourceShape shape)
         if (!bad.isEmpty())
             throw SourceRefused{bad};
     }
-    // A code that repeats would bring its rows in twice, or once per body of the code; codes
-    // compare as the merge reads them: body codes padded, the others as numbers.
+    // A code that repeats would bring its rows in twice, or once per body of the code.
     const std::vector<std::pair<const TableDef *, std::vector<std::pair<const char16_t *, const char16_t *>>>> keyed{
         {&tableOrgao(), {body}}, {&tablePlanilhas(), {body, sheet}}, {&tableItens(), {body, sheet, item}}};
     for (const auto &[t, keys] : keyed) {
@@ -355,27 +428,6 @@ SourceColumns checkSource(Database &db, SourceShape shape)
             throw SourceRefused{repeated};
     }
     return cols;
-}
-
-// An older source may lack the index by which a worksheet's rows are read; the work copy is ours
-// to give it one.
-void indexSource(Database &db, const TableDef &t, const QStringList &leading)
-{
-    const QString table = QString::fromUtf16(t.name);
-    for (const Record ix : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_list(") + table + u')'))) {
-        QStringList columns;
-        for (const Record c : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_info(")
-                                               + quoted(ix.text(u"name")) + u')')))
-            columns << c.text(u"name");
-        if (ix.number(u"partial") == 0 && columns.mid(0, leading.size()).join(u',').compare(leading.join(u','), Qt::CaseInsensitive) == 0)
-            return;
-    }
-    QStringList cols;
-    for (const QString &c : leading)
-        cols << quoted(c);
-    db.executeScript(QString(QStringLiteral("CREATE INDEX ") + Fonte + QStringLiteral(".velkor_restaurar_") + table
-                             + QStringLiteral(" ON ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
-                             + QStringLiteral(")")));
 }
 
 // ---------------------------------------------------------------- the merge

@@ -92,10 +92,15 @@ void build(Database &db, const QString &what)
                          u"(CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento)) WITHOUT ROWID;");
         db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2011-01-01')", {B1});
     } else if (what == u"repeated item") {
-        // A table without its key holds one item twice; "01" is the same code as 1.
+        // Columns without types keep "02" apart from 2 under a unique index: the item is there
+        // twice all the same.
         build(db, QStringLiteral("other body"));
         db.executeScript(u"CREATE TABLE Copia AS SELECT * FROM Itens; DROP TABLE Itens; "
-                         u"CREATE TABLE Itens AS SELECT * FROM Copia; DROP TABLE Copia;");
+                         u"CREATE TABLE Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
+                         u"NumeroDocumento, DataUm, DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, "
+                         u"Observacao, Beneficiario, OutrosBeneficiarios, DataDemissao, "
+                         u"UNIQUE (CodigoOrgao, CodigoPlanilha, CodigoItem)); "
+                         u"INSERT INTO Itens SELECT * FROM Copia; DROP TABLE Copia;");
         item(db, B1, 1, 2);
         db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES (?, 1, '02', 'OUTRA')", {B1});
     }

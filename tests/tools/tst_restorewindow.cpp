@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace velkor;
@@ -252,6 +254,12 @@ private slots:
                              QString::number(i + 100).rightJustified(10, u'0'));
         }
         const Message m = restoredMessage(list);
+        // The program reads Qt's own words in Portuguese where the system has them (the button
+        // that opens the list among them).
+        QTranslator qt;
+        const bool portuguese = qt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                             && QCoreApplication::installTranslator(&qt);
         const Services saved = services();
         installDesktopServices();
         const QSize screen(1024, 768);
@@ -275,6 +283,8 @@ private slots:
                 QCOMPARE(more != nullptr, notes > 3);
                 if (details) {
                     QCOMPARE(details->toPlainText(), list.join(QStringLiteral("\n\n")));
+                    if (portuguese)
+                        QVERIFY2(more->text().contains(QStringLiteral("Mostrar detalhes")), qPrintable(more->text()));
                     more->click();
                     QTRY_VERIFY(details->isVisible());
                     QTRY_VERIFY(fits());

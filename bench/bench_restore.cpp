@@ -1,7 +1,8 @@
-// Restoring a large backup whose worksheets each have their own key: into an empty working
-// database (every worksheet added) and into a copy of itself (every worksheet replaced). Each is
-// timed beside its baseline: ATTACH and INSERT…SELECT of exactly the rows the restore leaves,
-// in one transaction, followed by the same compaction. The rows are compared before any timing.
+// Restoring the backup of the large body alone (2,000 worksheets, each with a key of its own,
+// 100,000 items): into an empty working database (every worksheet added) and into a copy of
+// itself (every worksheet replaced). Each is timed beside its baseline: ATTACH and INSERT…SELECT
+// of exactly the rows the restore leaves, in one transaction, followed by the same compaction.
+// The rows are compared before any timing.
 #include "benchtimer.h"
 #include "largedb.h"
 
@@ -109,7 +110,7 @@ void rawCopy(const QString &working, const QString &source, bool replacing)
         }
         db->detach(QStringLiteral("fonte"));
     }
-    compactWorkingDatabase();
+    compactWorkingDatabase({}, {}, CompactionCheck::CopyOnly);
     Finalizar();
 }
 
@@ -126,10 +127,11 @@ int main(int argc, char **argv)
     const QString working = f.filePath(QStringLiteral("rur.mdb"));
     const QString templ = f.filePath(QStringLiteral("Duv5.0.mdb"));
     bench::LargeDbShape shape;
+    shape.bodies = 1;  // the large body's backup
     shape.ownKeys = true;
     const bench::LargeDb large = bench::generateLargeDatabase(source, shape);
-    std::printf("source: %d worksheets, each with its own key, %d items, %d amendment dates\n", large.worksheets,
-                large.items, large.amendments);
+    std::printf("source: the large body's backup, %d worksheets, each with its own key, %d items, %d amendment dates\n",
+                large.worksheets, large.items, large.amendments);
 
     struct Workload {
         const char *name;

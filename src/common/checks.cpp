@@ -67,14 +67,37 @@ QString dropControlCharacters(const QString &text)
     return out;
 }
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+}  // namespace
+
 bool sameKeyText(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Plain capitals and digits, the common case, need no decomposition.
+    if (isAscii(a) && isAscii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    return keyTextFolded(a) == keyTextFolded(b);
 }
 
 QString keyTextFolded(QStringView text)
 {
-    return text.toString().toCaseFolded();
+    if (isAscii(text))
+        return text.toString().toCaseFolded();
+    // Accents are marks of their own after canonical decomposition ("É" is "E" and U+0301); the
+    // marks go, the letters stay. Compatibility forms ("º", "ª") stay what they are.
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    }
+    return out.toCaseFolded();
 }
 
 PisStatus checkPisPasep(QStringView t)

@@ -22,8 +22,9 @@ QString TrataCaracteres(const QVariant &texto);
 QString dropControlCharacters(const QString &text);
 
 // Worksheet keys of text (post or function, examination number) compare without regard to
-// case, accented capitals and small letters alike, in every window, the import and the restore.
-// NULL and the empty text are the same key.
+// case or accents ("TÉCNICO", "tecnico" and "Técnico" are one key), in every window, the import
+// and the restore. NULL and the empty text are the same key here; the restore, where a key of
+// the source may be NULL, tells them apart itself.
 bool sameKeyText(QStringView a, QStringView b);
 // The form of a key text under which equal keys are equal strings (for hashing).
 QString keyTextFolded(QStringView text);

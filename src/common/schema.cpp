@@ -15,52 +15,52 @@ int TableDef::indexOf(QStringView column) const
 
 const TableDef &tableOrgao()
 {
-    static const TableDef t{u"Orgao", {{u"CodigoOrgao", ColumnType::Text}, {u"NomeOrgao", ColumnType::Text}}};
+    static const TableDef t{u"Orgao", {{u"CodigoOrgao", ColumnType::Text, 10}, {u"NomeOrgao", ColumnType::Text, 60}}};
     return t;
 }
 
 const TableDef &tablePlanilhas()
 {
     static const TableDef t{u"Planilhas",
-                            {{u"CodigoOrgao", ColumnType::Text},
+                            {{u"CodigoOrgao", ColumnType::Text, 10},
                              {u"CodigoPlanilha", ColumnType::Number},
-                             {u"ModeloPlanilha", ColumnType::Text},
-                             {u"Exercicio", ColumnType::Text},
-                             {u"Semestre", ColumnType::Text},
-                             {u"CargoFuncao", ColumnType::Text},
-                             {u"NumeroConcursoSelecao", ColumnType::Text},
+                             {u"ModeloPlanilha", ColumnType::Text, 1},
+                             {u"Exercicio", ColumnType::Text, 4},
+                             {u"Semestre", ColumnType::Text, 10},
+                             {u"CargoFuncao", ColumnType::Text, 40},
+                             {u"NumeroConcursoSelecao", ColumnType::Text, 20},
                              {u"DataHomologacao", ColumnType::Date},
-                             {u"NumeroVagas", ColumnType::Text},
+                             {u"NumeroVagas", ColumnType::Text, 5},
                              {u"DataInicioValidade", ColumnType::Date},
                              {u"DataFinalValidade", ColumnType::Date},
-                             {u"LeiAutorizadora", ColumnType::Text},
-                             {u"DiasPrazoMaximo", ColumnType::Text},
-                             {u"Elaborador", ColumnType::Text},
-                             {u"Responsavel", ColumnType::Text},
-                             {u"Demissao", ColumnType::Text},
-                             {u"Departamento", ColumnType::Text},
-                             {u"ProcessoInterno", ColumnType::Text}}};
+                             {u"LeiAutorizadora", ColumnType::Text, 30},
+                             {u"DiasPrazoMaximo", ColumnType::Text, 4},
+                             {u"Elaborador", ColumnType::Text, 40},
+                             {u"Responsavel", ColumnType::Text, 40},
+                             {u"Demissao", ColumnType::Text, 3},
+                             {u"Departamento", ColumnType::Text, 50},
+                             {u"ProcessoInterno", ColumnType::Text, 50}}};
     return t;
 }
 
 const TableDef &tableItens()
 {
     static const TableDef t{u"Itens",
-                            {{u"CodigoOrgao", ColumnType::Text},
+                            {{u"CodigoOrgao", ColumnType::Text, 10},
                              {u"CodigoPlanilha", ColumnType::Number},
                              {u"CodigoItem", ColumnType::Number},
                              {u"OrdemClassificacao", ColumnType::Number},
-                             {u"Nome", ColumnType::Text},
-                             {u"NumeroDocumento", ColumnType::Text},
+                             {u"Nome", ColumnType::Text, 60},
+                             {u"NumeroDocumento", ColumnType::Text, 25},
                              {u"DataUm", ColumnType::Date},
                              {u"DataDois", ColumnType::Date},
-                             {u"FundamentoLegal", ColumnType::Text},
-                             {u"Processo", ColumnType::Text},
-                             {u"NumeroRegistro", ColumnType::Text},
-                             {u"AnoRegistro", ColumnType::Text},
-                             {u"Observacao", ColumnType::Text},
-                             {u"Beneficiario", ColumnType::Text},
-                             {u"OutrosBeneficiarios", ColumnType::Text},
+                             {u"FundamentoLegal", ColumnType::Text, 60},
+                             {u"Processo", ColumnType::Text, 30},
+                             {u"NumeroRegistro", ColumnType::Text, 5},
+                             {u"AnoRegistro", ColumnType::Text, 4},
+                             {u"Observacao", ColumnType::Text, 100},
+                             {u"Beneficiario", ColumnType::Text, 60},
+                             {u"OutrosBeneficiarios", ColumnType::Text, 1},
                              {u"DataDemissao", ColumnType::Date}}};
     return t;
 }
@@ -68,7 +68,7 @@ const TableDef &tableItens()
 const TableDef &tableApostilas()
 {
     static const TableDef t{u"Apostilas",
-                            {{u"CodigoOrgao", ColumnType::Text},
+                            {{u"CodigoOrgao", ColumnType::Text, 10},
                              {u"CodigoPlanilha", ColumnType::Number},
                              {u"CodigoItem", ColumnType::Number},
                              {u"DataApostilamento", ColumnType::Date}}};

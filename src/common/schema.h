@@ -14,6 +14,8 @@ enum class ColumnType { Text, Number, Date };
 struct ColumnDef {
     const char16_t *name;
     ColumnType type;
+    // The longest text the windows and the import write into the column; 0 for numbers and dates.
+    int size = 0;
 };
 
 struct TableDef {

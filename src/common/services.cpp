@@ -20,10 +20,23 @@ QString appTitle()
 Answer showMessage(const QString &text, const QString &title, Icon icon, Buttons buttons, int defaultButton,
                    QObject *parent)
 {
+    Message m;
+    m.text = text;
+    m.title = title;
+    m.icon = icon;
+    m.buttons = buttons;
+    m.defaultButton = defaultButton;
+    return showMessage(std::move(m), parent);
+}
+
+Answer showMessage(Message message, QObject *parent)
+{
     MessageService *m = services().messages;
     if (!m)
         throw std::logic_error("no message service installed");
-    return m->show(Message{text, title.isEmpty() ? appTitle() : title, icon, buttons, defaultButton}, parent);
+    if (message.title.isEmpty())
+        message.title = appTitle();
+    return m->show(message, parent);
 }
 
 QDate today()

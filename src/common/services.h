@@ -25,6 +25,7 @@ struct Message {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     int defaultButton = 0;    // index among the buttons, the first by default
+    QString details = {};     // a long list, shown on request in a scrolling box under the text
 };
 
 class MessageService {
@@ -72,6 +73,7 @@ QString appTitle();
 // Shows a message through the service.
 Answer showMessage(const QString &text, const QString &title = {}, Icon icon = Icon::None,
                    Buttons buttons = Buttons::Ok, int defaultButton = 0, QObject *parent = nullptr);
+Answer showMessage(Message message, QObject *parent);
 
 QDate today();
 

@@ -129,7 +129,7 @@ bool frmRestaurarCopiaSeguranca::keepWorkingDatabase()
 
 void frmRestaurarCopiaSeguranca::tell(const Message &m)
 {
-    showMessage(m.text, m.title, m.icon, m.buttons, m.defaultButton, this);
+    showMessage(m, this);
 }
 
 void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
@@ -203,12 +203,8 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
     mainwindow::setStatusText(QString());
     if (!keepWorkingDatabase())
         return;
-    if (result.outcome == MergeOutcome::Completed) {
-        QString text = QStringLiteral("Cópia de Segurança restaurada com sucesso!");
-        for (const QString &note : std::as_const(result.notes))
-            text += QStringLiteral("\n\n") + note;
-        showMessage(text, QString(), Icon::Information, Buttons::Ok, 0, this);
-    }
+    if (result.outcome == MergeOutcome::Completed)
+        tell(restoredMessage(result.notes));
     accept();
 }
 

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(dropControlCharacters(in), out);
     }
 
-    void keyTextsCompareWithoutCase_data()
+    void keyTextsCompareWithoutCaseOrAccents_data()
     {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
@@ -215,16 +215,24 @@ private slots:
         QTest::newRow("accented case") << "educação" << "EDUCAÇÃO" << true;
         QTest::newRow("number") << "sel 01" << "SEL 01" << true;
         QTest::newRow("null and empty") << QString() << "" << true;
-        QTest::newRow("accent differs") << "EDUCACAO" << "EDUCAÇÃO" << false;
+        QTest::newRow("accent left out") << "AUXILIAR TECNICO" << "AUXILIAR TÉCNICO" << true;
+        QTest::newRow("cedilla and tilde left out") << "EDUCACAO" << "educação" << true;
+        QTest::newRow("every accent of the letter sets")
+            << "ÀÁÂÃÇÈÉÊÌÍÒÓÔÕÙÚàáâãçèéêìíòóôõùú" << "AAAACEEEIIOOOOUUaaaaceeeiioooouu" << true;
+        QTest::newRow("accent typed as its own mark") << "TÉCNICO" << "TÉCNICO" << true;
+        QTest::newRow("another letter") << "TECNICA" << "TÉCNICO" << false;
+        QTest::newRow("ordinal sign is not a letter") << "Nº 1" << "NO 1" << false;
+        QTest::newRow("acute accent sign stays") << "D´AVILA" << "DAVILA" << false;
         QTest::newRow("blank differs") << "PROFESSOR " << "PROFESSOR" << false;
     }
 
-    void keyTextsCompareWithoutCase()
+    void keyTextsCompareWithoutCaseOrAccents()
     {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
         QCOMPARE(sameKeyText(a, b), same);
+        QCOMPARE(sameKeyText(b, a), same);
         QCOMPARE(keyTextFolded(a) == keyTextFolded(b), same);
     }
 

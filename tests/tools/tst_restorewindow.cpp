@@ -8,6 +8,7 @@
 #include "shell/windowregistry.h"
 #include "toolfixture.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/desktopservices.h"
 #include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
@@ -15,10 +16,14 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace velkor;
@@ -223,6 +228,78 @@ private slots:
         QCOMPARE(sheets(state().db(), B1), QStringList());
         QCOMPARE(sheets(state().db(), QStringLiteral("0000000002")), strs({"1|7|2012|PROF|01||1"}));
         QVERIFY(!QFile::exists(file(QString::fromUtf16(RestoreCopyName))));
+    }
+
+    // The closing message keeps to a 1024×768 screen however many bodies came in under new codes,
+    // with its list of notes shut or open.
+    void closingMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::newRow("two, in the text") << 2;
+        QTest::newRow("three, in the text") << 3;
+        QTest::newRow("four, listed apart") << 4;
+        QTest::newRow("fifty-one, listed apart") << 51;
+    }
+
+    void closingMessageFitsTheScreen()
+    {
+        QFETCH(int, notes);
+        QStringList list;
+        for (int i = 1; i <= notes; ++i) {
+            const QString code = QString::number(i).rightJustified(10, u'0');
+            list << QStringLiteral("O Órgão/Entidade \"%1\" da cópia tem o código %2, que aqui pertence a \"%3\": foi "
+                                   "incluído como novo Órgão/Entidade, de código %4.")
+                        .arg(QStringLiteral("FUNDO MUNICIPAL DE PREVIDÊNCIA DOS SERVIDORES PÚBLICOS %1").arg(i), code,
+                             QStringLiteral("CÂMARA MUNICIPAL DE VEREADORES DE SÃO JOSÉ DO RIO PRETO"),
+                             QString::number(i + 100).rightJustified(10, u'0'));
+        }
+        const Message m = restoredMessage(list);
+        // The program reads Qt's own words in Portuguese where the system has them (the button
+        // that opens the list among them).
+        QTranslator qt;
+        const bool portuguese = qt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                             && QCoreApplication::installTranslator(&qt);
+        const Services saved = services();
+        installDesktopServices();
+        const QSize screen(1024, 768);
+        bool seen = false;
+        test::inModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QAbstractButton *ok = nullptr;
+            QAbstractButton *more = nullptr;
+            for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+                (b->text() == u"OK" ? ok : more) = b;
+            auto fits = [box, screen] {
+                return box->frameGeometry().width() <= screen.width() && box->frameGeometry().height() <= screen.height();
+            };
+            // Checked apart, so the box is closed whatever the checks find.
+            auto check = [&] {
+                QVERIFY(box && ok);
+                QTRY_VERIFY(box->isVisible());
+                QVERIFY2(fits(), qPrintable(QStringLiteral("%1x%2").arg(box->frameGeometry().width()).arg(box->frameGeometry().height())));
+                auto *details = box->findChild<QTextEdit *>();
+                QCOMPARE(details != nullptr, notes > 3);
+                QCOMPARE(more != nullptr, notes > 3);
+                if (details) {
+                    QCOMPARE(details->toPlainText(), list.join(QStringLiteral("\n\n")));
+                    if (portuguese)
+                        QVERIFY2(more->text().contains(QStringLiteral("Mostrar detalhes")), qPrintable(more->text()));
+                    more->click();
+                    QTRY_VERIFY(details->isVisible());
+                    QTRY_VERIFY(fits());
+                }
+                seen = true;
+            };
+            check();
+            if (ok)
+                ok->click();
+            else
+                w->close();
+        });
+        showMessage(m, nullptr);
+        services() = saved;
+        QVERIFY(seen);
     }
 
     // A failed worksheet undoes the whole restore: one message, nothing restored.

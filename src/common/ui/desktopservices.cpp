@@ -43,6 +43,9 @@ public:
         if (text != m.text)
             box.setTextFormat(Qt::RichText);
         box.setText(text);
+        // However long, the list scrolls in a box of its own and the message keeps to the screen.
+        if (!m.details.isEmpty())
+            box.setDetailedText(m.details);
         switch (m.icon) {
         case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
         case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -117,7 +117,7 @@ QString backupPath()
 }
 
 void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace,
-                            const CompactionProgress &progress)
+                            const CompactionProgress &progress, CompactionCheck check)
 {
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
@@ -126,14 +126,16 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
     try {
         WorkingFileHold hold(working);
         {
-            tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
             auto db = naming(working, [&] { return Database::open(working); });
             Watching watching(progress, *db);
-            naming(working, [&] {
-                const QString check = db->integrityCheck();
-                if (check != QLatin1String("ok"))
-                    throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + check);
-            });
+            if (check == CompactionCheck::WorkingAndCopy) {
+                tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
+                naming(working, [&] {
+                    const QString found = db->integrityCheck();
+                    if (found != QLatin1String("ok"))
+                        throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + found);
+                });
+            }
             tellStep(progress, QStringLiteral("Compactando…"));
             naming(compacted, [&] { db->exportTo(compacted); });
         }

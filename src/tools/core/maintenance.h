@@ -17,12 +17,18 @@ struct CompactionProgress {
     std::function<void(Database *db)> watch;
 };
 
-// Compacts the working database: every open database is closed, rur.mdb is checked, its
-// compacted copy is written to vkrx.mdb (a leftover is replaced) and checked, beforeReplace
-// runs with that copy's path, the copy is moved over rur.mdb and the working database is
-// opened again. Throws DbError; rur.mdb is then as before and vkrx.mdb is gone.
+// Which files a compaction checks whole: the working database before it is copied and the
+// copy, or only the copy (after a command that has just written the working database through
+// the engine, which a damaged file would have refused).
+enum class CompactionCheck { WorkingAndCopy, CopyOnly };
+
+// Compacts the working database: every open database is closed, rur.mdb is checked (unless
+// CopyOnly), its compacted copy is written to vkrx.mdb (a leftover is replaced) and checked,
+// beforeReplace runs with that copy's path, the copy is moved over rur.mdb and the working
+// database is opened again. Throws DbError; rur.mdb is then as before and vkrx.mdb is gone.
 void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace = {},
-                            const CompactionProgress &progress = {});
+                            const CompactionProgress &progress = {},
+                            CompactionCheck check = CompactionCheck::WorkingAndCopy);
 
 // The backup: the working database compacted, and its compacted copy written to Rur.Bkp
 // (through a temporary name) before it replaces rur.mdb. Throws DbError whose description names

@@ -22,6 +22,8 @@
 #include <tuple>
 #include <vector>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace velkor {
 namespace {
 
@@ -131,6 +133,70 @@ QString bodyCodeRule(const QString &c)
         .arg(c);
 }
 
+// The kinds of the program, and an exercise of four digits.
+QString kindRule(const QString &c)
+{
+    return QStringLiteral("(typeof(%1) IN ('text', 'integer') AND length(%1) = 1 AND %1 GLOB '[.0-9]')").arg(c);
+}
+
+QString exerciseRule(const QString &c)
+{
+    return QStringLiteral("(typeof(%1) IN ('text', 'integer') AND %1 GLOB '[0-9][0-9][0-9][0-9]')").arg(c);
+}
+
+// The name of the SQL function, registered on the merge's connection, that gives a source text
+// as the windows and the import store theirs.
+const QString CleanText = QStringLiteral("velkor_texto");
+
+// The text column c as it is written: without control characters, cut to the column's size.
+QString cleanedText(const QString &c, const ColumnDef &column)
+{
+    return CleanText + u'(' + c + QStringLiteral(", ") + QString::number(column.size) + u')';
+}
+
+QString bodyNameRule(const QString &c)
+{
+    return QStringLiteral("(length(trim(%1)) > 0)").arg(cleanedText(c, tableOrgao().columns.at(1)));
+}
+
+void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_value *value = argv[0];
+    const int type = sqlite3_value_type(value);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        sqlite3_result_value(context, value);
+        return;
+    }
+    const int size = sqlite3_value_int(argv[1]);
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int length = sqlite3_value_bytes(value);
+    // Printable ASCII that fits, nearly every value, has nothing to drop or cut.
+    bool plain = type == SQLITE_TEXT && length <= size;
+    for (int i = 0; plain && i < length; ++i)
+        plain = uchar(bytes[i]) >= 0x20 && uchar(bytes[i]) < 0x7F;
+    if (plain) {
+        sqlite3_result_value(context, value);
+        return;
+    }
+    QString text = dropControlCharacters(QString::fromUtf8(bytes, length));
+    if (text.size() > size) {
+        // A character of two halves is kept whole or left out.
+        const qsizetype cut = text.at(size - 1).isHighSurrogate() ? size - 1 : size;
+        text.truncate(cut);
+    }
+    const QByteArray out = text.toUtf8();
+    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void registerCleanText(Database &db)
+{
+    const int rc = sqlite3_create_function_v2(db.handle(), CleanText.toUtf8().constData(), 2,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cleanTextFunction, nullptr,
+                                              nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        db.raise(rc);
+}
+
 struct Rule {
     const char16_t *column;
     QString (*condition)(const QString &);
@@ -188,8 +254,106 @@ QString firstBadRow(Database &db, const SourceColumns &cols, const TableDef &t, 
     return QString();
 }
 
-// Refuses, before anything is written, a source whose tables are not tables or lack the key
-// columns, or whose codes are not whole numbers or dates not real days.
+// An index of a source table: whether it keeps its columns unique for every row, and its columns.
+struct SourceIndex {
+    bool unique = false;
+    bool partial = false;
+    QStringList columns;
+};
+
+std::vector<SourceIndex> sourceIndexes(Database &db, const TableDef &t)
+{
+    std::vector<SourceIndex> out;
+    const QString table = QString::fromUtf16(t.name);
+    for (const Record ix : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_list(") + table + u')'))) {
+        SourceIndex index{ix.number(u"unique") != 0, ix.number(u"partial") != 0, {}};
+        for (const Record c : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_info(")
+                                               + quoted(ix.text(u"name")) + u')')))
+            index.columns << c.text(u"name");
+        out.push_back(index);
+    }
+    return out;
+}
+
+// An older source may lack the index by which a worksheet's rows are read; the work copy is ours
+// to give it one.
+void indexSource(Database &db, const TableDef &t, const QStringList &leading)
+{
+    for (const SourceIndex &ix : sourceIndexes(db, t)) {
+        if (!ix.partial && ix.columns.mid(0, leading.size()).join(u',').compare(leading.join(u','), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString table = QString::fromUtf16(t.name);
+    QStringList cols;
+    for (const QString &c : leading)
+        cols << quoted(c);
+    db.executeScript(QString(QStringLiteral("CREATE INDEX ") + Fonte + QStringLiteral(".velkor_restaurar_") + table
+                             + QStringLiteral(" ON ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
+                             + QStringLiteral(")")));
+}
+
+// Whether the source's own unique index already keeps the keys apart as the merge compares them:
+// on exactly these columns, for every row, and every code of them stored as a number (a column of
+// INTEGER affinity turns "02" into 2, so equal codes are equal values).
+bool keptUniqueBySource(Database &db, const TableDef &t, const QStringList &keys)
+{
+    const ResultSet info = db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".table_info(")
+                                            + QString::fromUtf16(t.name) + u')'));
+    for (const Record c : info) {
+        const int at = t.indexOf(c.text(u"name"));
+        if (at >= 0 && keys.contains(t.columnName(at)) && t.columns.at(size_t(at)).type == ColumnType::Number
+            && !c.text(u"type").contains(QStringLiteral("INT"), Qt::CaseInsensitive))
+            return false;
+    }
+    auto sorted = [](QStringList l) {
+        for (QString &c : l)
+            c = c.toLower();
+        l.sort();
+        return l;
+    };
+    for (const SourceIndex &ix : sourceIndexes(db, t)) {
+        if (ix.unique && !ix.partial && sorted(ix.columns) == sorted(keys))
+            return true;
+    }
+    return false;
+}
+
+// The first key of a source table that more than one row has, named; empty when none repeats.
+// Body codes compare padded; a worksheet's rows are found by their body's code as stored, and
+// their codes compare as numbers.
+QString firstRepeatedKey(Database &db, const TableDef &t, const std::vector<std::pair<const char16_t *, const char16_t *>> &keys)
+{
+    const bool bodies = &t == &tableOrgao();
+    QStringList names;
+    QStringList shown;
+    QStringList grouped;
+    for (const auto &key : keys) {
+        const QString c = quoted(key.first);
+        names << QString::fromUtf16(key.first);
+        shown << QStringLiteral("min(") + c + u')';
+        if (QStringView(key.first) != u"CodigoOrgao")
+            grouped << QStringLiteral("CAST(%1 AS INTEGER)").arg(c);
+        else
+            grouped << (bodies ? QStringLiteral("ltrim(trim(%1), '0')").arg(c) : c);
+    }
+    // The program's own files need no sorting of their rows for it.
+    if (!bodies && keptUniqueBySource(db, t, names))
+        return QString();
+    const ResultSet found = db.query(QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1")
+                                         .arg(shown.join(QStringLiteral(", ")), sourceTable(t),
+                                              grouped.join(QStringLiteral(", "))));
+    if (found.isEmpty())
+        return QString();
+    QStringList where;
+    for (size_t i = 0; i < keys.size(); ++i)
+        where << QString::fromUtf16(keys[i].second) + QStringLiteral(" \"") + found.first().at(int(i)).toString() + u'"';
+    return QString::fromUtf16(t.name) + QStringLiteral(", ") + where.join(QStringLiteral(", "))
+         + QStringLiteral(": o código se repete na tabela.");
+}
+
+// Refuses, before anything is written, a source whose tables are not the program's tables or
+// lack the key columns, whose codes are not whole numbers or repeat, whose dates are not real
+// days, kinds and exercises not the program's, or whose bodies have no name.
 SourceColumns checkSource(Database &db, SourceShape shape)
 {
     if (!hasProgramTables(db, Fonte))
@@ -216,6 +380,18 @@ SourceColumns checkSource(Database &db, SourceShape shape)
         }
     }
 
+    // Every table of the program's files has its rowid, by which amendment dates keep their order.
+    for (const TableDef *t : allTables()) {
+        try {
+            db.prepare(QString(QStringLiteral("SELECT rowid FROM ") + sourceTable(*t) + QStringLiteral(" LIMIT 0")));
+        } catch (const DbError &e) {
+            if (e.code() != err::UnknownColumn)
+                throw;
+            throw SourceRefused{QStringLiteral("A tabela ") + QString::fromUtf16(t->name)
+                                + QStringLiteral(" não está no formato das tabelas do programa.")};
+        }
+    }
+
     const char16_t *notWhole = u"não é um número inteiro";
     const char16_t *notDate = u"não é uma data válida";
     const Rule code{u"CodigoOrgao", bodyCodeRule, u"não é um código de até 10 algarismos"};
@@ -229,10 +405,11 @@ SourceColumns checkSource(Database &db, SourceShape shape)
     if (shape.temDemissao)
         itemRules.push_back(date(u"DataDemissao"));
     const std::vector<std::tuple<const TableDef *, std::vector<Rule>, std::vector<std::pair<const char16_t *, const char16_t *>>>>
-        checks{{&tableOrgao(), {code}, {body}},
+        checks{{&tableOrgao(), {code, Rule{u"NomeOrgao", bodyNameRule, u"não é um nome válido"}}, {body}},
                {&tablePlanilhas(),
-                {whole(u"CodigoPlanilha"), date(u"DataHomologacao"), date(u"DataInicioValidade"),
-                 date(u"DataFinalValidade")},
+                {whole(u"CodigoPlanilha"), Rule{u"ModeloPlanilha", kindRule, u"não é um modelo de planilha do programa"},
+                 Rule{u"Exercicio", exerciseRule, u"não é um exercício de quatro algarismos"}, date(u"DataHomologacao"),
+                 date(u"DataInicioValidade"), date(u"DataFinalValidade")},
                 {body, sheet}},
                {&tableItens(), itemRules, {body, sheet, item}},
                {&tableApostilas(), {whole(u"CodigoPlanilha"), whole(u"CodigoItem"), date(u"DataApostilamento")},
@@ -242,28 +419,15 @@ SourceColumns checkSource(Database &db, SourceShape shape)
         if (!bad.isEmpty())
             throw SourceRefused{bad};
     }
-    return cols;
-}
-
-// An older source may lack the index by which a worksheet's rows are read; the work copy is ours
-// to give it one.
-void indexSource(Database &db, const TableDef &t, const QStringList &leading)
-{
-    const QString table = QString::fromUtf16(t.name);
-    for (const Record ix : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_list(") + table + u')'))) {
-        QStringList columns;
-        for (const Record c : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".index_info(")
-                                               + quoted(ix.text(u"name")) + u')')))
-            columns << c.text(u"name");
-        if (ix.number(u"partial") == 0 && columns.mid(0, leading.size()).join(u',').compare(leading.join(u','), Qt::CaseInsensitive) == 0)
-            return;
+    // A code that repeats would bring its rows in twice, or once per body of the code.
+    const std::vector<std::pair<const TableDef *, std::vector<std::pair<const char16_t *, const char16_t *>>>> keyed{
+        {&tableOrgao(), {body}}, {&tablePlanilhas(), {body, sheet}}, {&tableItens(), {body, sheet, item}}};
+    for (const auto &[t, keys] : keyed) {
+        const QString repeated = firstRepeatedKey(db, *t, keys);
+        if (!repeated.isEmpty())
+            throw SourceRefused{repeated};
     }
-    QStringList cols;
-    for (const QString &c : leading)
-        cols << quoted(c);
-    db.executeScript(QString(QStringLiteral("CREATE INDEX ") + Fonte + QStringLiteral(".velkor_restaurar_") + table
-                             + QStringLiteral(" ON ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
-                             + QStringLiteral(")")));
+    return cols;
 }
 
 // ---------------------------------------------------------------- the merge
@@ -271,9 +435,26 @@ void indexSource(Database &db, const TableDef &t, const QStringList &leading)
 // A worksheet of the receiving body as it was before the merge began.
 struct Existing {
     qint64 code;
-    QString post;
-    QString number;
+    QVariant post;
+    QVariant number;
 };
+
+// Whether two worksheets of one kind and exercise share the rest of the replacement key:
+// admissions compare post and number, terminations post and, as the termination window does,
+// number. A NULL post, or a NULL number of an admission, matches nothing, not even another NULL;
+// a termination's NULL number (declarations and older files have one) is an empty number.
+bool sameRestOfKey(int kind, const QVariant &postA, const QVariant &numberA, const QVariant &postB,
+                   const QVariant &numberB)
+{
+    if (kind < 6 || kind > 9)
+        return true;
+    auto same = [](const QVariant &a, const QVariant &b) {
+        return !a.isNull() && !b.isNull() && sameKeyText(a.toString(), b.toString());
+    };
+    if (!same(postA, postB))
+        return false;
+    return kind >= 8 ? sameKeyText(numberA.toString(), numberB.toString()) : same(numberA, numberB);
+}
 
 class Merger {
 public:
@@ -281,7 +462,6 @@ public:
         : m_db(db), m_cols(cols), m_shape(shape),
           m_findBody(db.prepare(u"SELECT CodigoOrgao FROM main.Orgao WHERE NomeOrgao = ? "
                                 u"ORDER BY (CodigoOrgao = ?) DESC, CodigoOrgao LIMIT 1")),
-          m_nameOfCode(db.prepare(u"SELECT NomeOrgao FROM main.Orgao WHERE CodigoOrgao = ?")),
           m_maxBody(db.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM main.Orgao")),
           m_insBody(db.prepare(u"INSERT INTO main.Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
           m_sheetsOfBody(db.prepare(u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
@@ -299,10 +479,11 @@ public:
 
     void run(const std::function<void(int, int)> &progress)
     {
-        const ResultSet sheets = m_db.query(QString(
-            QStringLiteral("SELECT P.*, O.NomeOrgao AS velkor_nome FROM %1 P INNER JOIN %2 O ON O.CodigoOrgao = "
-                           "P.CodigoOrgao ORDER BY P.CodigoOrgao, P.CodigoPlanilha")
-                .arg(sourceTable(tablePlanilhas()), sourceTable(tableOrgao()))));
+        // A code "belongs here to another body" only if it did before the merge began: the
+        // bodies the merge adds take codes of their own.
+        for (const Record b : m_db.query(u"SELECT CodigoOrgao, NomeOrgao FROM main.Orgao"))
+            m_bodiesBefore.insert(b.text(u"CodigoOrgao"), b.text(u"NomeOrgao"));
+        const ResultSet sheets = m_db.query(sourceSheets());
         // The worksheet's columns 3 to 18 in the source row; -1 where the source has none.
         const TableDef &p = tablePlanilhas();
         m_sheetColumn.clear();
@@ -330,6 +511,31 @@ public:
     const QStringList &notes() const { return m_notes; }
 
 private:
+    // Every source worksheet with its body's name, texts as they will be written.
+    QString sourceSheets() const
+    {
+        const TableDef &p = tablePlanilhas();
+        QStringList columns;
+        for (int i = 0; i < p.columnCount(); ++i) {
+            const QString name = p.columnName(i);
+            if (!m_cols.has(p, name))
+                continue;
+            const QString c = QStringLiteral("P.") + quoted(name);
+            columns << (i == 0 ? c : sourceText(p, i, c) + QStringLiteral(" AS ") + quoted(name));
+        }
+        return QStringLiteral("SELECT %1, %2 AS velkor_nome FROM %3 P INNER JOIN %4 O ON O.CodigoOrgao = "
+                              "P.CodigoOrgao ORDER BY P.CodigoOrgao, P.CodigoPlanilha")
+            .arg(columns.join(QStringLiteral(", ")), cleanedText(QStringLiteral("O.NomeOrgao"), tableOrgao().columns.at(1)),
+                 sourceTable(p), sourceTable(tableOrgao()));
+    }
+
+    // A text column of the source cleaned as it is written; any other column as it is.
+    static QString sourceText(const TableDef &t, int column, const QString &c)
+    {
+        const ColumnDef &def = t.columns.at(size_t(column));
+        return def.type == ColumnType::Text && def.size > 0 ? cleanedText(c, def) : c;
+    }
+
     static QString insertAll(const TableDef &t)
     {
         QStringList names;
@@ -349,7 +555,7 @@ private:
         if (!m_cols.has(t, name) || (!m_shape.temDemissao && name == u"DataDemissao"))
             return QStringLiteral("NULL");
         const QString c = alias + u'.' + quoted(name);
-        return t.columns.at(size_t(column)).type == ColumnType::Date ? storedDateExpression(c) : c;
+        return t.columns.at(size_t(column)).type == ColumnType::Date ? storedDateExpression(c) : sourceText(t, column, c);
     }
 
     // A worksheet's items, their codes and order kept, under the receiving body and new code.
@@ -391,15 +597,15 @@ private:
             if (!found.isEmpty()) {
                 m_destino = padCode(found.first()[u"CodigoOrgao"]);
             } else {
-                const ResultSet sameCode = m_nameOfCode.query({code});
                 const QVariant max = m_maxBody.query().first()[u"ProxCdOrg"];
                 m_destino = max.isNull() ? QStringLiteral("0000000001") : padCode(max.toLongLong() + 1);
                 m_insBody.execute({m_destino, storedName});
                 m_before.insert(m_destino, {});  // nothing of it was there before
-                if (!sameCode.isEmpty()) {
+                const auto owner = m_bodiesBefore.constFind(code);
+                if (owner != m_bodiesBefore.cend()) {
                     m_notes << QStringLiteral("O Órgão/Entidade \"%1\" da cópia tem o código %2, que aqui pertence a "
                                               "\"%3\": foi incluído como novo Órgão/Entidade, de código %4.")
-                                   .arg(name, code, sameCode.first().text(u"NomeOrgao"), m_destino);
+                                   .arg(name, code, *owner, m_destino);
                 }
             }
             if (!m_before.contains(m_destino))
@@ -416,7 +622,7 @@ private:
         QHash<QString, std::vector<Existing>> out;
         for (const Record r : m_sheetsOfBody.query({body}))
             out[kindAndExercise(r.text(u"ModeloPlanilha"), r.text(u"Exercicio"))].push_back(
-                {r.number(u"CodigoPlanilha"), r.text(u"CargoFuncao"), r.text(u"NumeroConcursoSelecao")});
+                {r.number(u"CodigoPlanilha"), r.value(u"CargoFuncao"), r.value(u"NumeroConcursoSelecao")});
         return out;
     }
 
@@ -434,14 +640,15 @@ private:
         const auto list = sameKind.find(kindAndExercise(kind, row.text(u"Exercicio")));
         if (list == sameKind.end())
             return std::nullopt;
-        // Admissions and terminations tell their worksheets apart by post and number as well.
+        // A source without the column has no post or number: NULL.
+        auto keyText = [&](const char16_t *column) {
+            return m_cols.has(tablePlanilhas(), column) ? row.value(column) : QVariant();
+        };
+        const QVariant post = keyText(u"CargoFuncao");
+        const QVariant number = keyText(u"NumeroConcursoSelecao");
         const int value = kindValue(kind);
-        const bool byPost = value >= 6 && value <= 9;
-        const QString post = m_cols.has(tablePlanilhas(), u"CargoFuncao") ? row.text(u"CargoFuncao") : QString();
-        const QString number =
-            m_cols.has(tablePlanilhas(), u"NumeroConcursoSelecao") ? row.text(u"NumeroConcursoSelecao") : QString();
         for (auto e = list->begin(); e != list->end(); ++e) {
-            if (byPost && (!sameKeyText(e->post, post) || !sameKeyText(e->number, number)))
+            if (!sameRestOfKey(value, post, number, e->post, e->number))
                 continue;
             const qint64 code = e->code;
             list->erase(e);
@@ -498,12 +705,13 @@ private:
     SourceShape m_shape;
     QString m_destino;
     QStringList m_notes;
+    QHash<QString, QString> m_bodiesBefore;  // code -> name, as the merge found them
     std::vector<int> m_sheetColumn;
     int m_nameColumn = -1;
     // Per receiving body, its worksheets from before the merge that no source worksheet has
     // replaced yet, by kind and exercise.
     QHash<QString, QHash<QString, std::vector<Existing>>> m_before;
-    Statement m_findBody, m_nameOfCode, m_maxBody, m_insBody, m_sheetsOfBody;
+    Statement m_findBody, m_maxBody, m_insBody, m_sheetsOfBody;
     Statement m_delApostilas, m_delItens, m_delPlanilha;
     Statement m_maxSheet, m_insSheet, m_copyItems, m_copyDates;
 };
@@ -569,6 +777,21 @@ bool isFileInUse(const QString &chosen)
     return false;
 }
 
+Message restoredMessage(const QStringList &notes)
+{
+    Message m = message(QStringLiteral("Cópia de Segurança restaurada com sucesso!"), QString(), Icon::Information);
+    if (notes.size() <= 3) {
+        for (const QString &note : notes)
+            m.text += QStringLiteral("\n\n") + note;
+        return m;
+    }
+    m.text += QStringLiteral("\n\n%1 Órgãos/Entidades da cópia têm códigos que aqui pertencem a outros e foram "
+                             "incluídos como novos, com códigos novos: veja os detalhes.")
+                  .arg(notes.size());
+    m.details = notes.join(QStringLiteral("\n\n"));
+    return m;
+}
+
 void makeWorkCopy(const QString &chosen, const QString &copy)
 {
     qint64 length = 0;
@@ -624,6 +847,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         concerns = arquivo;
         db->attach(copy, Fonte);
         attached = true;
+        registerCleanText(*db);
         const SourceColumns cols = checkSource(*db, shape);
         indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
         indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
@@ -665,7 +889,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             if (watched)
                 watched->setProgressHandler(hooks.tick);
         };
-        compactWorkingDatabase({}, compaction);
+        compactWorkingDatabase({}, compaction, CompactionCheck::CopyOnly);
     } catch (const SourceRefused &r) {
         cleanUp();
         result.outcome = MergeOutcome::Refused;

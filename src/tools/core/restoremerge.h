@@ -55,6 +55,10 @@ struct MergeHooks {
 // no work file; the working database is left open unless the compaction failed.
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
 
+// The closing message of a restore that ran to its end. A few notes follow the text; more are
+// counted there and listed in the details, so the box fits the screen.
+Message restoredMessage(const QStringList &notes);
+
 // The work copy of a source: only the database's own pages, whatever the file holds after them.
 // Throws DbError.
 void makeWorkCopy(const QString &chosen, const QString &copy);

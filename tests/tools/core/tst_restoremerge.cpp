@@ -72,6 +72,37 @@ void build(Database &db, const QString &what)
     } else if (what == u"no such month") {
         build(db, QStringLiteral("other body"));
         db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2010-13-05')", {B1});
+    } else if (what == u"repeated body code") {
+        // The join would bring the body's worksheets in once per name.
+        build(db, QStringLiteral("other body"));
+        body(db, QStringLiteral("1"), QStringLiteral("OUTRA CAMARA"));
+    } else if (what == u"kind Z") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"UPDATE Planilhas SET ModeloPlanilha = 'Z'");
+    } else if (what == u"exercise abcd") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"UPDATE Planilhas SET Exercicio = 'abcd'");
+    } else if (what == u"blank name" || what == u"no name") {
+        build(db, QStringLiteral("other body"));
+        db.execute(u"UPDATE Orgao SET NomeOrgao = ?", {what == u"blank name" ? QVariant(QStringLiteral("   ")) : QVariant()});
+    } else if (what == u"without rowid") {
+        build(db, QStringLiteral("other body"));
+        db.executeScript(u"DROP TABLE Apostilas; CREATE TABLE Apostilas (CodigoOrgao TEXT NOT NULL, CodigoPlanilha "
+                         u"INTEGER NOT NULL, CodigoItem INTEGER NOT NULL, DataApostilamento TEXT, PRIMARY KEY "
+                         u"(CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento)) WITHOUT ROWID;");
+        db.execute(u"INSERT INTO Apostilas VALUES (?, 1, 1, '2011-01-01')", {B1});
+    } else if (what == u"repeated item") {
+        // Columns without types keep "02" apart from 2 under a unique index: the item is there
+        // twice all the same.
+        build(db, QStringLiteral("other body"));
+        db.executeScript(u"CREATE TABLE Copia AS SELECT * FROM Itens; DROP TABLE Itens; "
+                         u"CREATE TABLE Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, "
+                         u"NumeroDocumento, DataUm, DataDois, FundamentoLegal, Processo, NumeroRegistro, AnoRegistro, "
+                         u"Observacao, Beneficiario, OutrosBeneficiarios, DataDemissao, "
+                         u"UNIQUE (CodigoOrgao, CodigoPlanilha, CodigoItem)); "
+                         u"INSERT INTO Itens SELECT * FROM Copia; DROP TABLE Copia;");
+        item(db, B1, 1, 2);
+        db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES (?, 1, '02', 'OUTRA')", {B1});
     }
 }
 
@@ -130,6 +161,8 @@ private slots:
             sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
             item(*s, B1, 1, 1);
             item(*s, B1, 1, 3, QStringLiteral("OUTRA"), QStringLiteral("2011-05-06"));
+            // An amendment date of an item the source does not hold stays behind.
+            test::addAmendment(*s, B1, 1, 2, QStringLiteral("2011-07-08"));
             sheet(*s, B1, 2, QStringLiteral("9"), QStringLiteral("2011"), QStringLiteral("PROFESSOR"), QStringLiteral("02"));
             sheet(*s, B1, 3, QStringLiteral("7"), QStringLiteral("2012"), QStringLiteral("PROF"), QStringLiteral("002"));
         }
@@ -175,7 +208,7 @@ private slots:
                                    QStringLiteral("12345678901"), QStringLiteral("2001-02-03"),
                                    QStringLiteral("2004-05-06"), QStringLiteral("FUND"), QStringLiteral("PROC"),
                                    QStringLiteral("88"), QStringLiteral("1999"), QStringLiteral("OBS"),
-                                   QStringLiteral("BEN"), QStringLiteral("OUTROS"), QStringLiteral("2007-08-09")};
+                                   QStringLiteral("BEN"), QStringLiteral("S"), QStringLiteral("2007-08-09")};
         const QVariantList dateRow{QStringLiteral("0000000007"), 5, 3, QStringLiteral("2010-11-12")};
         auto insert = [](Database &db, const TableDef &t, const QVariantList &values) {
             QStringList marks;
@@ -193,17 +226,21 @@ private slots:
             insert(*s, tableApostilas(), dateRow);
         }
         QCOMPARE(merge().outcome, MergeOutcome::Completed);
-        // Column by column, named, so a value in a neighbour's column says which.
+        // Column by column, named, so a value in a neighbour's column says which; a table without
+        // its one row fails the comparison that names it.
         auto columns = [](const TableDef &t, const QVariantList &values) {
             QStringList out;
-            for (int i = 0; i < t.columnCount(); ++i)
-                out << t.columnName(i) + u'=' + values.at(i).toString() + u':' + QLatin1String(values.at(i).typeName());
+            for (int i = 0; i < t.columnCount(); ++i) {
+                const QString name = QString::fromUtf16(t.name) + u'.' + t.columnName(i) + u'=';
+                out << (i < values.size() ? QString(name + values.at(i).toString() + u':' + QLatin1String(values.at(i).typeName()))
+                                          : QString(name + QStringLiteral("<sem linha>")));
+            }
             return out;
         };
         auto stored = [this](const TableDef &t) {
             const ResultSet r = target().query(QString(QStringLiteral("SELECT * FROM ") + QString::fromUtf16(t.name)));
             if (r.size() != 1)
-                return QVariantList{r.size()};
+                return QVariantList();
             QVariantList v = r.rowValues(0);
             for (QVariant &x : v) {
                 if (x.typeId() == QMetaType::LongLong)
@@ -286,7 +323,9 @@ private slots:
 
     void replacementKeys_data()
     {
-        QTest::addColumn<QStringList>("before");  // "kind|exercise|cargo|numero|tag" in the working database
+        // "kind|exercise|cargo|numero|tag" in the working database; an empty cargo or numero is
+        // NULL, '' an empty text.
+        QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("incoming");
         QTest::addColumn<QStringList>("after");   // as contents()
         QTest::newRow("terminations compare the number")
@@ -316,6 +355,24 @@ private slots:
         QTest::newRow("two of one key replace two")
             << strs({"2|2013|||a", "2|2013|||b"}) << strs({"2|2013|||c", "2|2013|||d"})
             << strs({"2|2013|||c|", "2|2013|||d|"});
+        QTest::newRow("the exercise is part of every key")
+            << strs({"1|2010|||a", "1|2011|||b", "9|2010|PROF|01|c", "7|2010|PROF|01|d"})
+            << strs({"1|2011|||e", "9|2011|PROF|01|f", "7|2011|PROF|01|g"})
+            << strs({"1|2010|||a|", "1|2011|||e|", "7|2010|PROF|01|d|", "7|2011|PROF|01|g|", "9|2010|PROF|01|c|",
+                     "9|2011|PROF|01|f|"});
+        QTest::newRow("temporary admissions compare post and number")
+            << strs({"6|2012|VIGIA|01|a", "6|2012|AGENTE|02|b", "6|2012|AGENTE|01|c"}) << strs({"6|2012|AGENTE|01|d"})
+            << strs({"6|2012|AGENTE|01|d|", "6|2012|AGENTE|02|b|", "6|2012|VIGIA|01|a|"});
+        QTest::newRow("a NULL post of the source matches nothing")
+            << strs({"7|2012|''|01|a"}) << strs({"7|2012||01|b"}) << strs({"7|2012||01|a|", "7|2012||01|b|"});
+        QTest::newRow("a NULL number of the source matches nothing")
+            << strs({"7|2012|VIGIA|''|a"}) << strs({"7|2012|VIGIA||b"}) << strs({"7|2012|VIGIA||a|", "7|2012|VIGIA||b|"});
+        QTest::newRow("a termination's NULL number is an empty one")
+            << strs({"9|2011|VIGIA|''|a"}) << strs({"9|2011|VIGIA||b"}) << strs({"9|2011|VIGIA||b|"});
+        QTest::newRow("a NULL post of a termination matches nothing")
+            << strs({"8|2011|''|01|a"}) << strs({"8|2011||01|b"}) << strs({"8|2011||01|a|", "8|2011||01|b|"});
+        QTest::newRow("a NULL post of the working file matches nothing")
+            << strs({"6|2012||01|a"}) << strs({"6|2012|''|01|b"}) << strs({"6|2012||01|a|", "6|2012||01|b|"});
         QTest::newRow("quotes are only text")
             << strs({"9|2011|PROFESSOR||a", "9|2011|MOTORISTA||b"}) << strs({"9|2011|X' OR '1'='1||c"})
             << strs({"9|2011|MOTORISTA||b|", "9|2011|PROFESSOR||a|", "9|2011|X' OR '1'='1||c|"});
@@ -327,11 +384,13 @@ private slots:
         QFETCH(QStringList, incoming);
         QFETCH(QStringList, after);
         auto add = [](Database &db, const QStringList &rows) {
+            auto key = [](const QString &f) {
+                return f.isEmpty() ? QVariant() : QVariant(f == u"''" ? QStringLiteral("") : f);
+            };
             int code = 0;
             for (const QString &r : rows) {
                 const QStringList f = r.split(u'|');
-                sheet(db, B1, ++code, f[0], f[1], f[2].isEmpty() ? QVariant() : QVariant(f[2]),
-                      f[3].isEmpty() ? QVariant() : QVariant(f[3]), f[4]);
+                sheet(db, B1, ++code, f[0], f[1], key(f[2]), key(f[3]), f[4]);
             }
         };
         body(target(), B1, QStringLiteral("PREFEITURA"));
@@ -378,6 +437,27 @@ private slots:
             << "no such month" << "local" << 1 << local
             << "Apostilas, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"1\": DataApostilamento "
                "\"2010-13-05\" não é uma data válida.";
+        QTest::newRow("a body code twice, once unpadded")
+            << "repeated body code" << "local" << 1 << local
+            << "Orgao, Órgão/Entidade \"0000000001\": o código se repete na tabela.";
+        QTest::newRow("a kind the program does not know")
+            << "kind Z" << "local" << 1 << local
+            << "Planilhas, Órgão/Entidade \"0000000001\", Planilha \"1\": ModeloPlanilha \"Z\" não é um modelo de "
+               "planilha do programa.";
+        QTest::newRow("an exercise of letters")
+            << "exercise abcd" << "local" << 1 << local
+            << "Planilhas, Órgão/Entidade \"0000000001\", Planilha \"1\": Exercicio \"abcd\" não é um exercício de "
+               "quatro algarismos.";
+        QTest::newRow("a blank body name")
+            << "blank name" << "local" << 1 << local
+            << "Orgao, Órgão/Entidade \"0000000001\": NomeOrgao \"   \" não é um nome válido.";
+        QTest::newRow("a body without a name")
+            << "no name" << "local" << 1 << local << "Orgao, Órgão/Entidade \"0000000001\": NomeOrgao vazio não é um nome válido.";
+        QTest::newRow("a table without rowid")
+            << "without rowid" << "local" << 1 << local << "A tabela Apostilas não está no formato das tabelas do programa.";
+        QTest::newRow("an item code twice")
+            << "repeated item" << "local" << 1 << local
+            << "Itens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item \"2\": o código se repete na tabela.";
     }
 
     void restoreTable()
@@ -393,6 +473,7 @@ private slots:
             build(*s, source);
         }
         const QStringList before = allRows(target());
+        const QByteArray file = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
         for (int i = 0; i < times; ++i) {
             const MergeResult r = merge();
             if (refusal.isEmpty()) {
@@ -402,6 +483,7 @@ private slots:
                 QCOMPARE(r.message.text, WrongKind + u'\n' + refusal + u'\n' + Nothing);
                 QCOMPARE(r.message.icon, Icon::Information);
                 QCOMPARE(allRows(target()), before);
+                QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), file);
             }
         }
         after.sort();
@@ -471,6 +553,99 @@ private slots:
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
+    // Texts of a source come in as the windows and the import store theirs: without control
+    // characters, cut to their columns' sizes; the body is looked up by its cleaned name.
+    void textsAreCleanedAndCut_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("stored");
+        const QString a60(60, u'A');
+        QTest::newRow("body name with a line feed, found by its cleaned name")
+            << "Orgao" << "NomeOrgao" << "PREFEI\nTURA" << "PREFEITURA";
+        QTest::newRow("body name of 100,000 characters") << "Orgao" << "NomeOrgao" << QString(100000, u'A') << a60;
+        QTest::newRow("post with an escape")
+            << "Planilhas" << "CargoFuncao" << QStringLiteral("PROF\u001bESSOR") << "PROFESSOR";
+        QTest::newRow("preparer cut to 40") << "Planilhas" << "Elaborador" << QString(41, u'É') << QString(40, u'É');
+        QTest::newRow("item name with NUL, CR and ESC")
+            << "Itens" << "Nome" << QStringLiteral("ANA\u0000\r\u001b MARIA\u0085") << "ANA MARIA";
+        QTest::newRow("a character of two halves is not cut in two")
+            << "Itens" << "Nome" << QString(59, u'A') + QStringLiteral("\U0001F600") << QString(59, u'A');
+        QTest::newRow("remark cut to 100")
+            << "Itens" << "Observacao" << QString(150, u'Ç') << QString(100, u'Ç');
+        QTest::newRow("text that fits stays") << "Itens" << "Observacao" << QString(100, u'x') << QString(100, u'x');
+    }
+
+    void textsAreCleanedAndCut()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, source);
+        QFETCH(QString, stored);
+        body(target(), B1, QStringLiteral("PREFEITURA"));
+        sheet(target(), B1, 1, QStringLiteral("7"), QStringLiteral("2012"), QStringLiteral("PROFESSOR"), QStringLiteral("01"));
+        {
+            auto s = makeFile(this->source());
+            body(*s, QStringLiteral("0000000003"), QStringLiteral("PREFEITURA"));
+            sheet(*s, QStringLiteral("0000000003"), 1, QStringLiteral("7"), QStringLiteral("2012"),
+                  QStringLiteral("PROFESSOR"), QStringLiteral("01"), QStringLiteral("nova"));
+            item(*s, QStringLiteral("0000000003"), 1, 1);
+            s->execute(QString(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column + QStringLiteral(" = ?")),
+                       {source});
+        }
+        QCOMPARE(merge().outcome, MergeOutcome::Completed);
+        // A body of another name comes in as a new body.
+        const bool sameBody = table != u"Orgao" || stored == u"PREFEITURA";
+        const QString body = sameBody ? B1 : QStringLiteral("0000000002");
+        const ResultSet r = target().query(QString(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
+                                                   + QStringLiteral(" WHERE CodigoOrgao = ?")),
+                                           {body});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.first().at(0).toString(), stored);
+        // The cleaned post is the stored one's: the worksheet was replaced, not added beside it.
+        QCOMPARE(count(target(), QStringLiteral("Planilhas")), sameBody ? 1 : 2);
+    }
+
+    // A note says that a body came in under a new code because its code belongs here to another
+    // body: only the bodies there before the merge count, not those the merge has just added.
+    void notesNameOnlyRealCollisions()
+    {
+        body(target(), QStringLiteral("0000000001"), QStringLiteral("PREFEITURA"));
+        body(target(), QStringLiteral("0000000002"), QStringLiteral("CAMARA"));
+        {
+            auto s = makeFile(source());
+            Transaction tx(*s);
+            for (int b = 1; b <= 51; ++b) {
+                const QString code = QString::number(b).rightJustified(10, u'0');
+                body(*s, code, QStringLiteral("FUNDO %1").arg(b));
+                sheet(*s, code, 1, QStringLiteral("1"), QStringLiteral("2016"));
+            }
+            tx.commit();
+        }
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        QCOMPARE(r.notes, strs({"O Órgão/Entidade \"FUNDO 1\" da cópia tem o código 0000000001, que aqui pertence a "
+                                "\"PREFEITURA\": foi incluído como novo Órgão/Entidade, de código 0000000003.",
+                                "O Órgão/Entidade \"FUNDO 2\" da cópia tem o código 0000000002, que aqui pertence a "
+                                "\"CAMARA\": foi incluído como novo Órgão/Entidade, de código 0000000004."}));
+        QCOMPARE(count(target(), QStringLiteral("Orgao")), 53);
+        QCOMPARE(count(target(), QStringLiteral("Planilhas")), 51);
+        // A few notes are read in the message itself; a long list is counted there and listed apart.
+        const Message few = restoredMessage(r.notes);
+        QCOMPARE(few.text, QStringLiteral("Cópia de Segurança restaurada com sucesso!\n\n") + r.notes.join(QStringLiteral("\n\n")));
+        QCOMPARE(few.details, QString());
+        QStringList many;
+        for (int i = 0; i < 51; ++i)
+            many << r.notes.first();
+        const Message listed = restoredMessage(many);
+        QCOMPARE(listed.text, QStringLiteral("Cópia de Segurança restaurada com sucesso!\n\n51 Órgãos/Entidades da cópia têm "
+                                             "códigos que aqui pertencem a outros e foram incluídos como novos, com "
+                                             "códigos novos: veja os detalhes."));
+        QCOMPARE(listed.details, many.join(QStringLiteral("\n\n")));
+        QCOMPARE(listed.icon, Icon::Information);
+    }
+
     void olderSourceBringsNullColumns()
     {
         {
@@ -491,18 +666,24 @@ private slots:
                 u"INSERT INTO Apostilas VALUES ('1', 4, 2, '03/04/2006');");
         }
         QCOMPARE(merge(SourceShape{false, false}).outcome, MergeOutcome::Completed);
-        const Record p = target().query(u"SELECT * FROM Planilhas").first();
+        const ResultSet ps = target().query(u"SELECT * FROM Planilhas");
+        const ResultSet is = target().query(u"SELECT * FROM Itens");
+        const ResultSet as = target().query(u"SELECT DataApostilamento FROM Apostilas");
+        // A table without its row fails here, named, rather than ending the suite below.
+        QCOMPARE((QStringList{QStringLiteral("Planilhas %1").arg(ps.size()), QStringLiteral("Itens %1").arg(is.size()),
+                              QStringLiteral("Apostilas %1").arg(as.size())}),
+                 strs({"Planilhas 1", "Itens 1", "Apostilas 1"}));
+        const Record p = ps.first();
         QCOMPARE(p.text(u"CodigoOrgao"), B1);
         QCOMPARE(p.text(u"DataHomologacao"), QStringLiteral("2004-12-31"));
         for (const char16_t *c : {u"Demissao", u"Departamento", u"ProcessoInterno", u"Semestre"})
             QVERIFY2(p.isNull(c), qPrintable(QString::fromUtf16(c)));
-        const Record i = target().query(u"SELECT * FROM Itens").first();
+        const Record i = is.first();
         QCOMPARE(i.number(u"CodigoItem"), 2);
         QCOMPARE(i.text(u"DataUm"), QStringLiteral("2005-02-01"));
         QVERIFY(i.isNull(u"DataDemissao"));
         QVERIFY(i.isNull(u"Beneficiario"));
-        QCOMPARE(target().query(u"SELECT DataApostilamento FROM Apostilas").first().text(u"DataApostilamento"),
-                 QStringLiteral("2006-04-03"));
+        QCOMPARE(as.first().text(u"DataApostilamento"), QStringLiteral("2006-04-03"));
     }
 
     void failedPlaceholderUndoesTheWholeMerge()

@@ -242,9 +242,12 @@ private slots:
         QTest::newRow("kind 0 date of the act invalid")
             << QStringList{benefitHeader(u'0'), layoutLine(item0, {{74, u"31/04/2012"_s}})}
             << dateRefused(u"'Data' inválida."_s, u"Data incorreta, verificar."_s, 2);
-        QTest::newRow("kind 0 remark after the amendment date")
-            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{282, u"X"_s}})}
-            << QStringList{u"Observação informada após a Data Apostila Retificatória, verifique.\nLinha 2"_s};
+        // One character at either end of what follows the amendment date is refused.
+        for (int at : {243, 282}) {
+            QTest::addRow("kind 0 remark at %d after the amendment date", at)
+                << QStringList{benefitHeader(u'0'), layoutLine(item0, {{at, u"X"_s}})}
+                << QStringList{u"Observação informada após a Data Apostila Retificatória, verifique.\nLinha 2"_s};
+        }
         QTest::newRow("kind 0 remark up to the amendment date")
             << QStringList{benefitHeader(u'0'), layoutLine(item0, {{183, QString(50, u'X')}, {243, QString(40, u' ')}})}
             << QStringList{};

@@ -190,6 +190,8 @@ private slots:
         QString folder = m_folder->root();
         int designedPanel = 0;
         {
+            // The panel as designed, for a path that fits it.
+            ProgramFolder::setRoot(QDir::rootPath());
             frmCopiaSeguranca w;
             auto *panel = w.findChild<QLabel *>(QStringLiteral("SSPanel1"));
             designedPanel = panel->contentsRect().width();

@@ -5,7 +5,6 @@
 #include "kindtable.h"
 #include "triofixture.h"
 
-#include "worksheets/itemkind.h"
 #include "worksheets/itemwindow.h"
 
 #include <QHeaderView>
@@ -77,10 +76,11 @@ void enter(QWidget *window, const QStringList &entries)
     }
 }
 
-// Whether the kind's items carry amendment dates.
+// Whether the kind's items carry amendment dates: the retirement, reform and complementation
+// kinds.
 bool withAmendmentDates(const QString &code)
 {
-    return kindOf(code).items->amendments.present;
+    return QStringView(u"01245").contains(code);
 }
 
 // The field a new item starts in.
@@ -99,9 +99,9 @@ ItemColumns itemColumns(const QString &code)
     return code == u"6" ? ItemColumns{-1, 0} : ItemColumns{0, 1};
 }
 
-// A stored item the window takes as it stands: with amendment dates where the kind has them,
-// then with a registration instead of an act date (an act date beside amendment dates and no
-// registration draws a reminder), else with an act date.
+// A stored item the window takes as it stands: where the kind has amendment dates, with one and
+// a registration (amendment dates without a registration draw a reminder to give one), else
+// with an act date.
 void addValidItem(const QString &kind, const QString &body, qint32 code, qint64 order, const QString &name,
                   const QString &pis, const QString &amendment)
 {
@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(lastMessage().buttons, Buttons::OkCancel);
         QCOMPARE(lastMessage().defaultButton, 1);
         QVERIFY(m_items->isEditing());
-        QCOMPARE(test::focused(), kindOf(kind).items->documentField);
+        QCOMPARE(test::focused(), u"TxtDocumento"_s);
         QCOMPARE(test::storedItem(Body, 1, 1).text(u"Nome"), u"ANA"_s);
 
         m_services.messages.expect(DuplicateOnChange, Answer::Ok);

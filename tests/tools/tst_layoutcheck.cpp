@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 using namespace velkor;
 using namespace velkor::test;
 using namespace Qt::StringLiterals;
@@ -293,6 +295,15 @@ private slots:
             << QStringList{declaration(u'9', u"201X"_s)} << QStringList{u"Exercício da baixa deve ser numérico, verifique.\nLinha 1."_s};
         QTest::newRow("declaration without a preparer")
             << QStringList{blank(declaration(u'8', u"2012"_s), 47, 86)} << QStringList{u"Favor informar o Elaborador.\nLinha 1"_s};
+        // Either name of a declaration may stand at the first or the last position of its field alone.
+        for (const auto &[from, to] : {std::pair{47, 86}, std::pair{87, 126}}) {
+            for (int at : {from, to}) {
+                QTest::addRow("declaration with a name at %d alone", at)
+                    << QStringList{declaration(u'8', u"2010"_s),
+                                   layoutLine(blank(declaration(u'9', u"2011"_s), from, to), {{at, u"A"_s}})}
+                    << QStringList{};
+            }
+        }
         QTest::newRow("declaration without a responsible person")
             << QStringList{blank(declaration(u'9', u"2012"_s), 87, 126)}
             << QStringList{u"Favor informar o Responsável pelas informações.\nLinha 1"_s};

@@ -131,6 +131,8 @@ public:
     {
         window->installEventFilter(this);
         QTimer::singleShot(WaitMs, this, [this] {
+            if (m_closed)
+                return;
             failAt(m_what + QStringLiteral(" still open after its script ended"), m_at);
             closeModals();
             deleteLater();
@@ -140,12 +142,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::Hide)
+        if (watched == parent() && event->type() == QEvent::Hide && !m_closed) {
+            m_closed = true;
             deleteLater();
+        }
         return false;
     }
 
 private:
+    bool m_closed = false;
     QString m_what;
     std::source_location m_at;
 };

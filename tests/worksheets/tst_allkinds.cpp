@@ -123,7 +123,11 @@ class TestAllKinds : public Suite {
 
     QTreeView *itemList() const { return test::child<QTreeView>(m_items.get(), "LvwItens"); }
     QList<StoredItem> stored() const { return test::storedItems(Body, 1); }
-    const Message &lastMessage() const { return m_services.messages.shown.last(); }
+    // The last message shown; an empty one when none was, so that a test goes on to fail.
+    Message lastMessage() const
+    {
+        return m_services.messages.shown.isEmpty() ? Message{} : m_services.messages.shown.last();
+    }
     void openItems(const QString &code)
     {
         test::openItemWindow(m_items, *kindOf(code).items, u"L"_s, 1);

@@ -19,8 +19,13 @@ for t in "$dir"/tests/tst_*; do
   name=$(basename "$t")
   echo "$name" | grep -Eq "$only" || continue
   if [ $rows = 1 ]; then
-    # "Class function" or "Class function tag words": one run per function and row.
-    "$t" -datatags 2>/dev/null | while read -r _ f tag; do
+    # "Class function" or "Class function tag": one run per function and row. The tag is what
+    # follows the one blank after the function, blanks at its ends included.
+    "$t" -datatags 2>/dev/null | while IFS= read -r line; do
+      rest=${line#* }
+      f=${rest%% *}
+      tag=${rest#"$f"}
+      tag=${tag# }
       if [ -n "$tag" ]; then
         printf '%s\t%s:%s\n' "$t" "$f" "$tag"
       else

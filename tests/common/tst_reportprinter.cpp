@@ -16,10 +16,12 @@
 #include <QSpinBox>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -348,11 +350,32 @@ private slots:
         QVERIFY(!windowShown);
     }
 
-    // Destino 1 without an installed printer is an error, never a silent success.
+    // Destino 1 without an installed printer is an error, never a silent success. The test runs
+    // itself again in a process whose print system is out of reach (its server a socket nobody
+    // listens on, no settings of the user), so it runs whatever printers this machine has.
     void printerMissingIsAnError()
     {
-        if (!QPrinterInfo::availablePrinters().isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is installed here");
+        if (!qEnvironmentVariableIsSet("VELKOR_WITHOUT_PRINTERS")) {
+            QTemporaryDir nowhere;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"VELKOR_WITHOUT_PRINTERS"_s, u"1"_s);
+            env.insert(u"CUPS_SERVER"_s, nowhere.filePath(u"cups.sock"_s));
+            env.insert(u"CUPS_SERVERROOT"_s, nowhere.path());
+            env.insert(u"HOME"_s, nowhere.path());
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {u"printerMissingIsAnError"_s});
+            QVERIFY2(child.waitForFinished(120000), "the run without printers did not end");
+            const QString out = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+            QVERIFY2(out.contains(u"PASS   : TestReportPrinter::printerMissingIsAnError()"_s), qPrintable(out));
+            return;
+        }
+        QStringList printers;
+        for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+            printers << p.printerName();
+        QVERIFY2(printers.isEmpty(), qPrintable(u"printers listed with the print system out of reach: "_s + printers.join(u", ")));
         try {
             m_printer.run(sheetJob(1), nullptr);
             QFAIL("no error");

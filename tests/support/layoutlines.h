@@ -52,13 +52,15 @@ inline QString fullLine(const QString &head, std::initializer_list<FullField> fi
     return l;
 }
 
-// A text of the given width that begins with tag and ends with a character of its own.
+// A text of the given width that begins with tag and ends with a small letter. No field of the
+// full-width lines begins with a small letter, so a field read one position off takes in a
+// character unlike its own: a number read one place early takes in a letter, not a digit.
 inline QString filled(const QString &tag, int width)
 {
     QString t = tag + u' ';
     for (int i = 0; t.size() < width - 1; ++i)
         t += QChar(u'A' + i % 26);
-    return t.left(width - 1) + u'9';
+    return t.left(width - 1) + u'z';
 }
 
 // A header of the kinds ".", "0" to "5".

@@ -7,14 +7,28 @@
 
 namespace velkor::test {
 
+namespace {
+
+// A message the script did not foresee fails the test at once and ends every modal window: the
+// window that showed it would otherwise wait for a script that never comes.
+void failNow(const QString &problem)
+{
+    QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+    closeModals();
+}
+
+}  // namespace
+
 Answer ScriptedMessages::show(const Message &message, QObject *)
 {
     shown << message;
     if (pending.isEmpty()) {
         failures << QStringLiteral("unexpected message: ") + message.text;
+        failNow(failures.last());
         return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
     const Expectation e = pending.takeFirst();
+    const qsizetype failed = failures.size();
     const bool textMatches = e.prefix ? message.text.startsWith(e.text) : e.text == message.text;
     if (!textMatches)
         failures << QStringLiteral("expected message \"%1\", got \"%2\"").arg(e.text, message.text);
@@ -27,6 +41,10 @@ Answer ScriptedMessages::show(const Message &message, QObject *)
     if (e.buttons && *e.buttons != message.buttons)
         failures << QStringLiteral("message \"%1\": expected buttons %2, got %3")
                         .arg(message.text).arg(int(*e.buttons)).arg(int(message.buttons));
+    if (failures.size() > failed) {
+        failNow(failures.mid(failed).join(QLatin1Char('\n')));
+        return e.answer;
+    }
     if (e.whileShown)
         e.whileShown();
     return e.answer;

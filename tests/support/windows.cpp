@@ -115,14 +115,56 @@ void clickRow(QTreeWidget *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-void whenModal(const QString &name, std::function<void(QWidget *)> fn)
+namespace {
+
+void failAt(const QString &what, const std::source_location &at)
+{
+    QTest::qFail(qPrintable(what), at.file_name(), int(at.line()));
+}
+
+// Watches a modal window whose script has run: it must close soon after. Lives as the window's
+// child, so it goes with it; a window hidden is a window closed.
+class ClosingWatch final : public QObject {
+public:
+    ClosingWatch(QWidget *window, const QString &what, const std::source_location &at)
+        : QObject(window), m_what(what), m_at(at)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(WaitMs, this, [this] {
+            if (m_closed)
+                return;
+            failAt(m_what + QStringLiteral(" still open after its script ended"), m_at);
+            closeModals();
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide && !m_closed) {
+            m_closed = true;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool m_closed = false;
+    QString m_what;
+    std::source_location m_at;
+};
+
+}  // namespace
+
+void whenModal(const QString &name, std::function<void(QWidget *)> fn, std::source_location at)
 {
     // An unnamed wait is for a window that opens later, not the one already open.
     const QPointer<QWidget> already = name.isEmpty() ? QApplication::activeModalWidget() : nullptr;
     auto *timer = new QTimer(qApp);
     timer->setInterval(5);
     const QDeadlineTimer deadline(WaitMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, already, fn = std::move(fn), deadline] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, already, fn = std::move(fn), deadline, at] {
         QWidget *w = QApplication::activeModalWidget();
         const bool shown = w && w != already && w->isVisible() && (name.isEmpty() || w->objectName() == name);
         if (!shown && !deadline.hasExpired())
@@ -131,26 +173,29 @@ void whenModal(const QString &name, std::function<void(QWidget *)> fn)
         timer->deleteLater();
         const QString what = name.isEmpty() ? QStringLiteral("a modal window") : name;
         if (!shown) {
-            QTest::qFail(qPrintable(what + QStringLiteral(" never became modal")), __FILE__, __LINE__);
+            failAt(what + QStringLiteral(" never became modal"), at);
             closeModals();
             return;
         }
         // Keys and access keys reach only the active window.
         if (!activate(w)) {
-            QTest::qFail(qPrintable(what + QStringLiteral(" never became active")), __FILE__, __LINE__);
+            failAt(what + QStringLiteral(" never became active"), at);
             closeModals();
             return;
         }
+        const QPointer<QWidget> window = w;
         fn(w);
         if (QTest::currentTestFailed())
             closeModals();
+        else if (window && window->isVisible())
+            new ClosingWatch(window, window->objectName().isEmpty() ? what : window->objectName(), at);
     });
     timer->start();
 }
 
-void inModal(std::function<void(QWidget *)> fn)
+void inModal(std::function<void(QWidget *)> fn, std::source_location at)
 {
-    whenModal(QString(), std::move(fn));
+    whenModal(QString(), std::move(fn), at);
 }
 
 void closeModals()

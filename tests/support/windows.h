@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <source_location>
 
 class QAbstractItemModel;
 class QListWidget;
@@ -58,11 +59,14 @@ QStringList itemTexts(const QListWidget *list);
 void clickRow(QTreeWidget *list, int row);
 
 // Runs fn on the modal window named name (any modal window when name is empty) once it is
-// shown and active. When fn fails the test, or the window never comes, every modal window is
-// ended so the test ends instead of waiting forever.
-void whenModal(const QString &name, std::function<void(QWidget *)> fn);
+// shown and active; fn is the script that ends it. The test fails at the place that called
+// this, and every modal window is ended so that the test goes on instead of waiting forever,
+// when the window never comes, when fn fails the test, or when the window is still open a
+// while after fn returned.
+void whenModal(const QString &name, std::function<void(QWidget *)> fn,
+               std::source_location at = std::source_location::current());
 // Runs fn on the next modal window.
-void inModal(std::function<void(QWidget *)> fn);
+void inModal(std::function<void(QWidget *)> fn, std::source_location at = std::source_location::current());
 // Ends every modal window, innermost first.
 void closeModals();
 

@@ -11,6 +11,7 @@
 #include "tools/frmCopiaSeguranca.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,30 @@ bool pathOnOneLine(QLabel *label, const QString &path)
     const int withLetter = label->heightForWidth(label->width());
     label->setText(html);
     return withPath == withLetter;
+}
+
+// A folder under root whose backup path is `width` pixels wide in the font given, give or take a
+// letter: folder names of a fixed text, the last one cut to the width.
+QString folderOfWidth(const QString &root, const QFontMetrics &font, int width)
+{
+    static const QStringList names{QStringLiteral("Documentos do Departamento Pessoal"),
+                                   QStringLiteral("Sistema de Orvandel"), QStringLiteral("Velkor-5.4"),
+                                   QStringLiteral("cópias")};
+    auto advance = [&](const QString &folder) {
+        return font.horizontalAdvance(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Rur.Bkp"))));
+    };
+    QString folder = root;
+    for (int i = 0; advance(folder) < width; ++i) {
+        const QString name = names.at(i % names.size());
+        QString part;
+        for (QChar c : name) {
+            part += c;
+            if (advance(folder + u'/' + part) >= width)
+                break;
+        }
+        folder += u'/' + part.trimmed();
+    }
+    return folder;
 }
 
 }  // namespace
@@ -115,18 +140,32 @@ private slots:
         QVERIFY(!QFile::exists(file(QStringLiteral("Rur.Bkp"))));
     }
 
+    // The path stands whole on one line, the window widened for it within the screen. The wide
+    // path is as wide as the test makes it, whatever folder the temporary files are in: a fixed
+    // name under the test's folder, cut to a width between the panel's and the screen's.
     void noticeKeepsThePathWhole_data()
     {
-        QTest::addColumn<QString>("subfolder");
-        QTest::newRow("short path") << QString();
-        QTest::newRow("path wider than the panel")
-            << QStringLiteral("Documentos do Departamento Pessoal/Sistema de Orvandel/Velkor-5.4/cópias");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("short path") << false;
+        QTest::newRow("path wider than the panel") << true;
     }
 
     void noticeKeepsThePathWhole()
     {
-        QFETCH(QString, subfolder);
-        const QString folder = QDir(m_folder->root()).filePath(subfolder);
+        QFETCH(bool, wide);
+        QString folder = m_folder->root();
+        int designedPanel = 0;
+        {
+            // The panel as designed, for a path that fits it.
+            ProgramFolder::setRoot(QDir::rootPath());
+            frmCopiaSeguranca w;
+            auto *panel = w.findChild<QLabel *>(QStringLiteral("SSPanel1"));
+            designedPanel = panel->contentsRect().width();
+            if (wide) {
+                const int target = (designedPanel + w.screen()->availableGeometry().width()) / 2;
+                folder = folderOfWidth(folder, panel->fontMetrics(), target);
+            }
+        }
         QVERIFY(QDir().mkpath(folder));
         ProgramFolder::setRoot(folder);
         frmCopiaSeguranca w;
@@ -134,6 +173,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *panel = w.findChild<QLabel *>(QStringLiteral("SSPanel1"));
         const QString path = QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")));
+        if (wide)
+            QVERIFY(panel->fontMetrics().horizontalAdvance(path) > designedPanel);
         QVERIFY2(pathOnOneLine(panel, path), qPrintable(panel->text()));
         QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(path));
         QVERIFY(w.width() <= w.screen()->availableGeometry().width());

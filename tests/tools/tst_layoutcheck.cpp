@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 using namespace velkor;
 using namespace velkor::test;
 using namespace Qt::StringLiterals;
@@ -242,9 +244,12 @@ private slots:
         QTest::newRow("kind 0 date of the act invalid")
             << QStringList{benefitHeader(u'0'), layoutLine(item0, {{74, u"31/04/2012"_s}})}
             << dateRefused(u"'Data' inválida."_s, u"Data incorreta, verificar."_s, 2);
-        QTest::newRow("kind 0 remark after the amendment date")
-            << QStringList{benefitHeader(u'0'), layoutLine(item0, {{282, u"X"_s}})}
-            << QStringList{u"Observação informada após a Data Apostila Retificatória, verifique.\nLinha 2"_s};
+        // One character at either end of what follows the amendment date is refused.
+        for (int at : {243, 282}) {
+            QTest::addRow("kind 0 remark at %d after the amendment date", at)
+                << QStringList{benefitHeader(u'0'), layoutLine(item0, {{at, u"X"_s}})}
+                << QStringList{u"Observação informada após a Data Apostila Retificatória, verifique.\nLinha 2"_s};
+        }
         QTest::newRow("kind 0 remark up to the amendment date")
             << QStringList{benefitHeader(u'0'), layoutLine(item0, {{183, QString(50, u'X')}, {243, QString(40, u' ')}})}
             << QStringList{};
@@ -290,6 +295,15 @@ private slots:
             << QStringList{declaration(u'9', u"201X"_s)} << QStringList{u"Exercício da baixa deve ser numérico, verifique.\nLinha 1."_s};
         QTest::newRow("declaration without a preparer")
             << QStringList{blank(declaration(u'8', u"2012"_s), 47, 86)} << QStringList{u"Favor informar o Elaborador.\nLinha 1"_s};
+        // Either name of a declaration may stand at the first or the last position of its field alone.
+        for (const auto &[from, to] : {std::pair{47, 86}, std::pair{87, 126}}) {
+            for (int at : {from, to}) {
+                QTest::addRow("declaration with a name at %d alone", at)
+                    << QStringList{declaration(u'8', u"2010"_s),
+                                   layoutLine(blank(declaration(u'9', u"2011"_s), from, to), {{at, u"A"_s}})}
+                    << QStringList{};
+            }
+        }
         QTest::newRow("declaration without a responsible person")
             << QStringList{blank(declaration(u'9', u"2012"_s), 87, 126)}
             << QStringList{u"Favor informar o Responsável pelas informações.\nLinha 1"_s};

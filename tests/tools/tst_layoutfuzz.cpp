@@ -71,8 +71,8 @@ QByteArray mutate(QByteArray b, QRandomGenerator &rng)
     return b;
 }
 
-// What a verified file must leave in an empty body, worked out from the field table alone:
-// each worksheet with the line of its header and the lines of its items.
+// What a verified file must leave in an empty body, worked out from the positions of the layout
+// manual: each worksheet with the line of its header and the lines of its items.
 struct ModelSheet {
     qint32 code = 0;
     QString header;
@@ -84,10 +84,62 @@ struct ModelSheet {
 using F = LayoutField;
 using R = LayoutRecord;
 
+// The positions the model reads, typed from the layout manual rather than taken from the
+// program's field table, so that a field the program reads one position off shows.
+struct TypedField {
+    const char16_t *kinds;
+    R record;
+    F field;
+    int from;
+    int to;
+};
+const TypedField Positions[] = {
+    {u".0123456789", R::Header, F::Exercicio, 3, 6},
+    {u".012345", R::Header, F::Elaborador, 7, 46},
+    {u".012345", R::Header, F::Responsavel, 47, 86},
+    {u"6", R::Header, F::Cargo, 7, 46},
+    {u"6", R::Header, F::Numero, 47, 66},
+    {u"6", R::Header, F::Elaborador, 101, 140},
+    {u"6", R::Header, F::Responsavel, 141, 180},
+    {u"7", R::Header, F::Numero, 7, 26},
+    {u"7", R::Header, F::Cargo, 37, 76},
+    {u"7", R::Header, F::Elaborador, 102, 141},
+    {u"7", R::Header, F::Responsavel, 142, 181},
+    {u"8", R::Header, F::Cargo, 7, 46},
+    {u"8", R::Header, F::Numero, 47, 66},
+    {u"9", R::Header, F::Numero, 7, 26},
+    {u"9", R::Header, F::Cargo, 27, 66},
+    {u"89", R::Header, F::Elaborador, 67, 106},
+    {u"89", R::Header, F::Responsavel, 107, 146},
+    {u"89", R::Declaration, F::Exercicio, 3, 6},
+    {u"89", R::Declaration, F::Declaracao, 7, 46},
+    {u".012345689", R::Item, F::Nome, 3, 62},
+    {u".012345689", R::Item, F::Documento, 63, 73},
+    {u".012345689", R::Item, F::DataUm, 74, 83},
+    {u"7", R::Item, F::Nome, 8, 67},
+    {u"7", R::Item, F::Documento, 68, 78},
+    {u"7", R::Item, F::DataUm, 79, 88},
+    {u".3", R::Item, F::Observacao, 114, 213},
+    {u"0", R::Item, F::Observacao, 183, 232},  // the remark ends where the amendment date begins
+    {u"14", R::Item, F::Observacao, 183, 282},
+    {u"25", R::Item, F::Observacao, 184, 283},
+    {u"6", R::Item, F::Observacao, 94, 193},
+    {u"7", R::Item, F::Observacao, 89, 188},
+    {u"89", R::Item, F::Observacao, 84, 183},
+};
+
 QString cut(const QString &line, R record, F f)
 {
-    const FieldSpan s = layoutSpan(line.at(0), record, f);
-    return cleanField(field(line, s.from, s.to));
+    for (const TypedField &t : Positions) {
+        if (t.record == record && t.field == f && QStringView(t.kinds).contains(line.at(0)))
+            return cleanField(field(line, t.from, t.to));
+    }
+    qFatal("no position typed for field %d of record %d of kind %c", int(f), int(record), char(line.at(0).unicode()));
+}
+
+bool declares(const QString &line)
+{
+    return cut(line, R::Declaration, F::Declaracao) == u"NÃO HOUVE BAIXA NESTE EXERCÍCIO"_s;
 }
 
 QList<ModelSheet> model(const LayoutFile &file)
@@ -109,7 +161,7 @@ QList<ModelSheet> model(const LayoutFile &file)
         const QChar kind = line.at(0);
         const bool terminations = kind == u'8' || kind == u'9';
         const bool withPost = kind >= u'6';
-        if (terminations && isDeclarationLine(line)) {
+        if (terminations && declares(line)) {
             sheets.removeIf([&](const ModelSheet &m) {
                 return m.header.at(0) == kind && cut(m.header, m.declaration ? R::Declaration : R::Header, F::Exercicio)
                                                      == cut(line, R::Declaration, F::Exercicio);

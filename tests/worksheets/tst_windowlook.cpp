@@ -1,18 +1,14 @@
 // What a user sees in the worksheet windows of every kind: stored texts from their start, the
 // browsing and editing looks, lists without empty room while texts are cut, labels apart from
 // their boxes, boxes in Tab order, the focus frame from the start.
+#include "kindtable.h"
 #include "listrows.h"
 #include "triofixture.h"
 #include "terminationfixture.h"
 
 #include "common/schema.h"
 #include "common/ui/formkit.h"
-#include "worksheets/admission/admissionitems.h"
-#include "worksheets/admission/admissionkinds.h"
 #include "worksheets/itemwindow.h"
-#include "worksheets/pension/pensionkinds.h"
-#include "worksheets/reform/reformkinds.h"
-#include "worksheets/retirement/itemwindows.h"
 #include "worksheets/termination/frmSelExercicio.h"
 #include "worksheets/termination/terminationkind.h"
 #include "worksheets/termination/terminationwindow.h"
@@ -29,6 +25,8 @@
 using namespace velkor;
 using namespace trio;
 using namespace Qt::StringLiterals;
+using velkor::test::addKindRows;
+using velkor::test::kindOf;
 
 namespace {
 
@@ -36,33 +34,6 @@ namespace {
 const QString Long = QStringLiteral("MARIA APARECIDA DE ASSUNÇÃO GONÇALVES DOS SANTOS FERREIRA LI");
 const QColor Orange(255, 224, 192);
 constexpr qint32 Sheet = 1;
-
-struct Kind {
-    const WorksheetKind *list;
-    const ItemKind *items;
-};
-
-Kind kindOf(const QString &code)
-{
-    if (code == u"1" || code == u"0" || code == u"4") {
-        const WorksheetKind *k = code == u"1" ? &aposentadoriaKind() : code == u"0" ? &emenda70Kind() : &aposComprevKind();
-        return {k, retirementItemKind(code.front())};
-    }
-    if (code == u"7")
-        return {&concursoKind(), &concursoItemKind()};
-    if (code == u"6")
-        return {&tempoKind(), &tempoItemKind()};
-    if (code == u"3" || code == u".")
-        return {code == u"3" ? &pensaoKind() : &emenda70PensaoKind(), pensionItemKind(code.front())};
-    return {code == u"2" ? &reformaKind() : &complementacaoKind(), reformItemKind(code.front())};
-}
-
-void addKindRows()
-{
-    QTest::addColumn<QString>("kind");
-    for (const char *k : {"1", "0", "4", "7", "6", "3", ".", "2", "5"})
-        QTest::newRow(k) << QString::fromLatin1(k);
-}
 
 // A value for every column of a table: the long text in text columns, a date, a small number.
 QVariantList fullRow(const TableDef &table, const QVariantList &keys)
@@ -227,7 +198,7 @@ private slots:
     void storedTextShowsItsStart()
     {
         QFETCH(QString, kind);
-        const Kind k = kindOf(kind);
+        const auto k = kindOf(kind);
         QVERIFY(openFullItems(kind));
         int checked = 0;
         for (QLineEdit *box : panelOf(m_items.get())->findChildren<QLineEdit *>()) {

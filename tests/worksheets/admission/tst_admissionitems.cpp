@@ -349,44 +349,6 @@ private slots:
 
     // ------------------------------------------------------------ temporary-admission items
 
-    void deletionRenumbersAndNewItemsEnterAtZero()
-    {
-        open(tempoItemKind(), 2);
-        press(Qt::Key_F2);
-        const QString names[] = {QStringLiteral("ANA"), QStringLiteral("BIA"), QStringLiteral("CAIO")};
-        const QString pis[] = {PisA, PisB, PisC};
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(focused(), QStringLiteral("TxtNome"));
-            set("TxtNome", names[i]);
-            set("TxtDocumento", pis[i]);
-            set("MskVigenciaDe", QStringLiteral("01/02/2011"));
-            press(Qt::Key_F2);
-        }
-        QCOMPARE(stored(2), (QList<StoredItem>{{1, 0, names[0]}, {2, 0, names[1]}, {3, 0, names[2]}}));
-        // An empty end is stored as NULL.
-        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoPlanilha = 2 AND DataDois IS NULL"), 3);
-        press(Qt::Key_Escape);
-
-        test::selectRow(list(), 1);
-        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
-        press(Qt::Key_F4);
-        QCOMPARE(stored(2), (QList<StoredItem>{{1, 1, names[0]}, {3, 2, names[2]}}));
-
-        press(Qt::Key_F2);
-        set("TxtNome", QStringLiteral("DUDA"));
-        set("TxtDocumento", PisD);
-        set("MskVigenciaDe", QStringLiteral("01/02/2011"));
-        press(Qt::Key_F2);
-        QCOMPARE(stored(2).last(), (StoredItem{4, 0, QStringLiteral("DUDA")}));
-        press(Qt::Key_Escape);
-
-        // Renumbered even with nothing selected.
-        list()->clearSelection();
-        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
-        press(Qt::Key_F4);
-        QCOMPARE(stored(2).last(), (StoredItem{4, 3, QStringLiteral("DUDA")}));
-    }
-
     void temporaryChecksRunInOrder_data()
     {
         QTest::addColumn<QString>("pis");

@@ -145,36 +145,6 @@ private slots:
         }
         QCOMPARE(mainwindow::statusText(), QStringLiteral("PREFEITURA 1"));
     }
-
-    void printingGivesTheKindsTemplateAndSortField_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("templateName");
-        QTest::addColumn<QString>("unmarked");
-        QTest::newRow("7") << "7" << "vkrconcu.rpt" << "+{Itens.ORDEMCLASSIFICACAO}";
-        QTest::newRow("6") << "6" << "vkrtempo.rpt" << "";
-    }
-    void printingGivesTheKindsTemplateAndSortField()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, templateName);
-        QFETCH(QString, unmarked);
-        addAdmission(3, kind, QStringLiteral("2011"), QStringLiteral("A"), QStringLiteral("1"));
-        WorksheetList list(kindByCode(kind));
-        list.show();
-        QVERIFY(QTest::qWaitForWindowActive(&list));
-        QTest::keyClick(list.list(), Qt::Key_F6);
-        mainwindow::setOrdemAlfabetica(false);
-        QTest::keyClick(list.list(), Qt::Key_F6);
-        const QList<ReportJob> &jobs = m_services.reports.jobs;
-        QCOMPARE(jobs.size(), 2);
-        QCOMPARE(jobs[0].sortField, QStringLiteral("+{Itens.NOME}"));
-        QCOMPARE(jobs[1].sortField, unmarked);
-        QVERIFY(jobs[1].templateFile.endsWith(templateName, Qt::CaseInsensitive));
-        QCOMPARE(jobs[1].formula, QStringLiteral("{Planilhas.CodigoOrgao} = '0000000001' AND {Planilhas.CodigoPlanilha} = 3"));
-        QCOMPARE(jobs[1].destination, 0);
-    }
-
     // ------------------------------------------------------------ examination header
 
     void newExaminationWorksheetIsNumberedAndStored()

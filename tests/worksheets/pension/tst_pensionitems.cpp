@@ -173,29 +173,6 @@ private slots:
         QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Apostilas"), 0);
     }
 
-    void deletionRenumbersAndTheNextInsertContinues()
-    {
-        for (int i = 1; i <= 3; ++i)
-            test::addItem(Body, 1, i, i, QStringLiteral("P%1").arg(i), PisA, QStringLiteral("01/01/2010"));
-        open(u'3');
-        test::selectRow(d.list(), 1);
-        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
-        ItemDriver::press(Qt::Key_F4);
-        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens WHERE CodigoItem = 1 AND OrdemClassificacao = '1' "
-                                 u"AND CodigoPlanilha = 1 AND CodigoOrgao = ?",
-                                 {Body}),
-                 1);
-        QCOMPARE(test::storedItem(Body, 1, 3).number(u"OrdemClassificacao"), 2);
-        QCOMPARE(d.column(0), QStringList({QStringLiteral("     1"), QStringLiteral("     2")}));
-
-        ItemDriver::press(Qt::Key_F2);
-        fill(QStringLiteral("DORA"), PisB, QStringLiteral("02/01/2010"));
-        ItemDriver::press(Qt::Key_F2);
-        QCOMPARE(test::storedItem(Body, 1, 4).number(u"OrdemClassificacao"), 3);
-        QCOMPARE(d.column(0).last(), QStringLiteral("     3"));
-        QCOMPARE(test::selectedRowCount(d.list()), 1);
-    }
-
     // A change writes its five shown columns and keeps the order and the beneficiary columns
     // it never shows (a beneficiary that came with a restored file); the duplicate question
     // counts another body's item with the same worksheet and item codes.

@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -15,7 +14,6 @@ using namespace trio;
 
 namespace {
 
-const QString DeleteQuestion = QStringLiteral("Essa planilha será excluída. Confirma ?");
 const QString DuplicateNew = QStringLiteral("Planilha já cadastrada para o mesmo  Exercício, Verifique.");
 const QString DuplicateChange = QStringLiteral("Planilha já cadastrada para o mesmo Exercício, Verifique.");
 
@@ -155,85 +153,6 @@ private slots:
                 QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
             QCOMPARE(find<FieldEdit>(h, "txtDepartamento")->maxLength(), 50);
             find<QAbstractButton>(h, "CmdSair")->click();
-        });
-    }
-
-    void deletionTakesItemsAndAmendmentDatesOfEverySelectedWorksheet()
-    {
-        for (qint32 code : {1, 2, 3})
-            addWorksheet(Body, code, QStringLiteral("3"), QString::number(2010 + code));
-        addItemWithAmendment(Body, 1, 1);  // an orphan date left by a restore
-        addItemWithAmendment(Body, 2, 1);
-        addItemWithAmendment(Body, 3, 1);
-        withList(QStringLiteral("3"), [&](WorksheetList &list) {
-            QTreeWidget *rows = list.list();
-            rows->clearSelection();
-            rows->topLevelItem(0)->setSelected(true);
-            rows->topLevelItem(2)->setSelected(true);
-            m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            QTest::keyClick(rows, Qt::Key_F4);
-            QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2012")}));
-            QVERIFY(rows->topLevelItem(0)->isSelected());
-        });
-        for (qint32 code : {1, 3}) {
-            for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
-                QCOMPARE(rowsOf(table, Body, code), 0);
-        }
-        QCOMPARE(rowsOf(u"Apostilas", Body, 2), 1);
-    }
-
-    void aFailedDeletionNamesTheKind()
-    {
-        addWorksheet(Body, 1, QStringLiteral("."), QStringLiteral("2011"));
-        state().db().executeScript(u"CREATE TRIGGER keep1 BEFORE DELETE ON Planilhas "
-                                   u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-        withList(QStringLiteral("."), [&](WorksheetList &list) {
-            m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            m_services.messages.expect(QStringLiteral("Falha no módulo de Exclusão da Pensão Emenda 70 - 3022 - O banco "
-                                                      "de dados recusou um registro: kept"));
-            QTest::keyClick(list.list(), Qt::Key_F4);
-        });
-        QCOMPARE(rowsOf(u"Planilhas", Body, 1), 1);
-    }
-
-    void printingChoosesTheKindsTemplate()
-    {
-        for (qint32 code : {11, 12, 13})
-            addWorksheet(Body, code, QStringLiteral("3"), QString::number(2000 + code));
-        addWorksheet(Body, 14, QStringLiteral("."), QStringLiteral("2014"));
-        const QList<ReportJob> &jobs = m_services.reports.jobs;
-        withList(QStringLiteral("3"), [&](WorksheetList &list) {
-            QTreeWidget *rows = list.list();
-            QTest::keyClick(rows, Qt::Key_F6);
-            QCOMPARE(jobs.size(), 1);
-            QCOMPARE(jobs[0].destination, 0);
-            QCOMPARE(jobs[0].templateFile, ProgramFolder::path(QStringLiteral("vkrpbene.rpt")));
-            QCOMPARE(jobs[0].sortField, QStringLiteral("+{Itens.NOME}"));
-            QCOMPARE(jobs[0].formula, formula(11));
-            QCOMPARE(jobs[0].title, QStringLiteral("Velkor - Sistema de Orvandel"));
-
-            mainwindow::setOrdemAlfabetica(false);
-            QTest::keyClick(rows, Qt::Key_F6);
-            QCOMPARE(jobs.size(), 2);
-            QCOMPARE(jobs[1].sortField, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
-
-            // Three selected rows, sorted by exercise downwards by a click on its head: three
-            // printer jobs in that order.
-            QTest::mouseClick(rows->header()->viewport(), Qt::LeftButton, {},
-                              QPoint(rows->header()->sectionViewportPosition(0) + 5, 5));
-            rows->selectAll();
-            QTest::keyClick(rows, Qt::Key_F6);
-            QCOMPARE(jobs.size(), 5);
-            QCOMPARE(QList<QString>({jobs[2].formula, jobs[3].formula, jobs[4].formula}),
-                     QList<QString>({formula(13), formula(12), formula(11)}));
-            QCOMPARE(QList<int>({jobs[2].destination, jobs[3].destination, jobs[4].destination}),
-                     QList<int>({1, 1, 1}));
-        });
-        withList(QStringLiteral("."), [&](WorksheetList &list) {
-            QTest::keyClick(list.list(), Qt::Key_F6);
-            QCOMPARE(jobs.size(), 6);
-            QCOMPARE(jobs[5].templateFile, ProgramFolder::path(QStringLiteral("vkremenda70pensao.rpt")));
-            QCOMPARE(jobs[5].formula, formula(14));
         });
     }
 };

@@ -308,40 +308,6 @@ private slots:
         QVERIFY(storedDates(1, 1).isEmpty());
         QCOMPARE(displayDate(test::storedItem(Body, 1, 1).value(u"DataUm")), QStringLiteral("05/05/2015"));
     }
-
-    void deletionTakesDatesAndRenumbers_data()
-    {
-        QTest::addColumn<QChar>("kind");
-        QTest::newRow("2") << QChar(u'2');
-        QTest::newRow("5") << QChar(u'5');
-    }
-    void deletionTakesDatesAndRenumbers()
-    {
-        QFETCH(QChar, kind);
-        const qint32 sheet = sheetOf(kind);
-        for (int i = 1; i <= 3; ++i)
-            test::addItem(Body, sheet, i, i, QStringLiteral("P%1").arg(i), PisA, QStringLiteral("01/01/2010"),
-                          {QStringLiteral("02/01/2010")});
-        open(kind);
-        test::selectRow(d.list(), 1);
-        m_services.messages.expect(QStringLiteral("Confirma a exclusão?"), Answer::Yes);
-        ItemDriver::press(Qt::Key_F4);
-        QVERIFY(storedDates(sheet, 2).isEmpty());
-        QCOMPARE(storedDates(sheet, 3), QStringList({QStringLiteral("02/01/2010")}));
-        QCOMPARE(test::storedItem(Body, sheet, 1).number(u"OrdemClassificacao"), 1);
-        QCOMPARE(test::storedItem(Body, sheet, 3).number(u"OrdemClassificacao"), 2);
-
-        ItemDriver::press(Qt::Key_F2);
-        person(QStringLiteral("DORA"), PisB);
-        d.setDate("MskDataTransferencia", QStringLiteral("03/03/2013"));
-        ItemDriver::press(Qt::Key_F2);
-        const Record r = test::storedItem(Body, sheet, 4);
-        QCOMPARE(r.number(u"OrdemClassificacao"), 3);
-        QVERIFY(r.isNull(u"DataUm"));
-        QCOMPARE(displayDate(r.value(u"DataDois")), QStringLiteral("03/03/2013"));
-        QCOMPARE(d.column(0).last(), QStringLiteral("     3"));
-    }
-
     void nextItemFollowsTheHighestCodeAndOrder()
     {
         for (const auto &[code, order] : {std::pair{1, 1}, {2, 2}, {5, 7}})
@@ -356,31 +322,6 @@ private slots:
         QVERIFY(r.isNull(u"DataDois"));
         QCOMPARE(d.column(0).last(), QStringLiteral("     8"));
         QCOMPARE(test::selectedRowCount(d.list()), 1);
-    }
-
-    // Another body holding the same worksheet and item codes with that number still counts.
-    void changeAsksForANumberHeldInAnotherBody_data()
-    {
-        QTest::addColumn<QChar>("kind");
-        QTest::newRow("2") << QChar(u'2');
-        QTest::newRow("5") << QChar(u'5');
-    }
-    void changeAsksForANumberHeldInAnotherBody()
-    {
-        QFETCH(QChar, kind);
-        const qint32 sheet = sheetOf(kind);
-        wsfix::addWorksheet(Other, 2, QStringLiteral("5"), QStringLiteral("2023"));
-        test::addItem(Body, sheet, 1, 4, QStringLiteral("ANA"), PisA, QStringLiteral("01/01/2010"));
-        test::addItem(Other, sheet, 1, 1, QStringLiteral("OUTRA"), PisA, QStringLiteral("01/01/2010"));
-        open(kind);
-        ItemDriver::press(Qt::Key_F3);
-        d.setText("TxtNome", QStringLiteral("ANA LIMA"));
-        m_services.messages.expect(QStringLiteral("Pis/Pasep já cadastrado. Confirma a alteração mesmo assim ?"),
-                                   Answer::Ok);
-        ItemDriver::press(Qt::Key_F2);
-        QCOMPARE(test::storedItem(Body, sheet, 1).text(u"Nome"), QStringLiteral("ANA LIMA"));
-        QCOMPARE(test::storedItem(Body, sheet, 1).number(u"OrdemClassificacao"), 4);
-        QCOMPARE(d.column(0), QStringList({QStringLiteral("     4")}));
     }
 };
 

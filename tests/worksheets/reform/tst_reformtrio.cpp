@@ -14,7 +14,6 @@ using namespace trio;
 
 namespace {
 
-const QString DeleteQuestion = QStringLiteral("Essa planilha será excluída. Confirma ?");
 const QString Duplicate = QStringLiteral("Planilha já cadastrada para o mesmo Exercício, Verifique.");
 
 const WorksheetKind &kindByCode(const QString &code)
@@ -141,86 +140,6 @@ private slots:
         });
         QCOMPARE(state().db().query(u"SELECT Exercicio FROM Planilhas WHERE CodigoPlanilha = 9").first().text(u"Exercicio"),
                  QStringLiteral("2020"));
-    }
-
-    void deletionAsksOnceAndTakesEverything()
-    {
-        for (qint32 code : {1, 2, 3, 4}) {
-            addWorksheet(Body, code, QStringLiteral("5"), QString::number(2010 + code));
-            addItemWithAmendment(Body, code, 1);
-        }
-        withList(QStringLiteral("5"), [&](WorksheetList &list) {
-            QTreeWidget *rows = list.list();
-            rows->clearSelection();
-            for (int i : {0, 1, 3})
-                rows->topLevelItem(i)->setSelected(true);
-            m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            QTest::keyClick(rows, Qt::Key_F4);
-            QCOMPARE(m_services.messages.shown.size(), 1);
-            QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2013")}));
-        });
-        for (qint32 code : {1, 2, 4}) {
-            for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
-                QCOMPARE(rowsOf(table, Body, code), 0);
-        }
-        QCOMPARE(rowsOf(u"Apostilas", Body, 3), 1);
-    }
-
-    // A worksheet the database refuses to delete stays whole; those deleted before it leave the
-    // list at once.
-    void aFailedDeletionRefillsTheList()
-    {
-        for (qint32 code : {1, 2, 3}) {
-            addWorksheet(Body, code, QStringLiteral("5"), QString::number(2010 + code));
-            addItemWithAmendment(Body, code, 1);
-        }
-        state().db().executeScript(u"CREATE TRIGGER keep2 BEFORE DELETE ON Planilhas WHEN old.CodigoPlanilha = 2 "
-                                   u"BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-        withList(QStringLiteral("5"), [&](WorksheetList &list) {
-            list.list()->selectAll();
-            m_services.messages.expect(DeleteQuestion, Answer::Ok);
-            m_services.messages.expect(QStringLiteral("Falha no módulo de Exclusão da Complementação - 3022 - O banco de "
-                                                      "dados recusou um registro: kept"));
-            QTest::keyClick(list.list(), Qt::Key_F4);
-            QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
-            QCOMPARE(columnTexts(list.list(), 0), QStringList({QStringLiteral("2012"), QStringLiteral("2013")}));
-        });
-        QCOMPARE(rowsOf(u"Planilhas", Body, 1), 0);
-        for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
-            QCOMPARE(rowsOf(table, Body, 2), 1);
-    }
-
-    void printingUsesTheKindsTemplate()
-    {
-        for (qint32 code : {11, 12, 13})
-            addWorksheet(Body, code, QStringLiteral("5"), QString::number(2000 + code));
-        addWorksheet(Body, 14, QStringLiteral("2"), QStringLiteral("2014"));
-        const QList<ReportJob> &jobs = m_services.reports.jobs;
-        withList(QStringLiteral("5"), [&](WorksheetList &list) {
-            QTreeWidget *rows = list.list();
-            QTest::keyClick(rows, Qt::Key_F6);
-            QCOMPARE(jobs.size(), 1);
-            QCOMPARE(jobs[0].destination, 0);
-            QCOMPARE(QFileInfo(jobs[0].templateFile).fileName().toLower(), QStringLiteral("daziriri.rpt"));
-            QCOMPARE(jobs[0].title, QStringLiteral("RUR-Orvandel"));
-            QCOMPARE(jobs[0].sortField, QStringLiteral("+{Itens.NOME}"));
-            QCOMPARE(jobs[0].formula, formula(11));
-            rows->selectAll();
-            mainwindow::setOrdemAlfabetica(false);
-            QTest::keyClick(rows, Qt::Key_F6);
-            QCOMPARE(jobs.size(), 4);
-            for (int i = 1; i < 4; ++i) {
-                QCOMPARE(jobs[i].destination, 1);
-                QCOMPARE(jobs[i].formula, formula(10 + i));
-                QCOMPARE(jobs[i].sortField, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
-            }
-        });
-        withList(QStringLiteral("2"), [&](WorksheetList &list) {
-            QTest::keyClick(list.list(), Qt::Key_F6);
-            QCOMPARE(jobs.size(), 5);
-            QCOMPARE(jobs[4].templateFile, ProgramFolder::path(QStringLiteral("vkrrefor.rpt")));
-            QCOMPARE(jobs[4].formula, formula(14));
-        });
     }
 };
 

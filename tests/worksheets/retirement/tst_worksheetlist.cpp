@@ -280,51 +280,6 @@ private slots:
         QTRY_COMPARE(hint->text(), QString());
     }
 
-    void deletionAsksOnceAndTakesItemsAndAmendmentDates()
-    {
-        for (qint32 code : {1, 2, 3, 4}) {
-            addWorksheet(Body, code, QStringLiteral("1"), QString::number(2010 + code));
-            addItemWithAmendment(Body, code, 1);
-            addItemWithAmendment(Body, code, 2);
-        }
-        addWorksheet(OtherBody, 1, QStringLiteral("1"), QStringLiteral("2011"));
-        addItemWithAmendment(OtherBody, 1, 1);
-        WorksheetList list(withoutItems(aposentadoriaKind()));
-        list.show();
-        QVERIFY(QTest::qWaitForWindowActive(&list));
-        QTreeWidget *rows = list.list();
-        rows->clearSelection();
-        for (int i : {0, 1, 3})
-            rows->topLevelItem(i)->setSelected(true);
-
-        m_services.messages.expect(DeleteQuestion, Answer::Cancel);
-        QTest::keyClick(rows, Qt::Key_F4);
-        QCOMPARE(rows->topLevelItemCount(), 4);
-        QCOMPARE(rows->selectedItems().size(), 3);
-        const Message asked = m_services.messages.shown.last();
-        QCOMPARE(asked.icon, Icon::Question);
-        QCOMPARE(asked.buttons, Buttons::OkCancel);
-        QCOMPARE(asked.defaultButton, 1);
-        QCOMPARE(asked.title, QStringLiteral("Atenção"));
-
-        m_services.messages.expect(DeleteQuestion, Answer::Ok);
-        QTest::keyClick(rows, Qt::Key_F4);
-        QCOMPARE(m_services.messages.shown.size(), 2);  // one question for three worksheets
-        for (qint32 code : {1, 2, 4}) {
-            for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
-                QCOMPARE(rowsOf(table, Body, code), 0);
-        }
-        QCOMPARE(rowsOf(u"Apostilas", Body, 3), 2);
-        QCOMPARE(rowsOf(u"Apostilas", OtherBody, 1), 1);
-        QCOMPARE(columnTexts(rows, 0), QStringList({QStringLiteral("2013")}));
-        QVERIFY(rows->topLevelItem(0)->isSelected());
-
-        m_services.messages.expect(DeleteQuestion, Answer::Ok);
-        QTest::keyClick(rows, Qt::Key_F4);
-        QCOMPARE(rows->topLevelItemCount(), 0);
-        QCOMPARE(enabledButtons(&list), QStringList({QStringLiteral("CmdIncluir"), QStringLiteral("CmdSair")}));
-    }
-
     // The first failure ends the deletion with one message; the worksheet it failed on stays
     // whole, and only the rows of worksheets deleted before it leave the list.
     void aFailedDeletionKeepsThatWorksheetWhole_data()
@@ -379,60 +334,6 @@ private slots:
         QCOMPARE(columnTexts(list.list(), 0), left);
         QCOMPARE(enabledButtons(&list).size(), 6);
     }
-
-    void printingFollowsSelectionAndNameOrder_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reportTemplate");
-        QTest::newRow("1") << "1" << "vkrapose.rpt";
-        QTest::newRow("0") << "0" << "Vkremenda70.rpt";
-        QTest::newRow("4") << "4" << "vkrposcom.rpt";
-    }
-    void printingFollowsSelectionAndNameOrder()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, reportTemplate);
-        addWorksheet(Body, 11, kind, QStringLiteral("2011"));
-        addWorksheet(Body, 12, kind, QStringLiteral("2012"));
-        addWorksheet(Body, 13, kind, QStringLiteral("2013"));
-        WorksheetList list(kindByCode(kind));
-        list.show();
-        QVERIFY(QTest::qWaitForWindowActive(&list));
-        QTreeWidget *rows = list.list();
-        const QList<ReportJob> &jobs = m_services.reports.jobs;
-
-        QTest::keyClick(rows, Qt::Key_F6);
-        QCOMPARE(jobs.size(), 1);
-        QCOMPARE(jobs[0].destination, 0);
-        QCOMPARE(jobs[0].sortField, QStringLiteral("+{Itens.NOME}"));
-        QCOMPARE(jobs[0].formula, formula(11));
-        QCOMPARE(jobs[0].templateFile, ProgramFolder::path(reportTemplate));
-        QCOMPARE(jobs[0].dataFile, m_fixture->folder.path(QStringLiteral("rur.mdb")));
-        QCOMPARE(jobs[0].title, QStringLiteral("RUR-Orvandel"));
-
-        // The check mark is read at print time.
-        mainwindow::setOrdemAlfabetica(false);
-        rows->clearSelection();
-        rows->setCurrentItem(rows->topLevelItem(2), 0, QItemSelectionModel::NoUpdate);
-        QTest::keyClick(rows, Qt::Key_F6);
-        QCOMPARE(jobs.size(), 2);
-        QCOMPARE(jobs[1].destination, 0);
-        QCOMPARE(jobs[1].sortField, QStringLiteral("+{Itens.ORDEMCLASSIFICACAO}"));
-        QCOMPARE(jobs[1].formula, formula(13));
-
-        // Two selected rows: one printer job each, in the list's order.
-        rows->topLevelItem(2)->setSelected(true);
-        rows->topLevelItem(0)->setSelected(true);
-        QTest::keyClick(rows, Qt::Key_F6);
-        QCOMPARE(jobs.size(), 4);
-        QCOMPARE(jobs[2].destination, 1);
-        QCOMPARE(jobs[2].formula, formula(11));
-        QCOMPARE(jobs[3].destination, 1);
-        QCOMPARE(jobs[3].formula, formula(13));
-        // The printer jobs run as one long command; a preview is no command of that kind.
-        QCOMPARE(m_services.reports.underBusyWindow, (QList<bool>{false, false, true, true}));
-    }
-
     void aMissingOptionalTemplateIsTold()
     {
         addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2011"));

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs, builds and starts the program from its program folder build/bin.
+# Installs, builds the program folder build/bin (not the tests) and starts the program. The build
+# folder is configured as test.sh configures it, so the tests later build only themselves.
 set -eu
 cd "$(dirname "$0")/.."
-CMAKE_EXTRA="-DVELKOR_TESTS=OFF" sh scripts/setup.sh
+sh scripts/setup.sh velkor_program
 exec build/bin/velkor

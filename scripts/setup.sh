@@ -1,5 +1,8 @@
 #!/bin/sh
-# Installs what the build needs on Debian 12 (idempotent) and builds the program folder build/bin.
+# Installs what the build needs on Debian 12 (idempotent), configures the build folder the one way
+# run.sh and test.sh share, and builds the targets named as arguments (everything without any), so
+# that neither script rebuilds what the other has built.
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, one per processor otherwise.
 set -eu
 cd "$(dirname "$0")/.."
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsqlcipher-dev fonts-liberation xvfb xauth poppler-utils sqlcipher"
@@ -13,6 +16,18 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
+# A compiler cache serves later builds where the machine has one; the build never needs it.
+# Files compiled with precompiled headers are cached only with this sloppiness.
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DVELKOR_WERROR=ON -DVELKOR_TESTS=ON $launcher ${CMAKE_EXTRA:-}
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD_DIR" --target "$@"
+else
+  cmake --build "$BUILD_DIR"
+fi

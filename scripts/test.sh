@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs, builds with warnings as errors and runs every test; then once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then starts the real program once.
+# Build and test jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, one per processor otherwise.
 set -eu
 cd "$(dirname "$0")/.."
-CMAKE_EXTRA="-DVELKOR_WERROR=ON -DVELKOR_TESTS=ON" sh scripts/setup.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+sh scripts/setup.sh
+ctest --test-dir build --output-on-failure -j"$jobs"
 
-BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_WERROR=ON -DVELKOR_TESTS=ON -DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" sh scripts/setup.sh
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+# Line tables are all a sanitizer's report needs.
+BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1" sh scripts/setup.sh
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Smoke test: the real program starts in a fresh program folder and keeps running.
 smoke=$(mktemp -d)

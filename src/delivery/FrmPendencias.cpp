@@ -14,12 +14,12 @@
 namespace velkor {
 namespace {
 
-struct ColumnDef {
+struct PendingColumn {
     const char16_t *head;
     int width;  // twips
     Qt::Alignment alignment = Qt::AlignLeft;
 };
-const ColumnDef Columns[duplicates::ColumnCount] = {
+const PendingColumn PendingColumns[duplicates::ColumnCount] = {
     {u"Documento", 1300},
     {u"Orgão", 4500},
     {u"Nome", 4000},
@@ -51,12 +51,12 @@ void FrmPendencias::buildLayout()
     setTwipsGeometry(m_frame, 120, 60, 11760, 5700);
 
     QList<TextRowsModel::Head> heads;
-    for (const ColumnDef &c : Columns)
+    for (const PendingColumn &c : PendingColumns)
         heads.append({QString::fromUtf16(c.head), c.alignment});
     m_model = new TextRowsModel(heads, this);
 
     QList<int> widths;
-    for (const ColumnDef &c : Columns)
+    for (const PendingColumn &c : PendingColumns)
         widths << c.width;
     m_list = makeReportList(m_frame, QStringLiteral("lvwPendencias"), m_model, widths);
     setTwipsGeometry(m_list, 120, 300, 11520, 5280);

@@ -26,9 +26,6 @@ namespace {
 using F = LayoutField;
 using R = LayoutRecord;
 
-// Failures without a number of their own are reported as an invalid call.
-constexpr int UnexpectedFailure = 5;
-
 // Where the value of a column comes from.
 enum class V {
     Text,            // the field without blanks at either end

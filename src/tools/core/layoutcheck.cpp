@@ -14,9 +14,6 @@ using R = LayoutRecord;
 
 namespace {
 
-// Failures without a number of their own are reported as an invalid call.
-constexpr int UnexpectedFailure = 5;
-
 QString unexpectedText(int code, int line)
 {
     return QStringLiteral("Erro inesperado na Verificação: ") + QString::number(code)

@@ -10,6 +10,9 @@ namespace velkor {
 
 enum class LayoutRecord { Header = 1, Item = 2, Amendment = 3, Declaration = 4 };
 
+// Failures without a number of their own are reported by both passes as an invalid call.
+constexpr int UnexpectedFailure = 5;
+
 enum class LayoutField {
     Exercicio,
     Elaborador,

@@ -24,7 +24,11 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DVELKOR_WERROR=ON -DVELKOR_TESTS=ON $launcher ${CMAKE_EXTRA:-}
+# Line tables are all a backtrace or a sanitizer's report needs. The Debug flags serve the
+# sanitizer build of test.sh: -O1, as the sanitizers advise, builds and runs faster than -O0.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+  -DVELKOR_WERROR=ON -DVELKOR_TESTS=ON $launcher ${CMAKE_EXTRA:-}
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 if [ $# -gt 0 ]; then
   cmake --build "$BUILD_DIR" --target "$@"

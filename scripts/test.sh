@@ -8,8 +8,7 @@ jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 sh scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# Line tables are all a sanitizer's report needs.
-BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1" sh scripts/setup.sh
+BUILD_DIR=build-asan CMAKE_EXTRA="-DVELKOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" sh scripts/setup.sh
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Smoke test: the real program starts in a fresh program folder and keeps running.

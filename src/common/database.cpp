@@ -704,4 +704,13 @@ void Transaction::commit()
     --m_db.m_savepointDepth;
 }
 
+QString parameterMarks(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 3);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return marks;
+}
+
 }  // namespace velkor

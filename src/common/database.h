@@ -260,4 +260,7 @@ private:
 // The system's database password, from the one build setting.
 QByteArray databaseKey();
 
+// "?, ?, ?": the parameter marks of a statement's list of `count` values.
+QString parameterMarks(qsizetype count);
+
 }  // namespace velkor

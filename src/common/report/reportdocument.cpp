@@ -160,13 +160,6 @@ struct RunQuery {
 // Worksheets in report order: by body, exercise and code.
 constexpr char16_t SheetOrder[] = u"P.CodigoOrgao, P.Exercicio, P.CodigoPlanilha";
 
-QString marks(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
 
 RunQuery buildQuery(const ReportTemplate &t, const SelectionFormula &sel, const SortField &sort)
 {
@@ -204,7 +197,7 @@ RunQuery buildQuery(const ReportTemplate &t, const SelectionFormula &sel, const 
     QStringList where;
     for (const SelectionCondition &c : sel.conditions) {
         if (c.membership)
-            where << QString(sqlField(c.field) + u" IN (" + marks(c.values.size()) + u')');
+            where << QString(sqlField(c.field) + u" IN (" + parameterMarks(c.values.size()) + u')');
         else
             where << QString(sqlField(c.field) + u" = ?");
         st.params << c.values;
@@ -308,7 +301,7 @@ std::optional<ReportStatement> firstRowsStatement(Database &db, const RunQuery &
     ReportStatement st = q.statement;
     // Every worksheet taken keeps at least one of its items (when it has any), so the join
     // gives no worksheet a row without item that the run's own statement would not give it.
-    st.sql = q.sql(u" AND I.CodigoItem IN (" + marks(codes.size()) + u')',
+    st.sql = q.sql(u" AND I.CodigoItem IN (" + parameterMarks(codes.size()) + u')',
                    u" AND (" + taken.join(QStringLiteral(" OR ")) + u')') +
              u" LIMIT ?";
     QVariantList params;

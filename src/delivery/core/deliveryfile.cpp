@@ -177,17 +177,14 @@ bool hasDuplicateDocuments(Database &working, const QString &body, const QList<q
     constexpr int Chunk = 500;
     for (int from = 0; from < worksheets.size(); from += Chunk) {
         const QList<qint32> part = worksheets.mid(from, Chunk);
-        QStringList marks;
         QVariantList params{body, QString::fromUtf16(DeclaracaoSemBaixa)};
-        for (qint32 code : part) {
-            marks << QStringLiteral("?");
+        for (qint32 code : part)
             params << code;
-        }
         const QString sql =
             QStringLiteral("SELECT 1 FROM Itens i JOIN Planilhas p ON p.CodigoOrgao = i.CodigoOrgao "
                            "AND p.CodigoPlanilha = i.CodigoPlanilha "
                            "WHERE i.CodigoOrgao = ? AND ifnull(p.CargoFuncao, '') <> ? AND i.CodigoPlanilha IN (")
-            + marks.join(QStringLiteral(", "))
+            + parameterMarks(part.size())
             + QStringLiteral(") AND trim(ifnull(i.NumeroDocumento, '')) <> '' "
                              "AND EXISTS (SELECT 1 FROM Itens o WHERE o.NumeroDocumento = i.NumeroDocumento "
                              "AND (o.CodigoOrgao <> i.CodigoOrgao OR o.CodigoPlanilha <> i.CodigoPlanilha "

@@ -207,11 +207,8 @@ QString insertSql(const char16_t *table, const QStringList &keyColumns, const Co
     QStringList names = keyColumns;
     for (const Col &c : cols)
         names << QString::fromUtf16(c.name);
-    QStringList marks;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO ") + QString::fromUtf16(table) + QStringLiteral(" (") + names.join(u", ")
-           + QStringLiteral(") VALUES (") + marks.join(u", ") + u')';
+           + QStringLiteral(") VALUES (") + parameterMarks(names.size()) + u')';
 }
 
 // A stored date from a field's "dd/mm/yyyy": ISO text, or nothing when it names no real day.

@@ -539,13 +539,10 @@ private:
     static QString insertAll(const TableDef &t)
     {
         QStringList names;
-        QStringList marks;
-        for (int i = 0; i < t.columnCount(); ++i) {
+        for (int i = 0; i < t.columnCount(); ++i)
             names << t.columnName(i);
-            marks << QStringLiteral("?");
-        }
         return QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-            .arg(QString::fromUtf16(t.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            .arg(QString::fromUtf16(t.name), names.join(QStringLiteral(", ")), parameterMarks(names.size()));
     }
 
     // The source column as the copy writes it: NULL where an older source has none.

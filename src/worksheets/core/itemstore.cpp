@@ -192,13 +192,11 @@ InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std
     row[t.indexOf(u"CodigoItem")] = inserted.code;
     row[t.indexOf(u"OrdemClassificacao")] = inserted.order;
 
-    QStringList names, marks;
-    for (int i = 0; i < t.columnCount(); ++i) {
+    QStringList names;
+    for (int i = 0; i < t.columnCount(); ++i)
         names << t.columnName(i);
-        marks << QStringLiteral("?");
-    }
     db.execute(QString(QStringLiteral("INSERT INTO Itens (") + names.join(QStringLiteral(", "))
-                       + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")")),
+                       + QStringLiteral(") VALUES (") + parameterMarks(names.size()) + QStringLiteral(")")),
                row);
     insertAmendments(db, {body, worksheet, inserted.code}, amendments);
     tx.commit();

@@ -129,12 +129,10 @@ void insertWorksheet(Database &db, const QString &body, qint32 code, const QStri
 {
     const TableDef &t = tablePlanilhas();
     QStringList names;
-    QStringList marks;
     QVariantList params;
     for (int i = 0; i < t.columnCount(); ++i) {
         const QString name = t.columnName(i);
         names << name;
-        marks << QStringLiteral("?");
         if (name == u"CodigoOrgao") {
             params << body;
         } else if (name == u"CodigoPlanilha") {
@@ -156,7 +154,7 @@ void insertWorksheet(Database &db, const QString &body, qint32 code, const QStri
     for (const ColumnValue &v : values)
         checkedColumn(v.column);
     db.execute(QString(QStringLiteral("INSERT INTO Planilhas (") + names.join(QStringLiteral(", "))
-                       + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")")),
+                       + QStringLiteral(") VALUES (") + parameterMarks(names.size()) + QStringLiteral(")")),
                params);
 }
 

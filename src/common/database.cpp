@@ -188,7 +188,9 @@ DbError Database::engineError(int rc, const QString &engineText) const
 {
     const int code = mapEngineError(rc, engineText);
     const QString cause = causeOf(DbError(code, engineText), m_path);
-    return DbError(code, cause.isEmpty() ? engineText : cause);
+    DbError error(code, cause.isEmpty() ? engineText : cause);
+    error.setEngineCode(m_db ? sqlite3_extended_errcode(m_db) : rc);
+    return error;
 }
 
 void Database::raise(int rc, const QString &context)
@@ -234,9 +236,9 @@ void Statement::reset()
 
 void Statement::fail(int rc)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    const DbError error = m_db->engineError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
     reset();
-    throw m_db->engineError(rc, text);
+    throw error;
 }
 
 void Statement::bind(const QVariantList &params)
@@ -606,7 +608,16 @@ void Database::attach(const QString &path, const QString &alias)
     executeScript(u"PRAGMA cipher_default_page_size = 1024; PRAGMA cipher_default_kdf_iter = 64000;"
                   u"PRAGMA cipher_default_use_hmac = ON;");
     // The key goes in as a blob parameter, never as statement text; the alias is ours, not the user's.
-    execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
+    try {
+        execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
+    } catch (const DbError &e) {
+        // As at an open: an encrypted file the key does not open has another password.
+        if (e.code() != err::NotADatabase || !looksEncrypted(path))
+            throw;
+        DbError wrong(err::WrongPassword, QStringLiteral("Senha inválida para o arquivo ") + path);
+        wrong.setEngineCode(e.engineCode());
+        throw wrong;
+    }
 }
 
 void Database::detach(const QString &alias)
@@ -702,6 +713,12 @@ void Transaction::commit()
     }
     m_done = true;
     --m_db.m_savepointDepth;
+}
+
+bool failedReading(const DbError &error)
+{
+    const int code = error.engineCode();
+    return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
 }
 
 QString parameterMarks(qsizetype count)

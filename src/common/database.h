@@ -48,9 +48,18 @@ public:
     // engine refused; nothing of that transaction was written.
     bool connectionReopened() const noexcept { return m_reopened; }
     void markReopened() noexcept { m_reopened = true; }
+    // The file (or folder) the failure concerns, as the step it happened in named it (see
+    // failuretext.h); empty until a step has. An inner step knows better than the command around it.
+    const QString &file() const noexcept { return m_file; }
+    void setFile(const QString &file) { m_file = file; }
+    // The engine's own code, extended (a read apart from a write); 0 when the engine did not fail.
+    int engineCode() const noexcept { return m_engineCode; }
+    void setEngineCode(int code) noexcept { m_engineCode = code; }
 
 private:
     bool m_reopened = false;
+    QString m_file;
+    int m_engineCode = 0;
 };
 
 // The rows of a snapshot, shared by the result and every record taken from it.
@@ -256,6 +265,9 @@ private:
     int m_level = 0;
     bool m_done = false;
 };
+
+// Whether the engine failed reading a file (not writing one).
+bool failedReading(const DbError &error);
 
 // The system's database password, from the one build setting.
 QByteArray databaseKey();

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dates.h"
+#include "failuretext.h"
 #include "programfolder.h"
 #include "safefile.h"
 #include "schema.h"
@@ -85,7 +86,9 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     // it, so no work copy is needed (one left behind by an older version is removed), and the
     // working database stays as it was.
     QFile::remove(work(ProbeCopyName));
-    // A file that is not there is the caller's failure.
+    // A file that is not there, or a folder or device in its place, is the caller's failure.
+    if (const QString odd = notAFile(arquivo); !odd.isEmpty())
+        throw DbError(err::PathAccess, odd);
     if (!QFileInfo(arquivo).isFile())
         throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
     try {

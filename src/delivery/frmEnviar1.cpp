@@ -72,20 +72,12 @@ void showFailure(const CodedError &e, QWidget *parent, const QString &cause = {}
                 Icon::None, Buttons::Ok, 0, parent);
 }
 
-// The delivery reads the working database and writes the delivery file: a failure of the
-// machine names the file it concerns (a full or failing disk the delivery file, another
-// program's lock or a damaged file the working database).
+// The delivery's steps name the file a failure of theirs concerns (the template, the delivery
+// file, the working database); anything else it reads is the working database.
 void showDeliveryFailure(const CodedError &e, QWidget *parent)
 {
     const auto *failure = dynamic_cast<const DbError *>(&e);
-    if (!failure) {
-        showFailure(e, parent);
-        return;
-    }
-    const int code = failure->code();
-    const bool writing = code == err::DiskFull || code == err::ReadOnly || code == err::DiskError;
-    const QString file = ProgramFolder::path(QString::fromUtf16(writing ? DeliveryFileName : WorkingDatabaseName));
-    showFailure(e, parent, causeOf(*failure, file));
+    showFailure(e, parent, failure ? causeOf(*failure, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName))) : QString());
 }
 
 }  // namespace

@@ -345,7 +345,8 @@ void MDIPrincipal::runCommand(const QString &entryName)
             openWindow(window, this);
         }
     } catch (const DbError &e) {
-        showDbFailure(e, this);
+        // Under the program's title, as the main window's own failures.
+        showDbFailure(e, this, QString());
     }
     --m_commandDepth;
     MDIForm_Activate();

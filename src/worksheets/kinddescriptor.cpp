@@ -173,10 +173,10 @@ QString fieldText(const QWidget *field)
     return QString();
 }
 
-void showDbFailure(const DbError &error, QWidget *parent)
+void showDbFailure(const DbError &error, QWidget *parent, const QString &title)
 {
-    showMessage(QString::number(error.code()) + QStringLiteral(" - ") + error.description(),
-                QStringLiteral("RUR - ERRO"), Icon::Critical, Buttons::Ok, 0, parent);
+    showMessage(QString::number(error.code()) + QStringLiteral(" - ") + error.description(), title, Icon::Critical,
+                Buttons::Ok, 0, parent);
 }
 
 }  // namespace velkor

@@ -169,7 +169,9 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override;
 };
 
-// A database failure the windows of a kind do not handle themselves: its number and text.
-void showDbFailure(const DbError &error, QWidget *parent);
+// A database failure the windows of a kind do not handle themselves: its number and text, under
+// "RUR - ERRO" for the windows whose own failures name no title; a window whose failure messages
+// carry the program's title gives an empty title, so that one window tells all under one title.
+void showDbFailure(const DbError &error, QWidget *parent, const QString &title = QStringLiteral("RUR - ERRO"));
 
 }  // namespace velkor

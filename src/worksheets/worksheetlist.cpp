@@ -37,7 +37,8 @@ WorksheetList::WorksheetList(const WorksheetKind &kind, QWidget *parent)
     try {
         fill(m_kind.padExerciseOnLoad);
     } catch (const DbError &e) {
-        showDbFailure(e, this);
+        // Under the program's title, as the list's deletion failures.
+        showDbFailure(e, this, QString());
     }
     applyEnabling();
 }
@@ -258,7 +259,7 @@ void WorksheetList::refillShowingFailure(qint32 current)
     try {
         refill(current);
     } catch (const DbError &e) {
-        showDbFailure(e, this);
+        showDbFailure(e, this, QString());
     }
 }
 

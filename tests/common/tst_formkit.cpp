@@ -409,6 +409,20 @@ private slots:
                                 << u'"' + folder + u'"'
                                 << QStringLiteral("A pasta do programa\n\"") + folder
                                        + QStringLiteral("\"\nnão permite gravação. O sistema será finalizado.");
+        // The stop or colon after a path stays on its line; the sentence goes on afresh.
+        const QString working = u'"' + folder + QStringLiteral("/rur.mdb\"");
+        QTest::newRow("colon after the path")
+            << QStringLiteral("Erro: 3026 - Não há espaço no disco para gravar o arquivo ") + working
+                   + QStringLiteral(": libere espaço no disco e tente novamente.\nNenhuma informação foi restaurada.")
+            << working + u':'
+            << QStringLiteral("Erro: 3026 - Não há espaço no disco para gravar o arquivo\n") + working
+                   + QStringLiteral(":\nlibere espaço no disco e tente novamente.\nNenhuma informação foi restaurada.");
+        QTest::newRow("stop after the path")
+            << QStringLiteral("3043 - Erro de leitura ou gravação no disco no arquivo ") + working
+                   + QStringLiteral(". Nada foi importado.")
+            << working + u'.'
+            << QStringLiteral("3043 - Erro de leitura ou gravação no disco no arquivo\n") + working
+                   + QStringLiteral(".\nNada foi importado.");
     }
     void pathsStandWholeOnTheirOwnLines()
     {

@@ -128,15 +128,11 @@ class TestLockedDatabase : public QObject {
             main.runCommand(u"MnuRestaurar"_s);
         } else if (command == u"import") {
             const QString file = m_files.filePath(u"importar.txt"_s);
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(test::layoutBytes({test::benefitHeader(u'1', u"2019"_s),
-                                         test::layoutLine(u"12"_s, {{3, u"MARIA DA SILVA"_s}, {63, test::Pis1}, {74, u"10/10/2010"_s}})}));
-            out.close();
+            QVERIFY(test::writeOnePersonFile(file));
             messages.expect(importNotice());
             messages.expect(u"Verificação concluida. Deseja Importar os dados agora ?"_s, Answer::Yes);
             if (locked)
-                messages.expect(lockCause(m_reopened) + u" Nada foi importado."_s).withTitle(u"RUR - ERRO"_s);
+                messages.expect(lockCause(m_reopened) + u" Nada foi importado."_s).withTitle(appTitle());
             else
                 messages.expect(u"Importação efetuada com sucesso!"_s);
             test::inModal([this, file](QWidget *w) {
@@ -216,7 +212,8 @@ private slots:
         const QByteArray before = test::fileHash(ProgramFolder::path(QStringLiteral("rur.mdb")));
         if (command == u"mnuAposComprev")
             m_services.messages.expect(QStringLiteral("Essa Planilha é de uso exclusivo da ALDORA."), Answer::Ok);
-        m_services.messages.expect(QStringLiteral("3260 - ")).startingWith().withTitle(QStringLiteral("RUR - ERRO")).withIcon(Icon::Critical);
+        // Under the program's title, as every failure of the main window and of the lists.
+        m_services.messages.expect(QStringLiteral("3260 - ")).startingWith().withTitle(appTitle()).withIcon(Icon::Critical);
         // A list that could not read its rows stays open, empty, until the user leaves it.
         const bool list = command != u"MnuCadastrar" && command != u"MnuAbrir";
         if (list)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QFile>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
@@ -106,6 +107,18 @@ inline QByteArray layoutBytes(const QStringList &lines, const QString &eol = QSt
     for (const QString &l : lines)
         text += l + eol;
     return encode(text);
+}
+
+// A small file of one retirement worksheet with one person, written at path; false when it could
+// not be written.
+inline bool writeOnePersonFile(const QString &path)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly)
+           && out.write(layoutBytes({benefitHeader(u'1', QStringLiteral("2019")),
+                                     layoutLine(QStringLiteral("12"), {{3, QStringLiteral("MARIA DA SILVA")}, {63, Pis1},
+                                                                       {74, QStringLiteral("10/10/2010")}})}))
+                  > 0;
 }
 
 }  // namespace velkor::test

@@ -269,11 +269,17 @@ private slots:
         for (const char *name : {"Rur.Bkp", "RUR.BKP", "Rur.Bkp.part", "vkrx.mdb", "VKRX.MDB", "vkrx.mdb.tmp"})
             QTest::newRow(qPrintable(QStringLiteral("folder %1").arg(QLatin1String(name))))
                 << QStringLiteral("folder:") + QLatin1String(name) << folder;
-        const QString full = QStringLiteral("Erro 3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere "
-                                            "espaço no disco e tente novamente")
-                             + end;
-        QTest::newRow("full disk while compacting") << "smalldisk:compaction" << full;
-        QTest::newRow("full disk while copying") << "smalldisk:copy" << full;
+        // The compacted copy is a work file of the program's: the folder where room is missing is named.
+        QTest::newRow("full disk while compacting")
+            << "smalldisk:compaction"
+            << QStringLiteral("Erro 3026 - Não há espaço no disco para gravar na pasta \"%1\": libere espaço no disco e "
+                              "tente novamente")
+                   + end;
+        QTest::newRow("full disk while copying")
+            << "smalldisk:copy"
+            << QStringLiteral("Erro 3026 - Não há espaço no disco para gravar o arquivo \"%1\": libere espaço no disco "
+                              "e tente novamente")
+                   + end;
         QTest::newRow("another program's lock")
             << "lock"
             << QStringLiteral("Erro 3260 - O arquivo \"%1\" está bloqueado por outro programa: feche esse "
@@ -312,7 +318,7 @@ private slots:
             expected = expected.arg(QDir::toNativeSeparators(file(name)));
         } else if (fault == u"smalldisk:compaction") {
             QVERIFY(disk->leaveFree(size / 2));
-            expected = expected.arg(QDir::toNativeSeparators(file(QStringLiteral("vkrx.mdb"))));
+            expected = expected.arg(QDir::toNativeSeparators(ProgramFolder::root()));
         } else if (fault == u"smalldisk:copy") {
             // Room for the compacted copy, not for the backup beside it.
             QVERIFY(disk->leaveFree(size + size / 2));

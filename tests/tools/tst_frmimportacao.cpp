@@ -213,7 +213,7 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("machine");  // the machine's fault: title "RUR - ERRO", critical icon
+        QTest::addColumn<bool>("machine");  // the machine's fault: critical icon; the window's one title either way
         // The refused insert of line 3 is a key failure (3022).
         QTest::newRow("refused statement")
             << u"CREATE TRIGGER falha BEFORE INSERT ON Apostilas BEGIN SELECT RAISE(ABORT, 'x'); END;"_s
@@ -243,7 +243,7 @@ private slots:
         const QString pages = state().db().query(u"PRAGMA page_count").first().at(0).toString();
         state().db().executeScript(machine ? setup.arg(pages) : setup);
         m_services.messages.expect(machine ? message.arg(QDir::toNativeSeparators(state().db().path())) : message)
-            .withTitle(machine ? u"RUR - ERRO"_s : u"Velkor"_s)
+            .withTitle(u"Velkor"_s)
             .withIcon(machine ? Icon::Critical : Icon::None);
         QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
         state().db().executeScript(u"PRAGMA max_page_count = 1073741823; DROP TRIGGER IF EXISTS falha;");

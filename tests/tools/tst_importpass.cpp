@@ -434,7 +434,8 @@ private slots:
         const ImportOutcome o = import(file);
         QVERIFY(!o.ok);
         QCOMPARE(o.message, fileFault ? message : message.arg(QDir::toNativeSeparators(db.path())));
-        QCOMPARE(o.title, fileFault ? QString() : u"RUR - ERRO"_s);
+        // The import window's failures all carry the program's title.
+        QCOMPARE(o.title, QString());
         QCOMPARE(o.icon, fileFault ? Icon::None : Icon::Critical);
         QCOMPARE(dump(), before);
 

@@ -450,6 +450,10 @@ QString textWithPathsOnTheirLines(const QString &plain)
             if (const qsizetype quote = line.indexOf(u'"', start + 1); quote > 0)
                 end = quote + 1;
         }
+        // The stop or colon that closes the path stays on its line: the text after it starts
+        // afresh instead of on a line of its own that begins with ". " or ": ".
+        while (end < line.size() && QStringView(u".,:;!?)").contains(line[end]))
+            ++end;
         // The blank that led up to the path would end its line.
         if (QString before = line.left(start); !before.trimmed().isEmpty()) {
             while (before.endsWith(u' '))

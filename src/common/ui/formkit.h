@@ -128,7 +128,8 @@ QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size);
 void keepLabelGap(QLabel *label, QWidget *box, int gap);
 
 // A message's text as rich text in which a file path (from a "/" at a word's start to its
-// closing quote or the end of its line) stands whole on a line of its own.
+// closing quote or the end of its line) stands whole on a line of its own, with the stop or
+// colon that follows it.
 QString textWithPathsOnTheirLines(const QString &plain);
 
 // Waits until a window that was just shown has been placed on the screen (at most a second),

@@ -1,6 +1,7 @@
 #include "deliveryfile.h"
 
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
 #include "common/schema.h"
@@ -10,6 +11,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <cerrno>
 
 
 namespace velkor::delivery {
@@ -197,12 +200,20 @@ bool hasDuplicateDocuments(Database &working, const QString &body, const QList<q
 
 void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryHooks &hooks)
 {
+    const QString templ = ProgramFolder::path(QString::fromUtf16(TemplateName));
     const QString work = ProgramFolder::path(QString::fromUtf16(DeliveryWorkName));
     const QString target = ProgramFolder::path(QString::fromUtf16(DeliveryFileName));
+    // One connection reads the working database and writes the work copy: each step names its
+    // own file. The copy's pages are the template's until the rows go in; what the writing
+    // cannot put on the disk is the delivery file's; what is read is the working database's.
+    const StepFiles fromTemplate{templ, target};
+    const StepFiles filling{working.path(), target, working.path()};
     tell(hooks, CopyTemplate);
-    const QString copyError = copyFileSafely(ProgramFolder::path(QString::fromUtf16(TemplateName)), work);
+    int number = 0;
+    const QString copyError = copyFileSafely(templ, work, -1, &number);
     if (!copyError.isEmpty())
-        throw DbError(err::PathAccess, copyError);
+        throw namedFailure(DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, copyError),
+                           fromTemplate);
     if (hooks.tick) {
         working.setProgressHandler([&hooks] {
             hooks.tick();
@@ -212,20 +223,38 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
     const auto quiet = qScopeGuard([&working] { working.setProgressHandler({}); });
     bool attached = false;
     try {
-        working.attach(work, Target);
-        attached = true;
-        // The copy's pages stay in memory until the commit writes each once; its journal too: the
-        // copy takes the delivery file's name only once it is whole and checked.
-        working.executeScript(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".cache_size = -65536;")));
-        working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".journal_mode = MEMORY")));
-        fill(working, selection, hooks);
+        inStep(fromTemplate, [&] {
+            working.attach(work, Target);
+            attached = true;
+            // The copy's pages stay in memory until the commit writes each once; its journal too:
+            // the copy takes the delivery file's name only once it is whole and checked.
+            working.executeScript(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".cache_size = -65536;")));
+            working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".journal_mode = MEMORY")));
+            // A template damaged where the attach did not read is found before any row goes in,
+            // so that a damaged page met later is the working database's. The engine may also
+            // refuse to read such a page at all: the copy is ours alone, so that is the damage too.
+            QStringList found;
+            try {
+                for (const Record r : working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".integrity_check"))))
+                    found << r.at(0).toString();
+            } catch (const DbError &e) {
+                found << e.description();
+            }
+            if (found != QStringList{QStringLiteral("ok")})
+                throw DbError(err::Corrupt, QStringLiteral("O modelo do banco de dados está danificado: ") + found.join(u' '));
+        });
+        inStep(filling, [&] { fill(working, selection, hooks); });
         // Every page and b-tree of the new file is read before it takes the delivery file's name;
         // the engine built its indexes a moment ago, so they are not cross-checked row by row.
         tell(hooks, Check);
-        const QString check =
-            working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".quick_check"))).first().at(0).toString();
-        if (check != QLatin1String("ok"))
-            throw DbError(err::Corrupt, QStringLiteral("O arquivo de entrega ficou danificado: ") + check);
+        inStep({work, target}, [&] {
+            const QString check = working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".quick_check")))
+                                      .first()
+                                      .at(0)
+                                      .toString();
+            if (check != QLatin1String("ok"))
+                throw DbError(err::Corrupt, QStringLiteral("O arquivo de entrega ficou danificado: ") + check);
+        });
         working.detach(Target);
         attached = false;
         tell(hooks, Move);

@@ -38,8 +38,8 @@ struct DeliveryHooks {
 
 // Writes the delivery file: a fresh copy of the template, attached to the working database's
 // connection and filled from it in one transaction, checked, then renamed over the delivery
-// file. Throws CodedError; then the work copy is gone and an older delivery file is left as it
-// was. Worksheets no longer in the database are skipped. The first failure ends the writing,
+// file. Throws CodedError, a failure of the machine or of a file named by the file at fault
+// (DbError::file); then the work copy is gone and an older delivery file is left as it was. Worksheets no longer in the database are skipped. The first failure ends the writing,
 // also one after which the engine has ended the transaction by itself. While it runs, the
 // working connection's progress handler is the writing's.
 void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryHooks &hooks = {});

@@ -550,7 +550,7 @@ ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &
         const auto *failure = dynamic_cast<const DbError *>(&e);
         const QString machine = machineFailure(failure ? *failure : DbError(code, QString()), m_db.path(), lost);
         if (!machine.isEmpty())
-            return {false, line, machine, QStringLiteral("RUR - ERRO"), Icon::Critical};
+            return {false, line, machine, QString(), Icon::Critical};
         return {false, line,
                 QStringLiteral("Erro inesperado na Importação: ") + QString::number(code)
                     + QStringLiteral(". Uma informação prevista não foi consistida pelo programa. Linha ")

@@ -41,28 +41,6 @@ private:
     const CompactionProgress &m_progress;
 };
 
-// The engine's failures that come from the machine, named by their cause and the file they hit;
-// any other failure is passed on as it is.
-DbError namedCause(const DbError &e, const QString &written)
-{
-    switch (e.code()) {
-    case err::DiskFull: return DbError(err::DiskFull, causeOf(e, written));
-    case err::Locked: return DbError(err::Locked, causeOf(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName))));
-    default: return e;
-    }
-}
-
-// Runs one step whose failures name the file it writes (or reads).
-template <class Work>
-auto naming(const QString &file, Work &&work)
-{
-    try {
-        return work();
-    } catch (const DbError &e) {
-        throw namedCause(e, file);
-    }
-}
-
 // Keeps other programs off the working file while it is compacted and replaced: no writer while
 // it is copied (what it wrote would be lost with the old file), and no reader left when the copy
 // takes its name (it would go on reading a file that is gone). A program that holds on is told
@@ -71,7 +49,7 @@ class WorkingFileHold {
 public:
     explicit WorkingFileHold(const QString &working)
     {
-        naming(working, [&] {
+        inStep({working, working}, [&] {
             m_db = Database::open(working);
             m_db->executeScript(u"BEGIN IMMEDIATE;");
         });
@@ -79,7 +57,7 @@ public:
     // Waits for the readers to let go, as a commit would.
     void keepReadersOff(const QString &working)
     {
-        naming(working, [&] { m_db->executeScript(u"ROLLBACK; BEGIN EXCLUSIVE;"); });
+        inStep({working, working}, [&] { m_db->executeScript(u"ROLLBACK; BEGIN EXCLUSIVE;"); });
     }
 
 private:
@@ -105,7 +83,7 @@ void copyToBackup(const QString &compacted, const QString &backup)
     // The partial copy is gone again, so the room left now is the room the copy had.
     QStorageInfo disk(QFileInfo(backup).absolutePath());
     if (disk.isValid() && disk.bytesAvailable() < QFileInfo(compacted).size())
-        throw namedCause(DbError(err::DiskFull, e), backup);
+        throw namedFailure(DbError(err::DiskFull, e), {compacted, backup});
     throw DbError(err::PathAccess, e);
 }
 
@@ -121,23 +99,25 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
 {
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
+    // The compacted copy is a work file of ours: a full disk is told as the folder's.
+    const StepFiles compacting{working, ProgramFolder::root()};
     Finalizar();
     state().BancoDados.reset();
     try {
         WorkingFileHold hold(working);
         {
-            auto db = naming(working, [&] { return Database::open(working); });
+            auto db = inStep({working, working}, [&] { return Database::open(working); });
             Watching watching(progress, *db);
             if (check == CompactionCheck::WorkingAndCopy) {
                 tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
-                naming(working, [&] {
+                inStep({working, working}, [&] {
                     const QString found = db->integrityCheck();
                     if (found != QLatin1String("ok"))
                         throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + found);
                 });
             }
             tellStep(progress, QStringLiteral("Compactando…"));
-            naming(compacted, [&] { db->exportTo(compacted); });
+            inStep(compacting, [&] { db->exportTo(compacted); });
         }
         hold.keepReadersOff(working);
         if (beforeReplace)

@@ -744,15 +744,46 @@ Message message(const QString &text, const QString &title = {}, Icon icon = Icon
     return m;
 }
 
-Message failureMessage(Step step, const QString &cause)
+Message failureMessage(Step step, const QString &cause, const QString &after)
 {
     switch (step) {
-    case Step::Body: return message(BodyFailure + u'\n' + cause + u'\n' + NothingRestored);
-    case Step::Delete: return message(DeleteFailure + u'\n' + cause + u'\n' + NothingRestored, folderTitle(), Icon::Critical);
-    case Step::Copy: return message(CopyFailure + u'\n' + cause + u'\n' + NothingRestored, folderTitle(), Icon::Critical);
+    case Step::Body: return message(BodyFailure + u'\n' + cause + u'\n' + after);
+    case Step::Delete: return message(DeleteFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
+    case Step::Copy: return message(CopyFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
     case Step::Frame: break;
     }
-    return message(QStringLiteral("Erro: ") + cause + u'\n' + NothingRestored);
+    return message(QStringLiteral("Erro: ") + cause + u'\n' + after);
+}
+
+// Every stop before the compaction leaves the working database as it was. When the failure
+// names the chosen file as damaged or unreadable, that is said outright: the working file
+// could be thought hurt too and replaced by an older backup.
+QString nothingRestored(const DbError &failure, const QString &chosen)
+{
+    if (failure.file() != chosen || (failure.code() != err::Corrupt && failure.code() != err::DiskError))
+        return NothingRestored;
+    return NothingRestored.chopped(1) + QStringLiteral("; o banco de dados ")
+           + QFileInfo(workPath(WorkingDatabaseName)).fileName() + QStringLiteral(" não foi alterado.");
+}
+
+// The merge reads the work copy of the chosen file and writes the working database: a damaged
+// page or a read error may be either's. The copy is checked whole, on a connection of its own
+// (the merge's may be set aside), to tell which.
+StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString &chosen, const MergeHooks &hooks)
+{
+    const QString working = workPath(WorkingDatabaseName);
+    const int code = failure.code();
+    if (code != err::Corrupt && code != err::NotADatabase && !(code == err::DiskError && failedReading(failure)))
+        return {working, working};
+    bool sound = false;
+    try {
+        auto copied = Database::open(copy, Database::OpenMode::ReadOnly);
+        if (hooks.tick)
+            copied->setProgressHandler(hooks.tick);
+        sound = copied->query(u"PRAGMA quick_check").first().at(0).toString() == QLatin1String("ok");
+    } catch (const DbError &) {
+    }
+    return {sound ? working : chosen, working};
 }
 
 }  // namespace
@@ -809,13 +840,13 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     Module1 &s = state();
     const QString copy = workPath(RestoreCopyName);
     const QString working = workPath(WorkingDatabaseName);
+    // The work copy holds the chosen file's pages: what is wrong with them is the chosen file's,
+    // and what the copying writes goes to the program folder, not to a file the user knows.
+    const StepFiles source{arquivo, ProgramFolder::root(), arquivo};
     MergeResult result;
     Database *db = nullptr;
     bool attached = false;
     bool merged = false;
-    // Which file a failure concerns, step by step, and which one is being written (a full disk).
-    QString concerns = arquivo;
-    QString writes = copy;
     auto cleanUp = [&] {
         if (db && db->isOpen()) {
             db->setProgressHandler({});
@@ -831,26 +862,27 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     };
     try {
         refuseFoldersInTheWay();
+        if (const QString odd = notAFile(arquivo); !odd.isEmpty())
+            throw DbError(err::PathAccess, odd);
         if (!QFileInfo(arquivo).isFile())
-            throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
-        makeWorkCopy(arquivo, copy);
-        concerns = working;
-        writes = working;
+            throw namedFailure(DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo), source);
+        inStep(source, [&] { makeWorkCopy(arquivo, copy); });
         if (!s.BancoDados || !s.BancoDados->isOpen())
-            openWorkingDatabase();
+            inStep({working, working}, [] { openWorkingDatabase(); });
         db = s.BancoDados.get();
         if (hooks.tick)
             db->setProgressHandler(hooks.tick);
-        concerns = arquivo;
-        db->attach(copy, Fonte);
-        attached = true;
-        registerCleanText(*db);
-        const SourceColumns cols = checkSource(*db, shape);
-        indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
-        indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
-        concerns = working;
+        const SourceColumns cols = inStep(source, [&] {
+            db->attach(copy, Fonte);
+            attached = true;
+            registerCleanText(*db);
+            SourceColumns found = checkSource(*db, shape);
+            indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+            indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+            return found;
+        });
         bool placeholders = true;
-        {
+        try {
             Transaction all(*db);
             // A write lock now, so a file held by another program is refused before any work.
             db->execute(u"DELETE FROM main.Orgao WHERE 0");
@@ -865,6 +897,10 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
                 all.commit();
                 result.notes = merger.notes();
             }
+        } catch (const StepFailure &f) {
+            throw StepFailure{f.step, namedFailure(f.error, mergeFiles(f.error, copy, arquivo, hooks))};
+        } catch (const DbError &e) {
+            throw namedFailure(e, mergeFiles(e, copy, arquivo, hooks));
         }
         cleanUp();
         if (!placeholders) {
@@ -875,7 +911,6 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         merged = true;
         if (hooks.step)
             hooks.step(QStringLiteral("Compactando…"));
-        writes = workPath(CompactedName);
         db = nullptr;  // the compaction opens the working database again
         CompactionProgress compaction;
         Database *watched = nullptr;
@@ -894,16 +929,15 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     } catch (const StepFailure &f) {
         cleanUp();
         result.outcome = MergeOutcome::Failed;
-        result.message = failureMessage(f.step, failureCause(f.error, working));
+        result.message = failureMessage(f.step, failureCause(f.error, working), nothingRestored(f.error, arquivo));
     } catch (const DbError &e) {
         cleanUp();
-        const bool writing = e.code() == err::DiskFull || e.code() == err::ReadOnly;
-        const QString cause = failureCause(e, writing ? writes : concerns);
+        const QString cause = failureCause(e, arquivo);
         result.outcome = MergeOutcome::Failed;
         result.message = merged ? message(QStringLiteral("Erro: ") + cause
                                           + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "
                                                            "de dados não pôde ser compactado."))
-                                : failureMessage(Step::Frame, cause);
+                                : failureMessage(Step::Frame, cause, nothingRestored(e, arquivo));
     }
     return result;
 }

@@ -174,6 +174,7 @@ int main(int argc, char **argv)
                                       : QStringLiteral("offscreen: no limit judged");
     std::printf("%-56s %9.4f s  %s\n", "preview page 1 of 10,000 items, command to painted page", bigPreview.median,
                 qPrintable(verdict));
+    std::fflush(stdout);  // before the memory run's line
     state().BancoDados.reset();
 
     bench::startMemoryRun(folder, large.body, large.bigWorksheet);

@@ -87,18 +87,19 @@ int main(int argc, char **argv)
             s.CodigoPlanilhaAtual = sheet;
             const int items = listed.run({large.body, sheet});
             std::unique_ptr<ItemWindow> window;
-            const auto [open, query] = bench::alternate(
-                [&] {
-                    window.reset();
-                    window = std::make_unique<ItemWindow>(*retirementItemKind(u'1'));
-                    window->show();
-                    QApplication::processEvents();  // the list painted
-                },
-                [&] { listed.run({large.body, sheet}); }, Runs);
+            auto open = [&] {
+                window.reset();
+                window = std::make_unique<ItemWindow>(*retirementItemKind(u'1'));
+                window->show();
+                QApplication::processEvents();  // the list painted
+            };
+            open();  // the fonts and the first window's creation are not the workload
             auto *list = window->findChild<QTreeView *>(QStringLiteral("LvwItens"));
             if (list->model()->rowCount() != items)
                 qFatal("the window lists %d items, the statement %d", list->model()->rowCount(), items);
-            bench::printComparison(QStringLiteral("open the item window, %1 items").arg(items), open, query);
+            const auto [opening, query] = bench::alternate(open, [&] { listed.run({large.body, sheet}); }, Runs);
+            list = window->findChild<QTreeView *>(QStringLiteral("LvwItens"));  // the last run's window
+            bench::printComparison(QStringLiteral("open the item window, %1 items").arg(items), opening, query);
 
             // The moves go between the rows of the middle two items (codes from 1, in list order).
             const int middle = items / 2;

@@ -1,9 +1,11 @@
 // Delivery file of a large body: every worksheet ticked (100,000 items), by the file writer and
-// through the window, each beside a plain sqlcipher_export of the same rows. Program and
+// through the window, each beside a plain sqlcipher_export of the same rows through the engine's
+// C API, the new file given the page cache and journal the writer gives its copy. Program and
 // baseline run alternately, five times each; the medians and spreads are printed.
 
 #include "benchtimer.h"
 #include "largeprogram.h"
+#include "rawengine.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -75,13 +77,16 @@ int main(int argc, char **argv)
     // Baseline: the same rows in a database of their own, exported whole.
     const QString bodyOnly = dir.filePath(QStringLiteral("orgao.db"));
     writeBodyOnly(s.db().path(), bodyOnly, large.body);
-    auto source = Database::open(bodyOnly);
+    bench::RawConnection source(bodyOnly);
     const QString exported = dir.filePath(QStringLiteral("exportado.db"));
     auto baseline = [&] {
         QFile::remove(exported);
-        source->attach(exported, QStringLiteral("destino"));
-        source->query(u"SELECT sqlcipher_export('destino')");
-        source->detach(QStringLiteral("destino"));
+        source.attach(exported, QStringLiteral("destino"));
+        // The writer's settings for its copy: a 64 MB page cache and the journal in memory.
+        bench::rawExec(source.handle(), "PRAGMA destino.cache_size = -65536;");
+        bench::RawStatement(source.handle(), QStringLiteral("PRAGMA destino.journal_mode = MEMORY")).run();
+        bench::RawStatement(source.handle(), QStringLiteral("SELECT sqlcipher_export('destino')")).run();
+        source.detach(QStringLiteral("destino"));
     };
 
     // Both sides write the same rows: checked before anything is timed.

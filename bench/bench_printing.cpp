@@ -161,13 +161,20 @@ int main(int argc, char **argv)
     previewFirstPage(small);  // the fonts and the window's first creation are not the workload
     const auto [bigPreview, smallPreview] =
         bench::alternate([&] { previewFirstPage(big); }, [&] { previewFirstPage(small); }, Runs);
-    // The limits are those of a window on a display; offscreen a window costs next to nothing,
-    // so the statement's few milliseconds weigh more there and the ratio is only shown.
-    const bool onDisplay = QGuiApplication::platformName() != QLatin1String("offscreen");
-    bench::printComparison(QStringLiteral("preview page 1: 10,000 items beside 100"), bigPreview, smallPreview,
-                           onDisplay ? 1.3 : 0);
-    std::printf("%-56s %9.4f s  limit 0.3000 s %s\n", "preview page 1 of 10,000 items, command to painted page",
-                bigPreview.median, bigPreview.median <= 0.3 ? "ok" : "OVER");
+    // The limits are those of a window on a display; offscreen a window costs next to nothing, so
+    // the statement's few milliseconds weigh more there and no limit is judged: the times are only
+    // shown.
+    const QString platform = QGuiApplication::platformName();
+    const bool onDisplay = platform != QLatin1String("offscreen");
+    bench::printComparison(QStringLiteral("preview page 1 on %1: 10,000 items beside 100").arg(platform), bigPreview,
+                           smallPreview, onDisplay ? 1.3 : 0);
+    const QString verdict = onDisplay ? QStringLiteral("limit 0.3000 s %1 on %2")
+                                            .arg(bigPreview.median <= 0.3 ? QStringLiteral("ok") : QStringLiteral("OVER"),
+                                                 platform)
+                                      : QStringLiteral("offscreen: no limit judged");
+    std::printf("%-56s %9.4f s  %s\n", "preview page 1 of 10,000 items, command to painted page", bigPreview.median,
+                qPrintable(verdict));
+    std::fflush(stdout);  // before the memory run's line
     state().BancoDados.reset();
 
     bench::startMemoryRun(folder, large.body, large.bigWorksheet);

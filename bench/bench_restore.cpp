@@ -1,16 +1,17 @@
 // Restoring the backup of the large body alone (2,000 worksheets, each with a key of its own,
 // 100,000 items): into an empty working database (every worksheet added) and into a copy of
-// itself (every worksheet replaced). Each is timed beside its baseline: ATTACH and INSERT…SELECT
-// of exactly the rows the restore leaves, in one transaction, followed by the same compaction.
-// The rows are compared before any timing.
+// itself (every worksheet replaced). Each is timed beside its baseline through the engine's C
+// API alone: whole-record copies (INSERT INTO … SELECT *) of the rows the restore leaves, in one
+// transaction, followed by the same compaction (export, check of the copy, rename). The rows are
+// compared before any timing.
 #include "benchtimer.h"
 #include "largedb.h"
+#include "rawengine.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/state.h"
-#include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 
 #include <QCoreApplication>
@@ -69,49 +70,58 @@ void restore(const QString &source)
     Finalizar();
 }
 
-// The source's rows as the restore writes them: when the body held worksheets before, each is
-// renumbered after the body's highest code, which equals its number of worksheets here.
-QString copied(const TableDef &t, bool renumbered)
+// The definitions of the tables and indexes: the engine copies whole records only between tables
+// whose columns and indexes match.
+QString schemaOf(const QString &path)
 {
-    QStringList values;
-    for (int i = 0; i < t.columnCount(); ++i) {
-        const QString c = t.columnName(i);
-        if (renumbered && c == u"CodigoPlanilha")
-            values << QStringLiteral("s.CodigoPlanilha + (SELECT MAX(m.CodigoPlanilha) FROM fonte.Planilhas m "
-                                     "WHERE m.CodigoOrgao = s.CodigoOrgao)");
-        else
-            values << QStringLiteral("s.") + c;
-    }
-    return QStringLiteral("INSERT INTO main.%1 SELECT %2 FROM fonte.%1 s;")
-        .arg(QString::fromUtf16(t.name), values.join(QStringLiteral(", ")));
+    QStringList out;
+    for (const Record r : Database::open(path)->query(
+             u"SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name"))
+        out << r.text(u"type") + u' ' + r.text(u"name") + u' ' + r.text(u"sql");
+    return out.join(u'\n');
 }
 
-// The baseline: the same rows by the engine alone, then the same compaction.
-void rawCopy(const QString &working, const QString &source, bool replacing)
+// A copy of the backup whose worksheets have the codes the restore gives them when it replaces
+// every worksheet of the body: each after the body's highest code, which equals its number of
+// worksheets here.
+QString renumberedCopy(const QString &source, const QString &copy)
+{
+    replaceWith(source, copy);
+    auto db = Database::open(copy);
+    Transaction tx(*db);
+    const qint64 highest = db->query(u"SELECT max(CodigoPlanilha) FROM Planilhas").first().at(0).toLongLong();
+    for (const TableDef *t : {&tablePlanilhas(), &tableItens(), &tableApostilas()})
+        db->execute(QString(QStringLiteral("UPDATE ") + QString::fromUtf16(t->name)
+                            + QStringLiteral(" SET CodigoPlanilha = CodigoPlanilha + ?")),
+                    {highest});
+    tx.commit();
+    return copy;
+}
+
+// The baseline: the rows the restore leaves, copied whole record by whole record from `rows`
+// by the engine alone in one transaction, then the same compaction.
+void rawCopy(const QString &working, const QString &rows, bool replacing)
 {
     {
-        auto db = Database::open(working);
-        db->attach(source, QStringLiteral("fonte"));
-        {
-            Transaction tx(*db);
-            QString script;
-            if (replacing) {
-                // Row by row, as the restore deletes them (no whole-table shortcut).
-                script = QStringLiteral("DELETE FROM main.Apostilas WHERE CodigoPlanilha > 0;"
-                                        "DELETE FROM main.Itens WHERE CodigoPlanilha > 0;"
-                                        "DELETE FROM main.Planilhas WHERE CodigoPlanilha > 0;");
-            } else {
-                script = QStringLiteral("INSERT INTO main.Orgao SELECT * FROM fonte.Orgao;");
-            }
-            script += copied(tablePlanilhas(), replacing) + copied(tableItens(), replacing)
-                    + copied(tableApostilas(), replacing);
-            db->executeScript(script);
-            tx.commit();
+        bench::RawConnection db(working);
+        db.attach(rows, QStringLiteral("fonte"));
+        sqlite3 *h = db.handle();
+        bench::rawExec(h, "BEGIN");
+        if (replacing) {
+            // Row by row, as the restore deletes them (no whole-table shortcut).
+            bench::rawExec(h, "DELETE FROM main.Apostilas WHERE CodigoPlanilha > 0;"
+                              "DELETE FROM main.Itens WHERE CodigoPlanilha > 0;"
+                              "DELETE FROM main.Planilhas WHERE CodigoPlanilha > 0;");
+        } else {
+            bench::rawExec(h, "INSERT INTO main.Orgao SELECT * FROM fonte.Orgao;");
         }
-        db->detach(QStringLiteral("fonte"));
+        bench::rawExec(h, "INSERT INTO main.Planilhas SELECT * FROM fonte.Planilhas;"
+                          "INSERT INTO main.Itens SELECT * FROM fonte.Itens;"
+                          "INSERT INTO main.Apostilas SELECT * FROM fonte.Apostilas;");
+        bench::rawExec(h, "COMMIT");
+        db.detach(QStringLiteral("fonte"));
     }
-    compactWorkingDatabase({}, {}, CompactionCheck::CopyOnly);
-    Finalizar();
+    bench::rawCompact(working);
 }
 
 }  // namespace
@@ -136,10 +146,13 @@ int main(int argc, char **argv)
     struct Workload {
         const char *name;
         QString start;  // the working database before the restore
+        QString rows;   // a file of exactly the rows the restore leaves, for the baseline
         bool replacing;
     };
-    for (const Workload &w : {Workload{"restore into an empty working file (all added)", templ, false},
-                              Workload{"restore into its own copy (all replaced)", source, true}}) {
+    for (const Workload &w :
+         {Workload{"restore into an empty working file (all added)", templ, source, false},
+          Workload{"restore into its own copy (all replaced)", source,
+                   renumberedCopy(source, f.filePath(QStringLiteral("renumerada.bkp"))), true}}) {
         auto prepare = [&] {
             Finalizar();
             state().BancoDados.reset();
@@ -147,16 +160,18 @@ int main(int argc, char **argv)
         };
         // Both sides must leave the same rows before either is timed.
         prepare();
+        if (schemaOf(working) != schemaOf(w.rows))
+            qFatal("the baseline's tables differ from the working file's: no whole-record copy");
         restore(source);
         const QString program = rowsOf(working);
         prepare();
-        rawCopy(working, source, w.replacing);
+        rawCopy(working, w.rows, w.replacing);
         const QString baseline = rowsOf(working);
         std::printf("rows after: %s\n", qPrintable(program));
         if (program != baseline)
             qFatal("the baseline leaves other rows: %s", qPrintable(baseline));
         const auto [restored, raw] =
-            bench::alternate([&] { restore(source); }, [&] { rawCopy(working, source, w.replacing); }, 5, prepare);
+            bench::alternate([&] { restore(source); }, [&] { rawCopy(working, w.rows, w.replacing); }, 5, prepare);
         bench::printComparison(QString::fromLatin1(w.name), restored, raw, 1.5);
     }
     return 0;

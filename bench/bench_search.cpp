@@ -1,13 +1,15 @@
 // The search over every body and the duplicate PIS/PASEP report on a large working database:
 // 1,000,000 items in 100 bodies (100 worksheets of 100 items each), 1,000 numbers carried by
 // three items each. Each workload runs alternately with its baseline, the same rows written or
-// read without the program, and the medians are printed.
+// read without the program (the statements stepped through the engine's C API with every value
+// read), and the medians are printed.
 
 #include "benchtimer.h"
 #include "largedb.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
+#include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "delivery/FrmPendencias.h"
@@ -17,6 +19,7 @@
 #include "delivery/core/search.h"
 #include "delivery/lineprinter.h"
 #include "largeprogram.h"
+#include "rawengine.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,28 +192,72 @@ int main(int argc, char **argv)
     using bench::alternate;
     using bench::printComparison;
 
+    // The rows the windows show, by the statements that give them: ten columns of a worksheet and
+    // its item, in the order of their keys.
+    sqlite3 *h = db.handle();
+    const QString columns = QStringLiteral(
+        "p.ModeloPlanilha, p.Exercicio, p.NumeroConcursoSelecao, i.Nome, i.NumeroDocumento, p.CargoFuncao, "
+        "p.DataInicioValidade, p.DataFinalValidade, p.ProcessoInterno, p.Departamento");
+    bench::RawStatement byNumber(
+        h, QStringLiteral("SELECT ") + columns
+               + QStringLiteral(" FROM Itens i LEFT JOIN Planilhas p ON p.CodigoOrgao = i.CodigoOrgao "
+                                "AND p.CodigoPlanilha = i.CodigoPlanilha WHERE i.NumeroDocumento = ?1 "
+                                "ORDER BY i.CodigoOrgao, i.CodigoPlanilha, i.CodigoItem"));
+    // A worksheet that declares no termination stands as one row of its own.
+    bench::RawStatement byExercise(
+        h, QStringLiteral("SELECT ") + columns
+               + QStringLiteral(", 0, p.CodigoOrgao, p.CodigoPlanilha, i.CodigoItem FROM Planilhas p JOIN Itens i "
+                                "ON i.CodigoOrgao = p.CodigoOrgao AND i.CodigoPlanilha = p.CodigoPlanilha "
+                                "WHERE p.Exercicio = ?1 AND trim(coalesce(p.CargoFuncao, '')) <> ?2 UNION ALL "
+                                "SELECT p.ModeloPlanilha, p.Exercicio, NULL, NULL, NULL, p.CargoFuncao, NULL, NULL, "
+                                "p.ProcessoInterno, p.Departamento, 1, p.CodigoOrgao, p.CodigoPlanilha, 0 "
+                                "FROM Planilhas p WHERE p.Exercicio = ?1 AND trim(p.CargoFuncao) = ?2 "
+                                "ORDER BY 12, 13, 14"));
+    // Every item whose number another item shares, with its body's name and its worksheet.
+    bench::RawStatement repeated(
+        h, QStringLiteral("SELECT i.NumeroDocumento, o.NomeOrgao, i.Nome, p.ModeloPlanilha, p.Exercicio, p.CargoFuncao, "
+                          "p.NumeroConcursoSelecao FROM Itens i LEFT JOIN Planilhas p ON p.CodigoOrgao = i.CodigoOrgao "
+                          "AND p.CodigoPlanilha = i.CodigoPlanilha LEFT JOIN Orgao o ON o.CodigoOrgao = i.CodigoOrgao "
+                          "WHERE i.NumeroDocumento IN (SELECT NumeroDocumento FROM Itens "
+                          "WHERE trim(NumeroDocumento) <> '' GROUP BY NumeroDocumento HAVING count(*) > 1) "
+                          "ORDER BY i.NumeroDocumento, i.CodigoOrgao, i.CodigoPlanilha, i.CodigoItem"));
+    // The window's lists read the exercises and the posts of worksheets with items.
+    bench::RawStatement exercises(h, QStringLiteral("SELECT DISTINCT Exercicio FROM Planilhas WHERE Exercicio IS NOT NULL"));
+    bench::RawStatement posts(h, QStringLiteral("SELECT p.CargoFuncao FROM Planilhas p WHERE EXISTS (SELECT 1 FROM Itens i "
+                                                "WHERE i.CodigoOrgao = p.CodigoOrgao "
+                                                "AND i.CodigoPlanilha = p.CodigoPlanilha)"));
+    const QString none = QString::fromUtf16(DeclaracaoSemBaixa);
+
+    // Both sides give as many rows: checked before each is timed.
+    auto sameCount = [](const char *what, size_t program, int baseline) {
+        if (program != size_t(baseline)) {
+            std::printf("%s: the program gives %zu rows, the statement %d\n", what, program, baseline);
+            std::exit(1);
+        }
+    };
+    rows = search::find(db, search::Mode::Document, number);
+    sameCount("PIS/PASEP search", rows.size(), byNumber.run({number}));
     auto [p, b] = alternate([&] { rows = search::find(db, search::Mode::Document, number); },
-                            [&] { db.query(u"SELECT * FROM Itens WHERE NumeroDocumento = ?", {number}); });
+                            [&] { byNumber.run({number}); });
     printComparison(QStringLiteral("PIS/PASEP search (%1 rows)").arg(rows.size()), p, b);
 
-    std::tie(p, b) = alternate([&] { rows = search::find(db, search::Mode::Exercise, exercise); }, [&] {
-        db.query(u"SELECT * FROM Planilhas p JOIN Itens i ON i.CodigoOrgao = p.CodigoOrgao "
-                 u"AND i.CodigoPlanilha = p.CodigoPlanilha WHERE p.Exercicio = ?",
-                 {exercise});
-    });
+    rows = search::find(db, search::Mode::Exercise, exercise);
+    sameCount("exercise search", rows.size(), byExercise.run({exercise, none}));
+    std::tie(p, b) = alternate([&] { rows = search::find(db, search::Mode::Exercise, exercise); },
+                               [&] { byExercise.run({exercise, none}); });
     printComparison(QStringLiteral("exercise search (%1 rows)").arg(rows.size()), p, b);
 
-    std::tie(p, b) = alternate([&] { dupRows = duplicates::find(db); }, [&] {
-        db.query(u"SELECT NumeroDocumento FROM Itens GROUP BY NumeroDocumento HAVING count(*) > 1");
-    });
+    dupRows = duplicates::find(db);
+    sameCount("duplicate report", dupRows.size(), repeated.run());
+    std::tie(p, b) = alternate([&] { dupRows = duplicates::find(db); }, [&] { repeated.run(); });
     printComparison(QStringLiteral("duplicate report (%1 rows)").arg(dupRows.size()), p, b);
 
-    // The window's lists read the exercises and the posts of worksheets with items.
     auto listQueries = [&] {
-        db.query(u"SELECT DISTINCT Exercicio FROM Planilhas WHERE Exercicio IS NOT NULL");
-        db.query(u"SELECT p.CargoFuncao FROM Planilhas p WHERE EXISTS (SELECT 1 FROM Itens i "
-                 u"WHERE i.CodigoOrgao = p.CodigoOrgao AND i.CodigoPlanilha = p.CodigoPlanilha)");
+        exercises.run();
+        posts.run();
     };
+    sameCount("exercise list", size_t(search::exerciseChoices(db).size()) - 1, exercises.run());
+    sameCount("post list", size_t(search::postChoices(db).size()) - 1, posts.run());
     std::tie(p, b) = alternate(
         [&] {
             search::exerciseChoices(db);

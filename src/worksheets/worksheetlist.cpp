@@ -293,11 +293,13 @@ void WorksheetList::abrirPlanilha()
 
 void WorksheetList::excluirPlanilhas()
 {
+    // The rows selected when the command was given: the activation that follows the question
+    // selects the current row again, which may not have been selected.
+    const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
     if (showMessage(QStringLiteral("Essa planilha será excluída. Confirma ?"), QStringLiteral("Atenção"),
                     Icon::Question, Buttons::OkCancel, 1, this)
         != Answer::Ok)
         return;
-    const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
     int deleted = 0;
     try {
         // Each worksheet goes whole or not at all; the first failure ends the command.
@@ -305,7 +307,9 @@ void WorksheetList::excluirPlanilhas()
             deleteWorksheet(state().db(), state().CodigoOrgaoAtual, codeFromKey(rowKey(row)), m_kind.deletesAmendmentDates);
             ++deleted;
         }
-        refill();
+        // Filled again with the first row current and selected, also when nothing was selected.
+        fill(true);
+        applyEnabling();
     } catch (const DbError &e) {
         showMessage(m_kind.deleteFailure + workingFailureCause(e), {}, Icon::None, Buttons::Ok, 0, this);
         // One failure, one message: the list is not read again (under a lock that would fail

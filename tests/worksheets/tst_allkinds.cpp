@@ -196,6 +196,45 @@ private slots:
         });
     }
 
+    // A deletion fills the list again with its first row current and the only one selected, also
+    // when no row was selected (nothing is deleted then) and when the current row was not among
+    // those deleted; the row the list was on does not stay selected.
+    void aDeletionLeavesTheFirstRowCurrent_data()
+    {
+        addKindColumn();
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("left");
+        for (const QString &code : test::trioKindCodes()) {
+            kindRow(code) << QList<int>{} << 2 << QStringList{u"2011"_s, u"2012"_s, u"2013"_s, u"2014"_s};
+            QTest::addRow("kind %s, current row not deleted", qPrintable(code))
+                << code << QList<int>{0, 1} << 3 << QStringList{u"2013"_s, u"2014"_s};
+        }
+    }
+    void aDeletionLeavesTheFirstRowCurrent()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, current);
+        QFETCH(QStringList, left);
+        for (qint32 code : {1, 2, 3, 4})
+            addWorksheet(Body, code, kind, QString::number(2010 + code));
+        withList(listOf(kind), [&](WorksheetList &list) {
+            QTreeWidget *rows = list.list();
+            rows->setCurrentItem(rows->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
+            rows->clearSelection();
+            for (int i : selected)
+                rows->topLevelItem(i)->setSelected(true);
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            QTest::keyClick(rows, Qt::Key_F4);
+            QCOMPARE(exercises(rows), left);
+            QCOMPARE(rows->indexOfTopLevelItem(rows->currentItem()), 0);
+            QCOMPARE(rows->selectedItems(), QList<QTreeWidgetItem *>{rows->topLevelItem(0)});
+            QCOMPARE(enabledButtons(&list).size(), 6);
+        });
+        QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), left.size());
+    }
+
     // The first worksheet the database refuses to delete ends the command with the kind's text
     // and the error number; it stays whole with its items and amendment dates, and so do those
     // after it, while the ones deleted before it have left the list.

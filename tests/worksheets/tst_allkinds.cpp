@@ -235,6 +235,41 @@ private slots:
         QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), left.size());
     }
 
+    // A list opened while another program holds the working file says so once and stays empty;
+    // activated again while the file is held it says nothing more, and at its first activation
+    // after the other program let go it is filled, its first row current.
+    void aListReadUnderALockFillsAtItsNextActivation_data() { test::addKindRows(); }
+    void aListReadUnderALockFillsAtItsNextActivation()
+    {
+        QFETCH(QString, kind);
+        for (qint32 code : {1, 2})
+            addWorksheet(Body, code, kind, QString::number(2010 + code));
+        // Each refused read waits for the lock a moment only.
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        auto other = Database::open(ProgramFolder::path(u"rur.mdb"_s));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
+        WorksheetList list(listOf(kind));
+        QWidget elsewhere;
+        elsewhere.show();
+        list.show();
+        QVERIFY(test::activate(&list));
+        QCOMPARE(list.list()->topLevelItemCount(), 0);
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(&list));
+        QCOMPARE(list.list()->topLevelItemCount(), 0);
+        QCOMPARE(enabledButtons(&list), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+
+        other->executeScript(u"ROLLBACK;");
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(&list));
+        QCOMPARE(exercises(list.list()), (QStringList{u"2011"_s, u"2012"_s}));
+        QCOMPARE(list.currentRow(), list.list()->topLevelItem(0));
+        QCOMPARE(list.list()->selectedItems(), QList<QTreeWidgetItem *>{list.list()->topLevelItem(0)});
+        QCOMPARE(enabledButtons(&list).size(), 6);
+        QCOMPARE(m_services.messages.shown.size(), 1);
+    }
+
     // The first worksheet the database refuses to delete ends the command with the kind's text
     // and the error number; it stays whole with its items and amendment dates, and so do those
     // after it, while the ones deleted before it have left the list.

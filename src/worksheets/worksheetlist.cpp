@@ -265,7 +265,10 @@ void WorksheetList::refillShowingFailure(qint32 current, const std::function<voi
             fill(true, current);
             applyEnabling();
         },
-        tell);
+        [this, &tell](const DbError &e) {
+            applyEnabling();  // the list the failed fill left empty
+            tell(e);
+        });
 }
 
 void WorksheetList::novaPlanilha()

@@ -235,9 +235,9 @@ private slots:
         QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), left.size());
     }
 
-    // A list opened while another program holds the working file says so once and stays empty;
-    // activated again while the file is held it says nothing more, and at its first activation
-    // after the other program let go it is filled, its first row current.
+    // A list opened while another program holds the working file says so once and stays empty,
+    // its row commands off; activated again while the file is held it says nothing more, and at
+    // its first activation after the other program let go it is filled, its first row current.
     void aListReadUnderALockFillsAtItsNextActivation_data() { test::addKindRows(); }
     void aListReadUnderALockFillsAtItsNextActivation()
     {
@@ -268,6 +268,20 @@ private slots:
         QCOMPARE(list.list()->selectedItems(), QList<QTreeWidgetItem *>{list.list()->topLevelItem(0)});
         QCOMPARE(enabledButtons(&list).size(), 6);
         QCOMPARE(m_services.messages.shown.size(), 1);
+
+        // So is a list filled again after a command: the worksheet worked on stays current.
+        list.list()->setCurrentItem(list.list()->topLevelItem(1));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
+        QTest::keyClick(list.list(), Qt::Key_F5);
+        QCOMPARE(list.list()->topLevelItemCount(), 0);
+        QCOMPARE(enabledButtons(&list), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+        other->executeScript(u"ROLLBACK;");
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(&list));
+        QCOMPARE(exercises(list.list()), (QStringList{u"2011"_s, u"2012"_s}));
+        QCOMPARE(list.currentRow(), list.list()->topLevelItem(1));
+        QCOMPARE(m_services.messages.shown.size(), 2);
     }
 
     // The first worksheet the database refuses to delete ends the command with the kind's text

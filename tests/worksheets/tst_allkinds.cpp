@@ -247,40 +247,43 @@ private slots:
         // Each refused read waits for the lock a moment only.
         state().db().executeScript(u"PRAGMA busy_timeout = 50;");
         auto other = Database::open(ProgramFolder::path(u"rur.mdb"_s));
-        other->executeScript(u"BEGIN EXCLUSIVE;");
-        m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
-        WorksheetList list(listOf(kind));
+        std::unique_ptr<WorksheetList> opened;
         QWidget elsewhere;
         elsewhere.show();
-        list.show();
-        QVERIFY(test::activate(&list));
-        QCOMPARE(list.list()->topLevelItemCount(), 0);
-        QVERIFY(test::activate(&elsewhere));
-        QVERIFY(test::activate(&list));
-        QCOMPARE(list.list()->topLevelItemCount(), 0);
-        QCOMPARE(enabledButtons(&list), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
-
-        other->executeScript(u"ROLLBACK;");
-        QVERIFY(test::activate(&elsewhere));
-        QVERIFY(test::activate(&list));
-        QCOMPARE(exercises(list.list()), (QStringList{u"2011"_s, u"2012"_s}));
-        QCOMPARE(list.currentRow(), list.list()->topLevelItem(0));
-        QCOMPARE(list.list()->selectedItems(), QList<QTreeWidgetItem *>{list.list()->topLevelItem(0)});
-        QCOMPARE(enabledButtons(&list).size(), 6);
+        // The other program takes the file; act reads the list, which says so; the list is
+        // activated again, and again after the other program let go.
+        auto underALock = [&](const std::function<void()> &act) {
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
+            act();
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(opened->list()->topLevelItemCount(), 0);
+            QCOMPARE(enabledButtons(opened.get()), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(opened->list()->topLevelItemCount(), 0);
+            other->executeScript(u"ROLLBACK;");
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(exercises(opened->list()), (QStringList{u"2011"_s, u"2012"_s}));
+            QCOMPARE(enabledButtons(opened.get()).size(), 6);
+        };
+        underALock([&] {
+            opened = std::make_unique<WorksheetList>(listOf(kind));
+            opened->show();
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(0));
+        QCOMPARE(opened->list()->selectedItems(), QList<QTreeWidgetItem *>{opened->list()->topLevelItem(0)});
         QCOMPARE(m_services.messages.shown.size(), 1);
 
         // So is a list filled again after a command: the worksheet worked on stays current.
-        list.list()->setCurrentItem(list.list()->topLevelItem(1));
-        other->executeScript(u"BEGIN EXCLUSIVE;");
-        m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
-        QTest::keyClick(list.list(), Qt::Key_F5);
-        QCOMPARE(list.list()->topLevelItemCount(), 0);
-        QCOMPARE(enabledButtons(&list), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
-        other->executeScript(u"ROLLBACK;");
-        QVERIFY(test::activate(&elsewhere));
-        QVERIFY(test::activate(&list));
-        QCOMPARE(exercises(list.list()), (QStringList{u"2011"_s, u"2012"_s}));
-        QCOMPARE(list.currentRow(), list.list()->topLevelItem(1));
+        opened->list()->setCurrentItem(opened->list()->topLevelItem(1));
+        underALock([&] { QTest::keyClick(opened->list(), Qt::Key_F5); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(1));
         QCOMPARE(m_services.messages.shown.size(), 2);
     }
 

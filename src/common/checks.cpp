@@ -50,19 +50,49 @@ QString TrataCaracteres(const QVariant &texto)
     return s;
 }
 
+bool isInvisibleCharacter(char32_t c)
+{
+    // Printable ASCII, nearly every character, needs no lookup.
+    if (c >= 0x20 && c < 0x7F)
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// The character at i, a pair of halves read as one; its length in code units.
+char32_t characterAt(QStringView text, qsizetype i, qsizetype *length)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *length = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *length = 1;
+    return c.unicode();
+}
+
+}  // namespace
+
 QString dropControlCharacters(const QString &text)
 {
-    auto control = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0x200B || u == 0xFEFF;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), control))
+    qsizetype i = 0;
+    qsizetype length = 1;
+    while (i < text.size() && !isInvisibleCharacter(characterAt(text, i, &length)))
+        i += length;
+    if (i == text.size())
         return text;
-    QString out;
+    QString out = text.left(i);
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (!control(c))
-            out += c;
+    for (; i < text.size(); i += length) {
+        if (!isInvisibleCharacter(characterAt(text, i, &length)))
+            out += QStringView(text).mid(i, length);
     }
     return out;
 }

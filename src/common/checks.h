@@ -15,10 +15,13 @@ const QString &CaracteresValidos();
 // The text with ' and " made acute accents and | and ; made blanks; same length. NULL gives "".
 QString TrataCaracteres(const QVariant &texto);
 
-// The text without control characters (below U+0020, and U+007F to U+009F) nor the invisible
-// ones that break or hide text like them (line and paragraph separators U+2028 and U+2029, the
-// zero-width space U+200B, the byte order mark U+FEFF): what a user pastes or a file brings is
-// stored without them.
+// Whether a character is one that text never stores: a control character (category Cc), a
+// format character (Cf: direction marks and overrides, zero-width and joining characters, the
+// soft hyphen, the byte order mark) or a line or paragraph separator (Zl, Zp). They show nothing
+// or make the text read otherwise than it is stored (U+202E turns the letters after it around).
+bool isInvisibleCharacter(char32_t c);
+// The text without its invisible characters: what a user types or pastes and what a file brings
+// is stored without them.
 QString dropControlCharacters(const QString &text);
 
 // Worksheet keys of text (post or function, examination number) compare without regard to

@@ -199,17 +199,19 @@ QTreeWidgetItem *frmEnviar1::addRow(qint32 code, const QString &kind, const QStr
 
 void frmEnviar1::CarregaLoad()
 {
-    m_list->clear();
-    m_sortColumn = -1;
-    m_list->header()->setSortIndicatorShown(false);
-    try {
-        for (const DeliveryRow &r : loadDeliveryRows(state().db(), state().CodigoOrgaoAtual))
-            addRow(r.code, r.kind, r.exercise, r.post, r.number, false);
-    } catch (const DbError &e) {
-        showMessage(e.description(), {}, Icon::None, Buttons::Ok, 0, this);
-    }
-    if (QTreeWidgetItem *first = m_list->topLevelItem(0))
-        m_list->setCurrentItem(first);
+    // A list that cannot be read (another program holds the working file) is read again at the
+    // window's next activation.
+    m_readAgain.run(
+        [this] {
+            m_list->clear();
+            m_sortColumn = -1;
+            m_list->header()->setSortIndicatorShown(false);
+            for (const DeliveryRow &r : loadDeliveryRows(state().db(), state().CodigoOrgaoAtual))
+                addRow(r.code, r.kind, r.exercise, r.post, r.number, false);
+            if (QTreeWidgetItem *first = m_list->topLevelItem(0))
+                m_list->setCurrentItem(first);
+        },
+        [this](const DbError &e) { showMessage(e.description(), {}, Icon::None, Buttons::Ok, 0, this); });
 }
 
 void frmEnviar1::ProcessaSelecionados()

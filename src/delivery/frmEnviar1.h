@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/readagain.h"
 #include "delivery/core/deliveryinterview.h"
 
 #include <QList>
@@ -52,6 +53,7 @@ private:
     QAbstractButton *m_cancelar = nullptr;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
+    ReadAgainOnActivation m_readAgain{this};
 };
 
 // Makes MnuGravar and the toolbar's "Gravar" open the delivery window.

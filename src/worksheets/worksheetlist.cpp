@@ -29,17 +29,12 @@ const QString ListHint = QStringLiteral("Para selecionar mais de uma Planilha, u
 }  // namespace
 
 WorksheetList::WorksheetList(const WorksheetKind &kind, QWidget *parent)
-    : VDialog(parent), m_kind(kind), m_report(this)
+    : VDialog(parent), m_kind(kind), m_report(this), m_readAgain(this)
 {
     setObjectName(kind.listWindow);
     setWindowTitle(kind.listTitle);
     buildLayout();
-    try {
-        fill(m_kind.padExerciseOnLoad);
-    } catch (const DbError &e) {
-        // Under the program's title, as the list's deletion failures.
-        showDbFailure(e, this, QString());
-    }
+    m_readAgain.run([this] { fill(m_kind.padExerciseOnLoad); }, [this](const DbError &e) { showDbFailure(e, this, QString()); });
     applyEnabling();
 }
 
@@ -174,11 +169,14 @@ void WorksheetList::fill(bool padExercise, qint32 current)
     }
 }
 
+qint32 WorksheetList::workedOn(qint32 current) const
+{
+    return current <= 0 && currentRow() ? codeFromKey(rowKey(currentRow())) : current;
+}
+
 void WorksheetList::refill(qint32 current)
 {
-    if (current <= 0 && currentRow())
-        current = codeFromKey(rowKey(currentRow()));
-    fill(true, current);
+    fill(true, workedOn(current));
     applyEnabling();
 }
 
@@ -256,11 +254,21 @@ int WorksheetList::runHeader(const QString &operacao, qint32 *inserted)
 
 void WorksheetList::refillShowingFailure(qint32 current)
 {
-    try {
-        refill(current);
-    } catch (const DbError &e) {
-        showDbFailure(e, this, QString());
-    }
+    // The row worked on is taken now: a failed fill leaves the list empty.
+    refillShowingFailure(workedOn(current), [this](const DbError &e) { showDbFailure(e, this, QString()); });
+}
+
+void WorksheetList::refillShowingFailure(qint32 current, const std::function<void(const DbError &)> &tell)
+{
+    m_readAgain.run(
+        [this, current] {
+            fill(true, current);
+            applyEnabling();
+        },
+        [this, &tell](const DbError &e) {
+            applyEnabling();  // the list the failed fill left empty
+            tell(e);
+        });
 }
 
 void WorksheetList::novaPlanilha()
@@ -294,11 +302,16 @@ void WorksheetList::abrirPlanilha()
 
 void WorksheetList::excluirPlanilhas()
 {
+    // The rows selected when the command was given: the activation that follows the question
+    // selects the current row again, which may not have been selected.
+    const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
     if (showMessage(QStringLiteral("Essa planilha será excluída. Confirma ?"), QStringLiteral("Atenção"),
                     Icon::Question, Buttons::OkCancel, 1, this)
         != Answer::Ok)
         return;
-    const QList<QTreeWidgetItem *> selected = selectedRowsInOrder();
+    auto tell = [this](const DbError &e) {
+        showMessage(m_kind.deleteFailure + workingFailureCause(e), {}, Icon::None, Buttons::Ok, 0, this);
+    };
     int deleted = 0;
     try {
         // Each worksheet goes whole or not at all; the first failure ends the command.
@@ -306,15 +319,17 @@ void WorksheetList::excluirPlanilhas()
             deleteWorksheet(state().db(), state().CodigoOrgaoAtual, codeFromKey(rowKey(row)), m_kind.deletesAmendmentDates);
             ++deleted;
         }
-        refill();
     } catch (const DbError &e) {
-        showMessage(m_kind.deleteFailure + workingFailureCause(e), {}, Icon::None, Buttons::Ok, 0, this);
+        tell(e);
         // One failure, one message: the list is not read again (under a lock that would fail
         // too); the rows of the worksheets deleted before the failure are taken out of it.
         for (int i = 0; i < deleted; ++i)
             delete selected.at(i);
         applyEnabling();
+        return;
     }
+    // Filled again with the first row current and selected, also when nothing was selected.
+    refillShowingFailure(FirstRow, tell);
 }
 
 void WorksheetList::imprimirPlanilhas()

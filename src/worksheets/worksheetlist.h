@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/readagain.h"
 #include "common/ui/reportcontrol.h"
 #include "worksheets/kinddescriptor.h"
 
@@ -60,8 +61,13 @@ private:
     void setHint(const QString &text);
     // inserted: the code of the worksheet the header inserted, 0 when none.
     int runHeader(const QString &operacao, qint32 *inserted = nullptr);
-    // A refill whose failure is shown, not thrown.
+    // The worksheet of the current row when current is 0.
+    qint32 workedOn(qint32 current) const;
+    // A refill whose failure is shown, not thrown; the list is read again at its next activation.
     void refillShowingFailure(qint32 current = 0);
+    // The same with the worksheet to keep current given (FirstRow: none), its failure shown by tell.
+    static constexpr qint32 FirstRow = -1;
+    void refillShowingFailure(qint32 current, const std::function<void(const DbError &)> &tell);
     QList<QTreeWidgetItem *> selectedRowsInOrder() const;
 
     const WorksheetKind &m_kind;
@@ -77,6 +83,7 @@ private:
     QAbstractButton *m_sair = nullptr;
 
     ColumnSort m_sort;
+    ReadAgainOnActivation m_readAgain;
 };
 
 }  // namespace velkor

@@ -193,9 +193,16 @@ private slots:
                                                        << QStringLiteral("AB");
         QTest::newRow("zero-width space and byte order mark") << QStringLiteral("\uFEFFJO\u200BÃO\u200B")
                                                               << QStringLiteral("JOÃO");
-        // Their neighbours are printable or joining characters and stay.
-        QTest::newRow("neighbours kept") << QStringLiteral("A\u2027B\u202FC\u200CD\uFEFE")
-                                         << QStringLiteral("A\u2027B\u202FC\u200CD\uFEFE");
+        // Format characters: they show nothing, or turn the text around as it is read (U+202E).
+        QTest::newRow("direction overrides and marks") << QStringLiteral("\u202EARIAM\u202C \u200EJOSÉ\u200F\u061C")
+                                                       << QStringLiteral("ARIAM JOSÉ");
+        QTest::newRow("word joiner, soft hyphen, joiners") << QStringLiteral("MA\u2060RI\u00ADA\u200C\u200D")
+                                                           << QStringLiteral("MARIA");
+        QTest::newRow("format characters of two halves")
+            << QStringLiteral("A\U000E0001B\U000E0041C\U0001D173D") << QStringLiteral("ABCD");
+        // Their neighbours are printable characters and stay, letters of two halves among them.
+        QTest::newRow("neighbours kept") << QStringLiteral("A\u2027B\u202FC\u00A0D\uFEFE\U0001D11E")
+                                         << QStringLiteral("A\u2027B\u202FC\u00A0D\uFEFE\U0001D11E");
         QTest::newRow("only invisible") << QStringLiteral("\u200B\u2029\u0001\uFEFF") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
@@ -204,6 +211,24 @@ private slots:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(dropControlCharacters(in), out);
+    }
+
+    // One rule by category: every format character there is goes, wherever it stands, and so
+    // does every control character; no letter, digit, mark or blank does.
+    void everyFormatCharacterDropped()
+    {
+        int formats = 0;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const QChar::Category category = QChar::category(c);
+            if (category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned)
+                continue;
+            const bool dropped = category == QChar::Other_Format || category == QChar::Other_Control
+                              || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+            formats += category == QChar::Other_Format;
+            const QString text = u'A' + QString::fromUcs4(&c, 1) + u'B';
+            QCOMPARE(dropControlCharacters(text), dropped ? QStringLiteral("AB") : text);
+        }
+        QVERIFY(formats > 150);
     }
 
     void keyTextsCompareWithoutCaseOrAccents_data()

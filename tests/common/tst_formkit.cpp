@@ -169,6 +169,12 @@ private slots:
                                         << QStringLiteral("ABCD");
         QTest::newRow("letters: invisible") << int(CharFilter::Letters) << 50 << QString() << invisible
                                             << QStringLiteral("ABCD");
+        // Format characters: direction overrides and marks, a word joiner, a soft hyphen.
+        QTest::newRow("any: format characters") << int(CharFilter::Any) << 50 << QString()
+                                                << QStringLiteral("\u202EA\u202CB\u200EC\u200FD\u2060E\u00ADF")
+                                                << QStringLiteral("ABCDEF");
+        QTest::newRow("any: right-to-left override alone") << int(CharFilter::Any) << 50 << QStringLiteral("AB")
+                                                           << QStringLiteral("\u202E") << QStringLiteral("AB");
         QTest::newRow("any: byte order mark alone") << int(CharFilter::Any) << 50 << QStringLiteral("AB")
                                                     << QStringLiteral("\uFEFF") << QStringLiteral("AB");
         QTest::newRow("any: astral at the limit") << int(CharFilter::Any) << 5 << QStringLiteral("ABCD") << clef

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace velkor;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -29,10 +30,10 @@ qint64 worksheetCount(const QString &kind)
     return test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ? AND ModeloPlanilha = ?", {test::Body, kind});
 }
 
-void storeWorksheet(const QString &kind)
+void storeWorksheet(const QString &kind, const QVariant &number = Number)
 {
     test::insertRow("Planilhas", {{"CodigoOrgao", test::Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", kind},
-                                  {"Exercicio", Exercise}, {"CargoFuncao", Post}, {"NumeroConcursoSelecao", Number},
+                                  {"Exercicio", Exercise}, {"CargoFuncao", Post}, {"NumeroConcursoSelecao", number},
                                   {"Demissao", QStringLiteral("SIM")}});
 }
 
@@ -87,43 +88,80 @@ private slots:
         QFETCH(QString, post);
         QFETCH(QString, number);
         QFETCH(bool, same);
-        Database &db = state().db();
         if (path == u"header") {
             storeWorksheet(QStringLiteral("7"));
             const QList<ColumnValue> keys{{QStringLiteral("Exercicio"), Exercise},
                                           {QStringLiteral("CargoFuncao"), post},
                                           {QStringLiteral("NumeroConcursoSelecao"), number}};
-            QCOMPARE(worksheets::worksheetDuplicate(db, test::Body, QStringLiteral("7"), keys), same);
-        } else if (path == u"termination") {
-            storeWorksheet(QStringLiteral("9"));
+            QCOMPARE(worksheets::worksheetDuplicate(state().db(), test::Body, QStringLiteral("7"), keys), same);
+            return;
+        }
+        const QString kind = path == u"restore" ? QStringLiteral("7") : QStringLiteral("9");
+        storeWorksheet(kind);
+        bring(path, kind, post, number);
+        if (!QTest::currentTestFailed())
+            QCOMPARE(worksheetCount(kind), same ? 1 : 2);
+    }
+
+    // A termination's NULL number (older files and imports store one) is the empty number it shows
+    // as, for the termination window as for the import and the restore: a termination of the
+    // same exercise and post without a number goes to that worksheet, one with a number does not.
+    void aTerminationsNullNumberIsAnEmptyOne_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("incoming");
+        QTest::addColumn<bool>("same");
+        const QVariant null;
+        const QVariant empty = QStringLiteral("");
+        for (const char *path : {"termination", "import", "restore"}) {
+            QTest::addRow("%s: NULL stored, none given", path) << QString::fromLatin1(path) << null << empty << true;
+            QTest::addRow("%s: NULL stored, a number given", path)
+                << QString::fromLatin1(path) << null << QVariant(QStringLiteral("01")) << false;
+        }
+        QTest::newRow("restore: empty stored, NULL given") << u"restore"_s << empty << null << true;
+    }
+
+    void aTerminationsNullNumberIsAnEmptyOne()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, incoming);
+        QFETCH(bool, same);
+        storeWorksheet(QStringLiteral("9"), stored);
+        bring(path, QStringLiteral("9"), Post, incoming);
+        if (!QTest::currentTestFailed())
+            QCOMPARE(worksheetCount(QStringLiteral("9")), same ? 1 : 2);
+    }
+
+private:
+    // A worksheet of the kind, exercise and post given, with that number, brought in by the path.
+    void bring(const QString &path, const QString &kind, const QString &post, const QVariant &number)
+    {
+        Database &db = state().db();
+        if (path == u"termination") {
             terminations::Entry e;
             e.exercise = Exercise;
             e.post = post;
-            e.number = number;
+            e.number = number.toString();
             e.name = QStringLiteral("ANA");
             e.pis = test::Pis1;
             e.end = QStringLiteral("2012-05-06");
-            const terminations::Filed filed = terminations::fileTermination(db, test::Body, QStringLiteral("9"), e);
-            QCOMPARE(filed.createdWorksheet, !same);
-            QCOMPARE(worksheetCount(QStringLiteral("9")), same ? 1 : 2);
+            terminations::fileTermination(db, test::Body, kind, e);
         } else if (path == u"import") {
-            storeWorksheet(QStringLiteral("9"));
             LayoutImporter importer(db, test::Body);
             const ImportOutcome o = importer.run(LayoutFile::fromBytes(test::layoutBytes(
-                {test::terminationHeader(u'9', Exercise, post, number),
-                 test::terminationItem(u'9', QStringLiteral("ANA"), QStringLiteral("06/05/2012"))})));
+                {test::terminationHeader(kind.at(0), Exercise, post, number.toString()),
+                 test::terminationItem(kind.at(0), QStringLiteral("ANA"), QStringLiteral("06/05/2012"))})));
             QVERIFY2(o.ok, qPrintable(o.message));
-            QCOMPARE(worksheetCount(QStringLiteral("9")), same ? 1 : 2);
         } else {
-            storeWorksheet(QStringLiteral("7"));
             const QString source = m_folder->path(QStringLiteral("rur_fonte.bkp"));
             {
                 auto s = toolfix::makeFile(source);
                 toolfix::body(*s, test::Body, state().NomeOrgaoAtual);
-                toolfix::sheet(*s, test::Body, 1, QStringLiteral("7"), Exercise, post, number);
+                toolfix::sheet(*s, test::Body, 1, kind, Exercise, post, number);
             }
             QCOMPARE(p1000_Restaurar(source, SourceShape{}).outcome, MergeOutcome::Completed);
-            QCOMPARE(worksheetCount(QStringLiteral("7")), same ? 1 : 2);
         }
     }
 };

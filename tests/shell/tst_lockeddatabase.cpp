@@ -9,6 +9,7 @@
 #include "shell/MDIPrincipal.h"
 #include "shell/startup.h"
 #include "toolfixture.h"
+#include "delivery/frmEnviar1.h"
 #include "tools/frmImportacao.h"
 #include "tools/core/maintenance.h"
 #include "worksheets/retirement/itemwindows.h"
@@ -214,7 +215,8 @@ private slots:
             m_services.messages.expect(QStringLiteral("Essa Planilha é de uso exclusivo da ALDORA."), Answer::Ok);
         // Under the program's title, as every failure of the main window and of the lists.
         m_services.messages.expect(QStringLiteral("3260 - ")).startingWith().withTitle(appTitle()).withIcon(Icon::Critical);
-        // A list that could not read its rows stays open, empty, until the user leaves it.
+        // A list that could not read its rows stays open, empty while the file is held, until the
+        // user leaves it.
         const bool list = command != u"MnuCadastrar" && command != u"MnuAbrir";
         if (list)
             test::inModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
@@ -228,6 +230,73 @@ private slots:
         QCOMPARE(test::fileHash(ProgramFolder::path(QStringLiteral("rur.mdb"))), before);
         // Still usable once the other program lets go.
         QCOMPARE(state().db().query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+    }
+
+    // A termination or delivery list opened while another program holds the working file says so
+    // once and stays empty; activated again while the file is held it says nothing more, and at
+    // its first activation after the other program let go it is filled, its first row current
+    // (and shown, once a termination typed meanwhile is left).
+    void aListReadUnderALockFillsAtItsNextActivation_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("terminations of kind 9") << u"9"_s;
+        QTest::newRow("terminations of kind 8") << u"8"_s;
+        QTest::newRow("delivery") << u"frmEnviar1"_s;
+    }
+
+    void aListReadUnderALockFillsAtItsNextActivation()
+    {
+        QFETCH(QString, window);
+        const bool delivery = window == u"frmEnviar1";
+        test::TempProgramFolder folder(false, true);
+        folder.openState();
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA')");
+        state().CodigoOrgaoAtual = u"0000000001"_s;
+        state().NomeOrgaoAtual = u"PREFEITURA"_s;
+        for (int code : {1, 2}) {
+            toolfix::sheet(db, test::Body, code, delivery ? u"1"_s : window, QString::number(2010 + code), u"VIGIA"_s);
+            toolfix::item(db, test::Body, code, 1, u"ANA"_s);
+        }
+        // Each refused read waits for the lock a moment only.
+        db.executeScript(u"PRAGMA busy_timeout = 50;");
+        auto other = Database::open(folder.path(u"rur.mdb"_s));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        // The delivery window shows the cause alone.
+        m_services.messages.expect(delivery ? lockCause().mid(7) : lockCause());
+        std::unique_ptr<QWidget> list;
+        if (delivery)
+            list = std::make_unique<frmEnviar1>();
+        else
+            list = std::make_unique<TerminationWindow>(*terminationKind(window));
+        auto *rows = list->findChild<QAbstractItemView *>(delivery ? u"LvwPlanilhas"_s : u"LvwItens"_s);
+        QWidget elsewhere;
+        elsewhere.show();
+        list->show();
+        QVERIFY(test::activate(list.get()));
+        QCOMPARE(rows->model()->rowCount(), 0);
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(list.get()));
+        QCOMPARE(rows->model()->rowCount(), 0);
+
+        other->executeScript(u"ROLLBACK;");
+        auto *name = list->findChild<QLineEdit *>(u"TxtNome"_s);
+        if (!delivery) {
+            // A termination being typed meanwhile keeps what was typed.
+            QTest::keyClick(list.get(), Qt::Key_F2);
+            test::typeInto(name, u"RUI"_s);
+        }
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(list.get()));
+        QCOMPARE(rows->model()->rowCount(), 2);
+        QCOMPARE(rows->currentIndex().row(), 0);
+        QCOMPARE(m_services.messages.shown.size(), 1);
+        if (!delivery) {
+            QCOMPARE(name->text(), u"RUI"_s);
+            QTest::keyClick(list.get(), Qt::Key_Escape);
+            QCOMPARE(name->text(), u"ANA"_s);
+            QVERIFY(test::child(list.get(), "CmdAlterar")->isEnabled());
+        }
     }
 
     // An activation that cannot read the file names the lock; the next one tries again.

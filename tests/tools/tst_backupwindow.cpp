@@ -140,9 +140,10 @@ private slots:
         QVERIFY(!QFile::exists(file(QStringLiteral("Rur.Bkp"))));
     }
 
-    // The path stands whole on one line, the window widened for it within the screen. The wide
-    // path is as wide as the test makes it, whatever folder the temporary files are in: a fixed
-    // name under the test's folder, cut to a width between the panel's and the screen's.
+    // The path stands whole on one line, the window widened for it within the screen. Both paths
+    // are as wide as the test makes them, whatever folder the temporary files are in: fixed names
+    // under the root folder (the window only shows the path), the wide one cut to a width between
+    // the panel's and the screen's.
     void noticeKeepsThePathWhole_data()
     {
         QTest::addColumn<bool>("wide");
@@ -153,7 +154,7 @@ private slots:
     void noticeKeepsThePathWhole()
     {
         QFETCH(bool, wide);
-        QString folder = m_folder->root();
+        QString folder = QDir(QDir::rootPath()).filePath(QStringLiteral("Velkor"));
         int designedPanel = 0;
         {
             // The panel as designed, for a path that fits it.
@@ -166,15 +167,13 @@ private slots:
                 folder = folderOfWidth(folder, panel->fontMetrics(), target);
             }
         }
-        QVERIFY(QDir().mkpath(folder));
         ProgramFolder::setRoot(folder);
         frmCopiaSeguranca w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *panel = w.findChild<QLabel *>(QStringLiteral("SSPanel1"));
         const QString path = QDir::toNativeSeparators(file(QStringLiteral("Rur.Bkp")));
-        if (wide)
-            QVERIFY(panel->fontMetrics().horizontalAdvance(path) > designedPanel);
+        QCOMPARE(panel->fontMetrics().horizontalAdvance(path) > designedPanel, wide);
         QVERIFY2(pathOnOneLine(panel, path), qPrintable(panel->text()));
         QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(path));
         QVERIFY(w.width() <= w.screen()->availableGeometry().width());

@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(linesOf(LayoutFile::fromBytes(all)).at(0).size(), all.size());
     }
 
-    // Both passes read a field without its control characters (the C1 controls that undefined
-    // Windows-1252 bytes decode to among them) and without blanks at either end; the import's
+    // Both passes read a field without its control and format characters (the C1 controls that
+    // undefined Windows-1252 bytes decode to among them) and without blanks at either end; the import's
     // straight road from bytes to UTF-8 reads every byte as the verification's text road does.
     void cleanFields_data()
     {
@@ -71,6 +71,8 @@ private slots:
         QTest::newRow("controls around blanks") << QByteArray("\x01 \x02 A B \x03 ") << u"A B"_s;
         QTest::newRow("accented letters and signs") << QByteArray("\xC3O \xC7\x80\xB4") << u"ÃO Ç€´"_s;
         QTest::newRow("only controls") << QByteArray("\x00\x1F\x9D") << QString();
+        // The soft hyphen is the one format character Windows-1252 has.
+        QTest::newRow("soft hyphen") << QByteArray("\xADJO\xADS\xC9\xAD ") << u"JOSÉ"_s;
     }
     void cleanFields()
     {

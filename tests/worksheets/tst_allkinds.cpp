@@ -196,6 +196,97 @@ private slots:
         });
     }
 
+    // A deletion fills the list again with its first row current and the only one selected, also
+    // when no row was selected (nothing is deleted then) and when the current row was not among
+    // those deleted; the row the list was on does not stay selected.
+    void aDeletionLeavesTheFirstRowCurrent_data()
+    {
+        addKindColumn();
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("left");
+        for (const QString &code : test::trioKindCodes()) {
+            kindRow(code) << QList<int>{} << 2 << QStringList{u"2011"_s, u"2012"_s, u"2013"_s, u"2014"_s};
+            QTest::addRow("kind %s, current row not deleted", qPrintable(code))
+                << code << QList<int>{0, 1} << 3 << QStringList{u"2013"_s, u"2014"_s};
+        }
+    }
+    void aDeletionLeavesTheFirstRowCurrent()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, current);
+        QFETCH(QStringList, left);
+        for (qint32 code : {1, 2, 3, 4})
+            addWorksheet(Body, code, kind, QString::number(2010 + code));
+        withList(listOf(kind), [&](WorksheetList &list) {
+            QTreeWidget *rows = list.list();
+            rows->setCurrentItem(rows->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
+            rows->clearSelection();
+            for (int i : selected)
+                rows->topLevelItem(i)->setSelected(true);
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            QTest::keyClick(rows, Qt::Key_F4);
+            QCOMPARE(exercises(rows), left);
+            QCOMPARE(rows->indexOfTopLevelItem(rows->currentItem()), 0);
+            QCOMPARE(rows->selectedItems(), QList<QTreeWidgetItem *>{rows->topLevelItem(0)});
+            QCOMPARE(enabledButtons(&list).size(), 6);
+        });
+        QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), left.size());
+    }
+
+    // A list opened while another program holds the working file says so once and stays empty,
+    // its row commands off; activated again while the file is held it says nothing more, and at
+    // its first activation after the other program let go it is filled, its first row current.
+    void aListReadUnderALockFillsAtItsNextActivation_data() { test::addKindRows(); }
+    void aListReadUnderALockFillsAtItsNextActivation()
+    {
+        QFETCH(QString, kind);
+        for (qint32 code : {1, 2})
+            addWorksheet(Body, code, kind, QString::number(2010 + code));
+        // Each refused read waits for the lock a moment only.
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        auto other = Database::open(ProgramFolder::path(u"rur.mdb"_s));
+        std::unique_ptr<WorksheetList> opened;
+        QWidget elsewhere;
+        elsewhere.show();
+        // The other program takes the file; act reads the list, which says so; the list is
+        // activated again, and again after the other program let go.
+        auto underALock = [&](const std::function<void()> &act) {
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
+            act();
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(opened->list()->topLevelItemCount(), 0);
+            QCOMPARE(enabledButtons(opened.get()), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(opened->list()->topLevelItemCount(), 0);
+            other->executeScript(u"ROLLBACK;");
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(opened.get()));
+            QCOMPARE(exercises(opened->list()), (QStringList{u"2011"_s, u"2012"_s}));
+            QCOMPARE(enabledButtons(opened.get()).size(), 6);
+        };
+        underALock([&] {
+            opened = std::make_unique<WorksheetList>(listOf(kind));
+            opened->show();
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(0));
+        QCOMPARE(opened->list()->selectedItems(), QList<QTreeWidgetItem *>{opened->list()->topLevelItem(0)});
+        QCOMPARE(m_services.messages.shown.size(), 1);
+
+        // So is a list filled again after a command: the worksheet worked on stays current.
+        opened->list()->setCurrentItem(opened->list()->topLevelItem(1));
+        underALock([&] { QTest::keyClick(opened->list(), Qt::Key_F5); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(1));
+        QCOMPARE(m_services.messages.shown.size(), 2);
+    }
+
     // The first worksheet the database refuses to delete ends the command with the kind's text
     // and the error number; it stays whole with its items and amendment dates, and so do those
     // after it, while the ones deleted before it have left the list.

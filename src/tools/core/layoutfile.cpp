@@ -17,17 +17,13 @@
 namespace velkor {
 namespace {
 
-// What each byte means: its character, and its UTF-8 bytes (none for a control character).
+// What each byte means: its character, and its UTF-8 bytes (none for a character text never
+// stores: a control character, or the soft hyphen 0xAD).
 struct ByteTable {
     std::array<char16_t, 256> character{};
     std::array<std::array<char, 3>, 256> utf8{};
     std::array<quint8, 256> utf8Size{};
 };
-
-bool isControl(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
 
 const ByteTable &byteTable()
 {
@@ -45,7 +41,7 @@ const ByteTable &byteTable()
         for (int b = 0; b < 256; ++b) {
             const char16_t c = text.at(b).unicode();
             t.character[size_t(b)] = c;
-            if (isControl(c))
+            if (isInvisibleCharacter(c))
                 continue;
             const QByteArray u = QStringView(&c, 1).toUtf8();
             t.utf8Size[size_t(b)] = quint8(u.size());

@@ -148,7 +148,8 @@ QString exerciseRule(const QString &c)
 // as the windows and the import store theirs.
 const QString CleanText = QStringLiteral("velkor_texto");
 
-// The text column c as it is written: without control characters, cut to the column's size.
+// The text column c as it is written: trimmed, the words a tab or a line break split kept apart by
+// one blank, without invisible characters, cut to the column's size.
 QString cleanedText(const QString &c, const ColumnDef &column)
 {
     return CleanText + u'(' + c + QStringLiteral(", ") + QString::number(column.size) + u')';
@@ -157,6 +158,48 @@ QString cleanedText(const QString &c, const ColumnDef &column)
 QString bodyNameRule(const QString &c)
 {
     return QStringLiteral("(length(trim(%1)) > 0)").arg(cleanedText(c, tableOrgao().columns.at(1)));
+}
+
+// A character that splits a text into columns or lines: a tab, a line or page break.
+bool isSeparator(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// A source text as it is written: trimmed; a run of blanks and separators that holds a separator
+// made one blank; the other invisible characters dropped; then cut to size, a character of two
+// halves kept whole or left out.
+QString textAsStored(QStringView text, qsizetype size)
+{
+    QString out;
+    out.reserve(text.size());
+    QString blanks;
+    bool separated = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const char32_t c = length == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const QStringView character = text.mid(i, length);
+        i += length;
+        if (isSeparator(c)) {
+            separated = true;
+        } else if (c == u' ') {
+            blanks += u' ';
+        } else if (!isInvisibleCharacter(c)) {
+            // Blanks before the first character are left out.
+            if (!out.isEmpty())
+                out += separated ? QStringView(u" ") : QStringView(blanks);
+            blanks.clear();
+            separated = false;
+            out += character;
+        }
+    }
+    out = out.trimmed();
+    if (out.size() > size) {
+        out.truncate(out.at(size - 1).isHighSurrogate() ? size - 1 : size);
+        // A cut just after a blank leaves none at the end.
+        out = out.trimmed();
+    }
+    return out;
 }
 
 void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -170,31 +213,51 @@ void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
     const int size = sqlite3_value_int(argv[1]);
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
     const int length = sqlite3_value_bytes(value);
-    // Printable ASCII that fits, nearly every value, has nothing to drop or cut.
-    bool plain = type == SQLITE_TEXT && length <= size;
+    // Printable ASCII that fits, with no blank at either end, nearly every value, is written as
+    // it stands.
+    bool plain = type == SQLITE_TEXT && length <= size && (length == 0 || (bytes[0] != ' ' && bytes[length - 1] != ' '));
     for (int i = 0; plain && i < length; ++i)
         plain = uchar(bytes[i]) >= 0x20 && uchar(bytes[i]) < 0x7F;
     if (plain) {
         sqlite3_result_value(context, value);
         return;
     }
-    QString text = dropControlCharacters(QString::fromUtf8(bytes, length));
-    if (text.size() > size) {
-        // A character of two halves is kept whole or left out.
-        const qsizetype cut = text.at(size - 1).isHighSurrogate() ? size - 1 : size;
-        text.truncate(cut);
-    }
-    const QByteArray out = text.toUtf8();
+    const QByteArray out = textAsStored(QString::fromUtf8(bytes, length), size).toUtf8();
     sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// The name of the SQL function that gives a body's name as names compare: without regard to case,
+// accented letters included, as the engine's own lower() does not.
+const QString NameKey = QStringLiteral("velkor_nome");
+
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+void nameKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray key = nameKey(QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 void registerCleanText(Database &db)
 {
-    const int rc = sqlite3_create_function_v2(db.handle(), CleanText.toUtf8().constData(), 2,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, cleanTextFunction, nullptr,
-                                              nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        db.raise(rc);
+    using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
+    const std::tuple<const QString &, int, Function> functions[] = {{CleanText, 2, cleanTextFunction},
+                                                                    {NameKey, 1, nameKeyFunction}};
+    for (const auto &[name, arguments, function] : functions) {
+        const int rc = sqlite3_create_function_v2(db.handle(), name.toUtf8().constData(), arguments,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, function, nullptr,
+                                                  nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            db.raise(rc);
+    }
 }
 
 struct Rule {
@@ -460,8 +523,9 @@ class Merger {
 public:
     Merger(Database &db, const SourceColumns &cols, SourceShape shape)
         : m_db(db), m_cols(cols), m_shape(shape),
-          m_findBody(db.prepare(u"SELECT CodigoOrgao FROM main.Orgao WHERE NomeOrgao = ? "
-                                u"ORDER BY (CodigoOrgao = ?) DESC, CodigoOrgao LIMIT 1")),
+          m_findBody(db.prepare(QString(QStringLiteral("SELECT CodigoOrgao FROM main.Orgao WHERE ") + NameKey
+                                        + QStringLiteral("(NomeOrgao) = ? ORDER BY (CodigoOrgao = ?) DESC, CodigoOrgao "
+                                                         "LIMIT 1")))),
           m_maxBody(db.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM main.Orgao")),
           m_insBody(db.prepare(u"INSERT INTO main.Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
           m_sheetsOfBody(db.prepare(u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
@@ -590,7 +654,7 @@ private:
     {
         try {
             const QString name = storedName.toString().trimmed();
-            const ResultSet found = m_findBody.query({name, code});
+            const ResultSet found = m_findBody.query({nameKey(name), code});
             if (!found.isEmpty()) {
                 m_destino = padCode(found.first()[u"CodigoOrgao"]);
             } else {

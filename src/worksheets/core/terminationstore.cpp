@@ -37,13 +37,15 @@ bool hasEmptyDeclaration(Database &db, const QString &body, const QString &kind,
 std::optional<qint32> findWorksheet(Database &db, const QString &body, const QString &kind, const Entry &entry)
 {
     // Texts compare without regard to case, as the stored data was always compared; done here
-    // because the engine's own case folding knows no accented letters.
+    // because the engine's own case folding knows no accented letters. A NULL number (older files
+    // and imports have them) is the empty number it shows as, as the import and the restore take
+    // it; a NULL post matches nothing.
     const ResultSet sheets =
         db.query(u"SELECT CodigoPlanilha, CargoFuncao, NumeroConcursoSelecao FROM Planilhas "
                  u"WHERE CodigoOrgao = ? AND ModeloPlanilha = ? AND Exercicio = ? ORDER BY CodigoPlanilha",
                  {body, kind, entry.exercise});
     for (const Record r : sheets) {
-        if (r.isNull(u"CargoFuncao") || r.isNull(u"NumeroConcursoSelecao"))
+        if (r.isNull(u"CargoFuncao"))
             continue;
         if (sameKeyText(r.text(u"CargoFuncao"), entry.post) && sameKeyText(r.text(u"NumeroConcursoSelecao"), entry.number))
             return qint32(r.number(u"CodigoPlanilha"));

@@ -50,7 +50,7 @@ struct FieldPlace {
 }  // namespace
 
 TerminationWindow::TerminationWindow(const TerminationKind &kind, QWidget *parent)
-    : VDialog(parent), m_kind(kind), m_report(this), m_body(state().CodigoOrgaoAtual)
+    : VDialog(parent), m_kind(kind), m_report(this), m_readAgain(this), m_body(state().CodigoOrgaoAtual)
 {
     setObjectName(kind.windowName);
     buildLayout();
@@ -238,18 +238,27 @@ void TerminationWindow::buildButtons()
     setKeysIgnoreModifiers(true);
 }
 
-// Fills the list and shows its first row; a failure leaves the window as it then stands.
+// Fills the list and shows its first row; a failure leaves the window as it then stands, and the
+// list is read again at the window's next activation.
 void TerminationWindow::opening()
 {
     m_alterar->setEnabled(false);
     m_excluir->setEnabled(false);
-    try {
-        MontaListaDeBaixas();
-    } catch (const DbError &e) {
-        showFailure(e);
-        m_incluir->setFocus();
-        return;
-    }
+    m_readAgain.run(
+        [this] {
+            MontaListaDeBaixas();
+            opened();
+        },
+        [this](const DbError &e) {
+            showFailure(e);
+            m_incluir->setFocus();
+        });
+}
+
+// The list read: the tips, the commands, the first row current and shown; a termination being
+// typed (the list read again at an activation meanwhile) keeps its fields.
+void TerminationWindow::opened()
+{
     edit(Nome)->setToolTip(QStringLiteral("Ao informar 'Nome do Admitido' evitar abreviaturas."));
     edit(Documento)->setToolTip(QStringLiteral("Informe o código do Pis/Pasep"));
     date(m_kind.startField)->setToolTip(m_kind.startTip);
@@ -262,6 +271,8 @@ void TerminationWindow::opening()
     m_imprimir->setEnabled(true);
     if (m_model->rowCount() > 0)
         selectOnly(0);
+    if (m_editing)
+        return;
     LvwItens_Click();
     if (m_kind.listFocusOnActivation)
         m_list->setFocus();
@@ -285,14 +296,13 @@ void TerminationWindow::MontaListaDeBaixas()
 // current.
 void TerminationWindow::refill()
 {
-    try {
-        MontaListaDeBaixas();
-    } catch (const DbError &e) {
-        showFailure(e);
-        return;
-    }
-    if (m_model->rowCount() > 0)
-        selectOnly(0);
+    m_readAgain.run(
+        [this] {
+            MontaListaDeBaixas();
+            if (m_model->rowCount() > 0)
+                selectOnly(0);
+        },
+        [this](const DbError &e) { showFailure(e); });
 }
 
 int TerminationWindow::currentRow() const

@@ -2,6 +2,7 @@
 
 #include "common/codederror.h"
 #include "common/ui/formkit.h"
+#include "common/ui/readagain.h"
 #include "common/ui/reportcontrol.h"
 #include "worksheets/core/terminationstore.h"
 #include "worksheets/termination/terminationkind.h"
@@ -41,6 +42,7 @@ private:
     void buildFields();
     void buildButtons();
     void opening();
+    void opened();
 
     void MontaListaDeBaixas();
     void refill();
@@ -76,6 +78,7 @@ private:
 
     const TerminationKind &m_kind;
     ReportControl m_report;
+    ReadAgainOnActivation m_readAgain;
     QGroupBox *m_frame = nullptr;
     QTreeView *m_list = nullptr;
     TerminationModel *m_model = nullptr;

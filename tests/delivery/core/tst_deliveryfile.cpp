@@ -454,6 +454,49 @@ private slots:
         QCOMPARE(hasDuplicateDocuments(state().db(), Body, {1, 2}), duplicate);
     }
 
+    // The check reads the selected worksheets in parts of a few hundred: a number held twice is
+    // found wherever its worksheet stands in a selection of 1,200, at either end of a part, and
+    // between two selected worksheets of different parts.
+    void duplicateDocumentsOverManyWorksheets_data()
+    {
+        QTest::addColumn<int>("at");     // the selected worksheet whose number another item holds; -1 none
+        QTest::addColumn<int>("alsoAt"); // a second selected worksheet that holds it; -1: another body does
+        QTest::newRow("no number held twice") << -1 << -1;
+        QTest::newRow("first selected") << 0 << -1;
+        QTest::newRow("last of the first part") << 499 << -1;
+        QTest::newRow("first of the second part") << 500 << -1;
+        QTest::newRow("last of the second part") << 999 << -1;
+        QTest::newRow("last selected") << 1199 << -1;
+        QTest::newRow("two selected worksheets of different parts") << 10 << 700;
+    }
+    void duplicateDocumentsOverManyWorksheets()
+    {
+        QFETCH(int, at);
+        QFETCH(int, alsoAt);
+        constexpr int Count = 1200;
+        // Selected in an order of their own, not their codes': the parts follow the selection.
+        QList<qint32> selected;
+        for (int i = 0; i < Count; ++i)
+            selected << qint32((i * 7) % Count + 1);
+        auto number = [](int i) { return QStringLiteral("1%1").arg(i, 10, 10, QLatin1Char('0')); };
+        {
+            Transaction tx(state().db());
+            for (int i = 0; i < Count; ++i) {
+                addSheet(Body, selected[i], QStringLiteral("1"), QStringLiteral("2024"));
+                addPerson(Body, selected[i], 1, number(i == alsoAt ? at : i));
+            }
+            // The worksheets after the selected ones are not delivered.
+            addSheet(Body, Count + 1, QStringLiteral("1"), QStringLiteral("2024"));
+            addPerson(Body, Count + 1, 1, number(Count + 1));
+            if (at >= 0 && alsoAt < 0) {
+                addSheet(OtherBody, 1, QStringLiteral("1"), QStringLiteral("2020"));
+                addPerson(OtherBody, 1, 1, number(at));
+            }
+            tx.commit();
+        }
+        QCOMPARE(hasDuplicateDocuments(state().db(), Body, selected), at >= 0);
+    }
+
     void declarationIsNumberedOverAllKindsWithItsPlaceholder()
     {
         Database &db = state().db();

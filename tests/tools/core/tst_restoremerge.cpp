@@ -285,6 +285,18 @@ private slots:
                                                  << "0000000005" << strs({"0000000005=CAMARA"}) << "";
         QTest::newRow("name trimmed") << strs({"0000000003=CAMARA"}) << "0000000009" << "CAMARA  "
                                       << "0000000003" << strs({"0000000003=CAMARA"}) << "";
+        // Names compare without regard to case, accented capitals included.
+        QTest::newRow("name in small letters under another code")
+            << strs({"0000000005=CÂMARA MUNICIPAL"}) << "0000000001" << "câmara municipal" << "0000000005"
+            << strs({"0000000005=CÂMARA MUNICIPAL"}) << "";
+        QTest::newRow("same code, name in small letters: the same body")
+            << strs({"0000000001=PREFEITURA DE SÃO JOÃO"}) << "0000000001" << "Prefeitura de São João" << "0000000001"
+            << strs({"0000000001=PREFEITURA DE SÃO JOÃO"}) << "";
+        QTest::newRow("small letters of another name: a body of its own")
+            << strs({"0000000001=PREFEITURA"}) << "0000000001" << "camara" << "0000000002"
+            << strs({"0000000001=PREFEITURA", "0000000002=camara"})
+            << "O Órgão/Entidade \"camara\" da cópia tem o código 0000000001, que aqui pertence a \"PREFEITURA\": "
+               "foi incluído como novo Órgão/Entidade, de código 0000000002.";
         QTest::newRow("name beats a code of another body")
             << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"}) << "0000000001" << "CAMARA" << "0000000002"
             << strs({"0000000001=PREFEITURA", "0000000002=CAMARA"}) << "";
@@ -292,7 +304,7 @@ private slots:
                                     << strs({"0000000001=NOVO"}) << "";
         QTest::newRow("highest plus one") << strs({"0000000003=A", "0000000009=B"}) << "0000000004" << "NOVO "
                                           << "0000000010"
-                                          << strs({"0000000003=A", "0000000009=B", "0000000010=NOVO "}) << "";
+                                          << strs({"0000000003=A", "0000000009=B", "0000000010=NOVO"}) << "";
     }
 
     void receivingBody()
@@ -553,8 +565,9 @@ private slots:
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
-    // Texts of a source come in as the windows and the import store theirs: without control
-    // characters, cut to their columns' sizes; the body is looked up by its cleaned name.
+    // Texts of a source come in as the windows and the import store theirs: trimmed, without
+    // control or format characters, the words a tab or a line break split kept apart by one blank,
+    // then cut to their columns' sizes; the body is looked up by its cleaned name.
     void textsAreCleanedAndCut_data()
     {
         QTest::addColumn<QString>("table");
@@ -562,8 +575,24 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("stored");
         const QString a60(60, u'A');
-        QTest::newRow("body name with a line feed, found by its cleaned name")
-            << "Orgao" << "NomeOrgao" << "PREFEI\nTURA" << "PREFEITURA";
+        QTest::newRow("body name with an escape and a line feed, found by its cleaned name")
+            << "Orgao" << "NomeOrgao" << "PREFEI\u001bTURA\n" << "PREFEITURA";
+        QTest::newRow("body name in small letters, between blanks and a tab, found")
+            << "Orgao" << "NomeOrgao" << "  prefeitura\t" << "PREFEITURA";
+        QTest::newRow("body name split by a line break: another body")
+            << "Orgao" << "NomeOrgao" << "PREFEI\r\nTURA" << "PREFEI TURA";
+        QTest::newRow("60 blanks before a name of 60")
+            << "Orgao" << "NomeOrgao" << QString(60, u' ') + QString(60, u'M') << QString(60, u'M');
+        QTest::newRow("60 blanks before a name") << "Itens" << "Nome" << QString(60, u' ') + QStringLiteral("MARIA") << "MARIA";
+        QTest::newRow("blanks at either end of plain text") << "Itens" << "Nome" << " ANA  MARIA " << "ANA  MARIA";
+        QTest::newRow("words split by a tab") << "Itens" << "Nome" << "ANA\tMARIA" << "ANA MARIA";
+        QTest::newRow("lines joined by one blank")
+            << "Itens" << "Observacao" << QStringLiteral("LINHA UM \r\n\r\n LINHA\u2028DOIS\u2029\u000bTRÊS\n")
+            << "LINHA UM LINHA DOIS TRÊS";
+        QTest::newRow("format characters")
+            << "Itens" << "Nome" << QStringLiteral("\u202EARIAM\u202C \u200EANA\u00AD\u2060") << "ARIAM ANA";
+        QTest::newRow("no blank left at the end of a cut")
+            << "Planilhas" << "Elaborador" << QStringLiteral("   ") + QString(39, u'É') + QStringLiteral(" B") << QString(39, u'É');
         QTest::newRow("body name of 100,000 characters") << "Orgao" << "NomeOrgao" << QString(100000, u'A') << a60;
         QTest::newRow("post with an escape")
             << "Planilhas" << "CargoFuncao" << QStringLiteral("PROF\u001bESSOR") << "PROFESSOR";

@@ -1,0 +1,42 @@
+#include "readagain.h"
+
+#include "common/database.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <utility>
+
+namespace velkor {
+
+ReadAgainOnActivation::ReadAgainOnActivation(QWidget *window)
+{
+    window->installEventFilter(this);
+}
+
+void ReadAgainOnActivation::run(const std::function<void()> &read, const std::function<void(const DbError &)> &tell)
+{
+    m_again = {};
+    try {
+        read();
+    } catch (const DbError &e) {
+        tell(e);
+        m_again = read;
+    }
+}
+
+bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && m_again) {
+        // Taken first: a read that shows or closes a window activates this one again.
+        const std::function<void()> again = std::exchange(m_again, {});
+        try {
+            again();
+        } catch (const DbError &) {
+            m_again = again;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace velkor

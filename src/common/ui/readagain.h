@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace velkor {
+
+class DbError;
+
+// A window's rows that could not be read (another program held the working file) are read again
+// when the window next becomes active, and at each activation after that until a read succeeds:
+// once the other program lets go, the list fills without the window being opened again. The
+// failure was shown once; a read again that fails says nothing more.
+class ReadAgainOnActivation final : public QObject {
+public:
+    explicit ReadAgainOnActivation(QWidget *window);
+
+    // Runs read, which throws DbError when it cannot read. A failure is shown by tell, and read
+    // is kept for the window's next activation in place of any read kept before.
+    void run(const std::function<void()> &read, const std::function<void(const DbError &)> &tell);
+    // Whether a read waits for the next activation.
+    bool pending() const { return bool(m_again); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void()> m_again;
+};
+
+}  // namespace velkor

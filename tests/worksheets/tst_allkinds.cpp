@@ -254,7 +254,8 @@ private slots:
         // activated again, and again after the other program let go.
         auto underALock = [&](const std::function<void()> &act) {
             other->executeScript(u"BEGIN EXCLUSIVE;");
-            m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(u"RUR - ERRO"_s);
+            // Under the program's title, as every failure of the lists.
+            m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(appTitle());
             act();
             QVERIFY(test::activate(opened.get()));
             QCOMPARE(opened->list()->topLevelItemCount(), 0);

@@ -34,7 +34,8 @@ public:
 
     // For use inside an engine statement: paints the window and answers the window system (the
     // window manager's ping, exposure, the close box, which is refused), while input is dropped
-    // and timers wait for the statement to end, since their handlers might use the database.
+    // and timers, queued calls and every other posted event wait for the statement to end, since
+    // their handlers might use the database.
     void paintNow();
 
     // While it lives, the engine's long statements on db keep the window painted and answering.
@@ -60,8 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Within { Statement, Command };
     void pump();
-    void serveWindowSystem();
+    void serve(Within where);
     QLabel *m_label;
     QProgressBar *m_bar;
     QElapsedTimer m_sincePump;

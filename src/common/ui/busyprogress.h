@@ -12,8 +12,9 @@ class Database;
 
 // The window of a long command (restore, backup, import, delivery, printing). It shows at once
 // with a busy pointer and stays until the command ends: Esc and the close box do nothing, there
-// is no cancel, and while it is up no other window of the program takes input, so no second
-// command can start in the middle of the first.
+// is no cancel, and while it is up no other window of the program takes input. Being the modal
+// window, it also keeps every other window's commands from starting (commandgate.h), whatever
+// delivers them while the event loop is served.
 class BusyProgress final : public QDialog {
     Q_OBJECT
 public:

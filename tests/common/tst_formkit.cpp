@@ -1,10 +1,12 @@
 #include "common/database.h"
 #include "common/ui/fieldchecks.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
 #include "scripted.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -630,6 +632,67 @@ private slots:
         QTest::keyClick(f.name, Qt::Key_F2);
         QCOMPARE(f.okClicks, 1);
         QVERIFY(f.isVisible());  // Esc never closed the window by itself
+    }
+
+    // A command starts only from the window that takes input, and not while a command of that
+    // window runs, however the request comes; the same request starts it once neither holds.
+    void commandsStartOnlyFromTheWindowTakingInput_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("underModal");  // a modal window is over it; else its own command runs
+        for (const char *route : {"click", "function key", "accessibility press", "queued click"}) {
+            QTest::addRow("%s, under a modal window", route) << QString::fromLatin1(route) << true;
+            QTest::addRow("%s, during its own command", route) << QString::fromLatin1(route) << false;
+        }
+    }
+    void commandsStartOnlyFromTheWindowTakingInput()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, underModal);
+        VDialog f;
+        auto *button = new QPushButton(QStringLiteral("&Executar"), &f);
+        int clicks = 0;  // requests that reached the button
+        int runs = 0;    // commands that started
+        std::function<void()> duringRun;
+        connect(button, &QAbstractButton::clicked, this, [&clicks] { ++clicks; });
+        connectCommand(button, &f, [&] {
+            ++runs;
+            if (duringRun)
+                std::exchange(duringRun, {})();
+        });
+        f.bindKey(Qt::Key_F3, button, VDialog::KeyRule::WhenEnabled);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto request = [&] {
+            const int before = clicks;
+            if (route == u"click")
+                QTest::mouseClick(button, Qt::LeftButton);
+            else if (route == u"function key")
+                QTest::keyClick(&f, Qt::Key_F3);
+            else if (route == u"accessibility press")
+                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            else
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+            QTRY_COMPARE(clicks, before + 1);
+        };
+
+        if (underModal) {
+            QDialog modal;
+            modal.setModal(true);
+            modal.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&modal));
+            request();
+            QCOMPARE(runs, 0);
+        } else {
+            duringRun = request;
+            button->click();
+            QCOMPARE(clicks, 2);
+            QCOMPARE(runs, 1);
+        }
+        const int before = runs;
+        request();
+        QCOMPARE(runs, before + 1);
     }
 
     void toolTipsStopAtAMissingControl()

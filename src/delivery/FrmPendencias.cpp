@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "delivery/lineprinter.h"
 #include "delivery/textrowsmodel.h"
 #include "worksheets/kinddescriptor.h"
@@ -77,8 +78,8 @@ void FrmPendencias::buildLayout()
     setTabOrder(m_imprimir, m_fechar);
     setEscapeButton(m_fechar);
 
-    connect(m_imprimir, &QPushButton::clicked, this, &FrmPendencias::CmdImprimir_Click);
-    connect(m_fechar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connectCommand(m_imprimir, this, [this] { CmdImprimir_Click(); });
+    connectCommand(m_fechar, this, [this] { done(QDialog::Rejected); });
 }
 
 void FrmPendencias::Form_Load()

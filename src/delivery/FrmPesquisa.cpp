@@ -4,6 +4,7 @@
 #include "common/kinds.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/formkit.h"
 #include "delivery/lineprinter.h"
 #include "delivery/textrowsmodel.h"
@@ -222,10 +223,11 @@ void FrmPesquisa::buildLayout()
     setTabOrder(m_imprimir, m_sair);
     setTabOrder(m_sair, m_list);
 
-    connect(m_pesquisa, &QComboBox::activated, this, &FrmPesquisa::cboPesquisa_Click);
-    connect(m_pesquisar, &QPushButton::clicked, this, &FrmPesquisa::cmdPesquisa_Click);
-    connect(m_imprimir, &QPushButton::clicked, this, &FrmPesquisa::CmdImprimir_Click);
-    connect(m_sair, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_pesquisa, &QComboBox::activated, this,
+            [this](int index) { runAsCommand(this, [this, index] { cboPesquisa_Click(index); }); });
+    connectCommand(m_pesquisar, this, [this] { cmdPesquisa_Click(); });
+    connectCommand(m_imprimir, this, [this] { CmdImprimir_Click(); });
+    connectCommand(m_sair, this, [this] { close(); });
     for (QWidget *w : std::initializer_list<QWidget *>{m_exercicio, m_cargo, m_modelo, m_documento})
         w->installEventFilter(this);
 }
@@ -409,7 +411,7 @@ bool FrmPesquisa::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Enter searches and goes on to the field as well.
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            cmdPesquisa_Click();
+            runAsCommand(this, [this] { cmdPesquisa_Click(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "delivery/core/deliverydeclaration.h"
 #include "delivery/core/deliveryfile.h"
 #include "delivery/core/deliverylist.h"
@@ -147,10 +148,10 @@ void frmEnviar1::buildLayout()
     m_aguarde->hide();
 
     clearAutoDefaults(this);
-    connect(m_enviar, &QAbstractButton::clicked, this, [this] { CmdEnviar_Click(); });
-    connect(m_cancelar, &QAbstractButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(marcar, &QAbstractButton::clicked, this, [this] { setAllTicks(true); });
-    connect(desmarcar, &QAbstractButton::clicked, this, [this] { setAllTicks(false); });
+    connectCommand(m_enviar, this, [this] { CmdEnviar_Click(); });
+    connectCommand(m_cancelar, this, [this] { done(QDialog::Accepted); });
+    connectCommand(marcar, this, [this] { setAllTicks(true); });
+    connectCommand(desmarcar, this, [this] { setAllTicks(false); });
     m_list->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "shell/core/bodies.h"
 #include "shell/bodylist.h"
 #include "shell/mainaccess.h"
@@ -28,9 +29,9 @@ FrmOrgaoAbrir::FrmOrgaoAbrir(QWidget *parent) : VDialog(parent)
     clearAutoDefaults(this);
     ok->setDefault(true);
 
-    connect(ok, &QPushButton::clicked, this, &FrmOrgaoAbrir::ok);
-    connect(voltar, &QPushButton::clicked, this, &FrmOrgaoAbrir::voltar);
-    connect(m_lista, &QListWidget::itemDoubleClicked, this, &FrmOrgaoAbrir::ok);
+    connectCommand(ok, this, [this] { this->ok(); });
+    connectCommand(voltar, this, [this] { this->voltar(); });
+    connect(m_lista, &QListWidget::itemDoubleClicked, this, [this] { runAsCommand(this, [this] { this->ok(); }); });
 
     const ResultSet bodies = state().db().query(u"SELECT * FROM Orgao ORDER BY NomeOrgao COLLATE PTBR");
     for (const Record r : bodies)

@@ -3,6 +3,7 @@
 #include "common/failuretext.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "shell/core/bodies.h"
 #include "shell/bodylist.h"
 #include "shell/mainaccess.h"
@@ -59,14 +60,14 @@ FrmOrgaoNovo::FrmOrgaoNovo(QWidget *parent) : VDialog(parent)
     connect(m_lista, &QListWidget::itemClicked, this, &FrmOrgaoNovo::linhaClicada);
     connect(m_lista, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_alterar->isVisible() && m_alterar->isEnabled())
-            cmdAlterar();
+            runAsCommand(this, [this] { cmdAlterar(); });
     });
-    connect(m_incluir, &QPushButton::clicked, this, &FrmOrgaoNovo::cmdIncluir);
-    connect(m_alterar, &QPushButton::clicked, this, &FrmOrgaoNovo::cmdAlterar);
-    connect(m_excluir, &QPushButton::clicked, this, &FrmOrgaoNovo::cmdExcluir);
-    connect(m_cancelar, &QPushButton::clicked, this, &FrmOrgaoNovo::cmdCancelar);
-    connect(m_ok, &QPushButton::clicked, this, &FrmOrgaoNovo::cmdOK);
-    connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(m_incluir, this, [this] { cmdIncluir(); });
+    connectCommand(m_alterar, this, [this] { cmdAlterar(); });
+    connectCommand(m_excluir, this, [this] { cmdExcluir(); });
+    connectCommand(m_cancelar, this, [this] { cmdCancelar(); });
+    connectCommand(m_ok, this, [this] { cmdOK(); });
+    connectCommand(m_sair, this, [this] { reject(); });
 
     MontaListaDeOrgaos();
 }

@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/formkit.h"
 #include "common/version.h"
 #include "shell/FrmOrgaoAbrir.h"
@@ -310,6 +311,11 @@ void MDIPrincipal::toolbarClicked(const QString &key)
 
 void MDIPrincipal::runCommand(const QString &entryName)
 {
+    // A menu entry or toolbar button, however pressed, starts nothing while another command runs
+    // or a window of one of this window's commands is open.
+    const CommandScope command(this);
+    if (!command.started() || m_commandDepth > 0)
+        return;
     if (entryName == QLatin1String("MnuOrdemalf"))
         return;  // a checkable item: the mark toggled itself
     if (entryName == QLatin1String("MnuAjuda")) {
@@ -475,8 +481,9 @@ void MDIPrincipal::closeEvent(QCloseEvent *e)
 
 bool MDIPrincipal::event(QEvent *e)
 {
-    // Turning back to the main window (from the search window, or after a dialog) activates it.
-    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && state().MDIAtivado)
+    // Turning back to the main window (from the search window, or after a dialog) activates it;
+    // not while a command runs, whose event loop may deliver the activation.
+    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && state().MDIAtivado && mayStartCommand(this))
         MDIForm_Activate();
     return QMainWindow::event(e);
 }

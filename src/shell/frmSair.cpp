@@ -1,6 +1,7 @@
 #include "frmSair.h"
 
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -24,11 +25,11 @@ frmSair::frmSair(QWidget *parent) : VDialog(parent)
     clearAutoDefaults(this);
     setEscapeButton(m_cancelar);
     state().SaidaConfirmada = false;
-    connect(m_sair, &QPushButton::clicked, this, [this] {
+    connectCommand(m_sair, this, [this] {
         Finalizar();
         accept();
     });
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(m_cancelar, this, [this] { reject(); });
     m_sair->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "common/database.h"
 #include "common/services.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "tools/core/maintenance.h"
 
 #include <QDir>
@@ -38,8 +39,8 @@ frmCopiaSeguranca::frmCopiaSeguranca(QWidget *parent) : VDialog(parent)
     clearAutoDefaults(this);
     setEscapeButton(m_cancelar);
 
-    connect(m_gravar, &QPushButton::clicked, this, &frmCopiaSeguranca::cmdgravar_Click);
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(m_gravar, this, [this] { cmdgravar_Click(); });
+    connectCommand(m_cancelar, this, [this] { reject(); });
     m_gravar->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutcheck.h"
 
@@ -92,13 +93,13 @@ frmImportacao::frmImportacao(QWidget *parent, ImportPass pass)
 
     clearAutoDefaults(this);
     setEscapeButton(voltar);
-    connect(procurar, &QPushButton::clicked, this, [this] { CmdProcurar_Click(); });
-    connect(m_verificar, &QPushButton::clicked, this, [this] { SSCverificar_Click(); });
-    connect(layout, &QPushButton::clicked, this, [this] {
+    connectCommand(procurar, this, [this] { CmdProcurar_Click(); });
+    connectCommand(m_verificar, this, [this] { SSCverificar_Click(); });
+    connectCommand(layout, this, [this] {
         if (DocumentOpener *d = services().documents)
             d->open(ProgramFolder::path(QStringLiteral("RUR-Imp.pdf")), this);
     });
-    connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(voltar, this, [this] { reject(); });
     procurar->setFocus();
 }
 

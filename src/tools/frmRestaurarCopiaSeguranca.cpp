@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "shell/mainaccess.h"
 #include "tools/core/restoremerge.h"
 
@@ -54,10 +55,10 @@ frmRestaurarCopiaSeguranca::frmRestaurarCopiaSeguranca(QWidget *parent) : VDialo
     setTabOrder(m_restaura, m_layout);
     setTabOrder(m_layout, m_cancelar);
 
-    connect(m_procurar, &QPushButton::clicked, this, &frmRestaurarCopiaSeguranca::CmdProcurar_Click);
-    connect(m_layout, &QPushButton::clicked, this, &frmRestaurarCopiaSeguranca::CmdLayout_Click);
-    connect(m_restaura, &QPushButton::clicked, this, &frmRestaurarCopiaSeguranca::CmdRestaura_Click);
-    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connectCommand(m_procurar, this, [this] { CmdProcurar_Click(); });
+    connectCommand(m_layout, this, [this] { CmdLayout_Click(); });
+    connectCommand(m_restaura, this, [this] { CmdRestaura_Click(); });
+    connectCommand(m_cancelar, this, [this] { reject(); });
     m_procurar->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "common/checks.h"
 #include "common/dates.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/fieldchecks.h"
 #include "worksheets/kinddescriptor.h"
 #include "worksheets/rowsmodel.h"
@@ -207,7 +208,7 @@ void ItemWindow::buildAmendmentFrame()
     setFieldColour(m_lstApostilas, FieldColor);
     connect(m_lstApostilas, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_editing)
-            CmdExcluirApostila_Click();
+            runAsCommand(this, [this] { CmdExcluirApostila_Click(); });
     });
 
     m_mskApostila = new DateEdit(m_fraApostilas);
@@ -226,8 +227,8 @@ void ItemWindow::buildAmendmentFrame()
     };
     m_cmdIncluirApostila = button(QStringLiteral("<<   Incluir"), "CmdIncluirApostila", 570);
     m_cmdExcluirApostila = button(QStringLiteral(">>   Excluir"), "CmdExcluirApostila", 870);
-    connect(m_cmdIncluirApostila, &QPushButton::clicked, this, [this] { CmdIncluirApostila_Click(true); });
-    connect(m_cmdExcluirApostila, &QPushButton::clicked, this, [this] { CmdExcluirApostila_Click(); });
+    connectCommand(m_cmdIncluirApostila, this, [this] { CmdIncluirApostila_Click(true); });
+    connectCommand(m_cmdExcluirApostila, this, [this] { CmdExcluirApostila_Click(); });
 }
 
 void ItemWindow::buildButtons()
@@ -261,12 +262,12 @@ void ItemWindow::buildButtons()
     }
     m_ok->hide();
     m_voltar->hide();
-    connect(m_incluir, &QAbstractButton::clicked, this, [this] { CmdIncluir_Click(); });
-    connect(m_alterar, &QAbstractButton::clicked, this, [this] { CmdAlterar_Click(); });
-    connect(m_excluir, &QAbstractButton::clicked, this, [this] { CmdExcluir_Click(); });
-    connect(m_sair, &QAbstractButton::clicked, this, [this] { CmdSair_Click(); });
-    connect(m_ok, &QAbstractButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(m_voltar, &QAbstractButton::clicked, this, [this] { CmdVoltar_Click(); });
+    connectCommand(m_incluir, this, [this] { CmdIncluir_Click(); });
+    connectCommand(m_alterar, this, [this] { CmdAlterar_Click(); });
+    connectCommand(m_excluir, this, [this] { CmdExcluir_Click(); });
+    connectCommand(m_sair, this, [this] { CmdSair_Click(); });
+    connectCommand(m_ok, this, [this] { CmdOK_Click(); });
+    connectCommand(m_voltar, this, [this] { CmdVoltar_Click(); });
 }
 
 void ItemWindow::applyTabOrder()

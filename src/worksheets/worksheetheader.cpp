@@ -3,6 +3,7 @@
 #include "common/checks.h"
 #include "common/dates.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "worksheets/worksheetlist.h"
 
 #include <QEvent>
@@ -147,8 +148,8 @@ void WorksheetHeader::buildLayout()
     // No default button: Enter in a field never confirms the dialog.
     clearAutoDefaults(this);
     setEscapeButton(m_sair);
-    connect(m_ok, &QAbstractButton::clicked, this, [this] { incluir(); });
-    connect(m_sair, &QAbstractButton::clicked, this, [this] { voltar(); });
+    connectCommand(m_ok, this, [this] { incluir(); });
+    connectCommand(m_sair, this, [this] { voltar(); });
 }
 
 QLineEdit *WorksheetHeader::createEditor(const HeaderField &f, QWidget *parent)

@@ -4,6 +4,7 @@
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "shell/mainaccess.h"
 #include "worksheets/worksheetheader.h"
 
@@ -115,12 +116,12 @@ void WorksheetList::buildLayout()
     m_hint->installEventFilter(this);
     clearAutoDefaults(this);
 
-    connect(m_incluir, &QAbstractButton::clicked, this, [this] { novaPlanilha(); });
-    connect(m_alterar, &QAbstractButton::clicked, this, [this] { alterarPlanilha(); });
-    connect(m_excluir, &QAbstractButton::clicked, this, [this] { excluirPlanilhas(); });
-    connect(m_lancamentos, &QAbstractButton::clicked, this, [this] { abrirPlanilha(); });
-    connect(m_imprimir, &QAbstractButton::clicked, this, [this] { imprimirPlanilhas(); });
-    connect(m_sair, &QAbstractButton::clicked, this, [this] { voltar(); });
+    connectCommand(m_incluir, this, [this] { novaPlanilha(); });
+    connectCommand(m_alterar, this, [this] { alterarPlanilha(); });
+    connectCommand(m_excluir, this, [this] { excluirPlanilhas(); });
+    connectCommand(m_lancamentos, this, [this] { abrirPlanilha(); });
+    connectCommand(m_imprimir, this, [this] { imprimirPlanilhas(); });
+    connectCommand(m_sair, this, [this] { voltar(); });
 
     bindKey(Qt::Key_F2, m_incluir, KeyRule::Always);
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabled);

@@ -1,10 +1,12 @@
 #include "common/database.h"
 #include "common/ui/fieldchecks.h"
 #include "common/ui/busyprogress.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
 #include "scripted.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -49,6 +51,45 @@ struct Form : VDialog {
         setEscapeButton(back);
         bindKey(Qt::Key_F2, ok, KeyRule::WhenEnabled);
     }
+};
+
+// A database of its own and a statement on it that runs long enough to look inside.
+struct LongStatement {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db = Database::open(dir.filePath(QStringLiteral("longo.mdb")), Database::OpenMode::Create);
+    bool running = false;
+
+    // Counts up to rows in the engine.
+    qint64 run(int rows)
+    {
+        running = true;
+        const ResultSet r = db->query(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+                                      u"SELECT count(*) AS n FROM c",
+                                      {rows});
+        running = false;
+        return r.first().number(u"n");
+    }
+};
+
+// Runs fn once, when watched gets an event of the type.
+class OnceOnEvent final : public QObject {
+public:
+    OnceOnEvent(QObject *watched, QEvent::Type type, std::function<void()> fn) : m_type(type), m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && m_fn)
+            std::exchange(m_fn, {})();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_fn;
 };
 
 // The lines a rich text breaks into at a width, as the user reads them.
@@ -258,17 +299,15 @@ private slots:
     }
 
     // Inside a long engine statement the progress window keeps the event dispatcher serving the
-    // window system (where the window manager's ping is answered) and posted events, while a
-    // click, a key or the close box of another window does nothing, neither then nor once the
-    // command has ended, and timers wait for the statement to end.
+    // window system (where the window manager's ping is answered), while a click, a key or the
+    // close box of another window does nothing, neither then nor once the command has ended, and
+    // timers wait for the statement to end.
     void longStatementKeepsAnsweringWithoutTakingInput()
     {
         Form f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTemporaryDir dir;
-        auto db = Database::open(dir.filePath(QStringLiteral("longo.mdb")), Database::OpenMode::Create);
-        bool inStatement = false;
+        LongStatement statement;
         bool servedInStatement = false;
         bool timerFired = false;
         bool timerInStatement = false;
@@ -276,15 +315,17 @@ private slots:
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, this, [&] {
             timerFired = true;
-            timerInStatement = inStatement;
+            timerInStatement = statement.running;
         });
         {
             BusyProgress busy(&f, QStringLiteral("Trabalhando..."));
-            BusyProgress::Watch watch(busy, *db);
-            QMetaObject::invokeMethod(
-                &f,
+            BusyProgress::Watch watch(busy, *statement.db);
+            // The window system reports the form moved (as when the user drags it) inside the statement.
+            f.windowHandle()->setPosition(f.windowHandle()->position() + QPoint(10, 10));
+            OnceOnEvent moved(
+                &f, QEvent::Move,
                 [&] {
-                    servedInStatement = inStatement;
+                    servedInStatement = statement.running;
                     QTest::mouseClick(f.ok, Qt::LeftButton);
                     QTest::keyClick(f.name, Qt::Key_F2);
                     test::typeText(f.name, QStringLiteral("abc"));
@@ -292,14 +333,9 @@ private slots:
                     QCoreApplication::sendEvent(f.windowHandle(), &closeBox);
                     QTest::keyClick(&busy, Qt::Key_Escape);
                     QVERIFY(!busy.close());
-                },
-                Qt::QueuedConnection);
+                });
             timer.start(0);
-            inStatement = true;
-            const ResultSet r = db->query(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                          u"WHERE x < 2000000) SELECT count(*) AS n FROM c");
-            inStatement = false;
-            QCOMPARE(r.first().number(u"n"), qint64(2000000));
+            QCOMPARE(statement.run(2000000), qint64(2000000));
             QVERIFY(busy.isVisible());
             QVERIFY(f.isVisible());
             // Input that came after the last look, still waiting when the command ends.
@@ -317,6 +353,40 @@ private slots:
         QCOMPARE(f.okClicks, 0);
         QCOMPARE(f.name->text(), QString());
         QVERIFY(f.isVisible());
+    }
+
+    // A zero-delay single shot or a queued call posted while a statement runs waits until the
+    // statement has returned (its handler could use the database), then runs at the next turn
+    // of the event loop.
+    void postedCallsWaitForTheStatement()
+    {
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        LongStatement statement;
+        bool posted = false;
+        QStringList ran;
+        auto record = [&](const QString &call) {
+            ran << call + (statement.running ? QStringLiteral(" inside") : QString());
+        };
+        {
+            BusyProgress busy(&f, QStringLiteral("Trabalhando..."));
+            // The progress window's own handler, posting the calls just before its first look.
+            statement.db->setProgressHandler([&] {
+                if (!posted) {
+                    posted = true;
+                    QTimer::singleShot(0, &f, [&] { record(QStringLiteral("single shot")); });
+                    QMetaObject::invokeMethod(&f, [&] { record(QStringLiteral("queued call")); }, Qt::QueuedConnection);
+                }
+                busy.paintNow();
+                return true;
+            });
+            QCOMPARE(statement.run(500000), qint64(500000));
+            statement.db->setProgressHandler({});
+            QVERIFY(posted);
+            QCOMPARE(ran, QStringList());
+        }
+        QTRY_COMPARE(ran, QStringList({QStringLiteral("single shot"), QStringLiteral("queued call")}));
     }
 
     void storedTextIsShownAsStored()
@@ -582,6 +652,67 @@ private slots:
         QTest::keyClick(f.name, Qt::Key_F2);
         QCOMPARE(f.okClicks, 1);
         QVERIFY(f.isVisible());  // Esc never closed the window by itself
+    }
+
+    // A command starts only from the window that takes input, and not while a command of that
+    // window runs, however the request comes; the same request starts it once neither holds.
+    void commandsStartOnlyFromTheWindowTakingInput_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("underModal");  // a modal window is over it; else its own command runs
+        for (const char *route : {"click", "function key", "accessibility press", "queued click"}) {
+            QTest::addRow("%s, under a modal window", route) << QString::fromLatin1(route) << true;
+            QTest::addRow("%s, during its own command", route) << QString::fromLatin1(route) << false;
+        }
+    }
+    void commandsStartOnlyFromTheWindowTakingInput()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, underModal);
+        VDialog f;
+        auto *button = new QPushButton(QStringLiteral("&Executar"), &f);
+        int clicks = 0;  // requests that reached the button
+        int runs = 0;    // commands that started
+        std::function<void()> duringRun;
+        connect(button, &QAbstractButton::clicked, this, [&clicks] { ++clicks; });
+        connectCommand(button, &f, [&] {
+            ++runs;
+            if (duringRun)
+                std::exchange(duringRun, {})();
+        });
+        f.bindKey(Qt::Key_F3, button, VDialog::KeyRule::WhenEnabled);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto request = [&] {
+            const int before = clicks;
+            if (route == u"click")
+                QTest::mouseClick(button, Qt::LeftButton);
+            else if (route == u"function key")
+                QTest::keyClick(&f, Qt::Key_F3);
+            else if (route == u"accessibility press")
+                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            else
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+            QTRY_COMPARE(clicks, before + 1);
+        };
+
+        if (underModal) {
+            QDialog modal;
+            modal.setModal(true);
+            modal.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&modal));
+            request();
+            QCOMPARE(runs, 0);
+        } else {
+            duringRun = request;
+            button->click();
+            QCOMPARE(clicks, 2);
+            QCOMPARE(runs, 1);
+        }
+        const int before = runs;
+        request();
+        QCOMPARE(runs, before + 1);
     }
 
     void toolTipsStopAtAMissingControl()

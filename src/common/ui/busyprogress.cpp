@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/services.h"
+#include "common/ui/windowsystemonly.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,7 +78,7 @@ BusyProgress::~BusyProgress()
 {
     // Clicks and keys that arrived since the last look are dropped now, while the window still
     // holds them: afterwards they would act on the window beneath.
-    serveWindowSystem();
+    serve(Within::Command);
     m_ending = true;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
@@ -135,20 +136,26 @@ void BusyProgress::paintNow()
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100)
         return;
     m_sincePaint.start();
-    serveWindowSystem();
+    // Its posted repaint waits with every other posted event.
+    repaint();
+    serve(Within::Statement);
 }
 
-void BusyProgress::serveWindowSystem()
+void BusyProgress::serve(Within where)
 {
     // Not again from within a statement that an event handled here has started.
     if (m_serving)
         return;
     m_serving = true;
     try {
-        // Events of the window system (the window manager's ping is answered as they are read,
-        // exposure paints, input meets the filter) and posted ones (repaints among them) go on;
-        // timers and socket notifiers wait.
-        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
+        // Events of the window system go on (the window manager's ping is answered as they are
+        // read, exposure paints, input meets the filter); timers and socket notifiers wait.
+        // Inside a statement posted events wait as well: a queued call or a zero-delay single
+        // shot could use the database there. Where they cannot be held back nothing is served.
+        if (where == Within::Statement)
+            serveWindowSystemOnly();
+        else
+            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
     } catch (...) {
         // Nothing may unwind through the engine's frames.
     }

@@ -12,8 +12,9 @@ class Database;
 
 // The window of a long command (restore, backup, import, delivery, printing). It shows at once
 // with a busy pointer and stays until the command ends: Esc and the close box do nothing, there
-// is no cancel, and while it is up no other window of the program takes input, so no second
-// command can start in the middle of the first.
+// is no cancel, and while it is up no other window of the program takes input. Being the modal
+// window, it also keeps every other window's commands from starting (commandgate.h), whatever
+// delivers them while the event loop is served.
 class BusyProgress final : public QDialog {
     Q_OBJECT
 public:
@@ -34,7 +35,8 @@ public:
 
     // For use inside an engine statement: paints the window and answers the window system (the
     // window manager's ping, exposure, the close box, which is refused), while input is dropped
-    // and timers wait for the statement to end, since their handlers might use the database.
+    // and timers, queued calls and every other posted event wait for the statement to end, since
+    // their handlers might use the database.
     void paintNow();
 
     // While it lives, the engine's long statements on db keep the window painted and answering.
@@ -60,8 +62,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Within { Statement, Command };
     void pump();
-    void serveWindowSystem();
+    void serve(Within where);
     QLabel *m_label;
     QProgressBar *m_bar;
     QElapsedTimer m_sincePump;

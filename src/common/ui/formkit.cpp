@@ -1,6 +1,7 @@
 #include "formkit.h"
 
 #include "common/checks.h"
+#include "common/ui/commandgate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -783,8 +784,9 @@ bool VDialog::eventFilter(QObject *watched, QEvent *event)
 
 void VDialog::bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule)
 {
+    // The button's click runs its command, through the same check as any other click.
     QPointer<QAbstractButton> b(button);
-    bindKey(key, [b, rule] {
+    m_keys.insert(key, [b, rule] {
         if (!b)
             return;
         switch (rule) {
@@ -808,7 +810,7 @@ void VDialog::bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule)
 
 void VDialog::bindKey(Qt::Key key, std::function<void()> action)
 {
-    m_keys.insert(key, std::move(action));
+    m_keys.insert(key, [this, action = std::move(action)] { runAsCommand(this, action); });
 }
 
 void VDialog::centreOnOwner()

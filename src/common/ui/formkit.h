@@ -178,7 +178,8 @@ public:
 
     // A function key (with or without Shift) that clicks the button under the rule.
     void bindKey(Qt::Key key, QAbstractButton *button, KeyRule rule);
-    // A function key that runs an action; the action decides what applies.
+    // A function key that runs an action as a command of the window; the action decides what
+    // applies.
     void bindKey(Qt::Key key, std::function<void()> action);
     // Function keys and Esc act on the key alone, also with Control or Alt held (Shift is
     // always ignored).

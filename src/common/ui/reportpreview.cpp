@@ -2,6 +2,7 @@
 
 #include "common/report/reportdocument.h"
 #include "common/services.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/reportprinter.h"
 
 #include <QElapsedTimer>
@@ -164,7 +165,7 @@ ReportPreview::ReportPreview(ReportDocument &doc, QWidget *parent) : QDialog(par
     bar->setObjectName(QStringLiteral("BarraVisualizacao"));
     layout->addWidget(bar);
     auto action = [&](const QString &name, const QString &text, const QIcon &icon, auto slot) {
-        QAction *a = bar->addAction(icon, text, this, slot);
+        QAction *a = bar->addAction(icon, text, this, [this, slot] { runAsCommand(this, slot); });
         a->setObjectName(name);
         a->setToolTip(text);
         return a;
@@ -186,7 +187,8 @@ ReportPreview::ReportPreview(ReportDocument &doc, QWidget *parent) : QDialog(par
     m_ofPages = new QLabel(bar);
     m_ofPages->setObjectName(QStringLiteral("LblPaginas"));
     bar->addWidget(m_ofPages);
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this,
+            [this](int value) { runAsCommand(this, [this, value] { showPage(value - 1); }); });
     m_next = action(QStringLiteral("CmdProxima"), QStringLiteral("Próxima página"),
                     standard(QStyle::SP_MediaSeekForward), [this] { showPage(m_page + 1); });
     m_last = action(QStringLiteral("CmdUltima"), QStringLiteral("Última página"), standard(QStyle::SP_MediaSkipForward),

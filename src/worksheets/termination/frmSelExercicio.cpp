@@ -1,6 +1,7 @@
 #include "frmSelExercicio.h"
 
 #include "common/services.h"
+#include "common/ui/commandgate.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -39,8 +40,8 @@ frmSelExercicio::frmSelExercicio(const QStringList &exercises, QWidget *parent) 
     setTabOrder(m_list, m_imprimir);
     setTabOrder(m_imprimir, m_voltar);
 
-    connect(m_imprimir, &QPushButton::clicked, this, [this] { CmdImprimir_Click(); });
-    connect(m_voltar, &QPushButton::clicked, this, [this] { reject(); });
+    connectCommand(m_imprimir, this, [this] { CmdImprimir_Click(); });
+    connectCommand(m_voltar, this, [this] { reject(); });
     m_list->setFocus();
 }
 

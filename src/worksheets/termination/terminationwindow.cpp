@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/state.h"
+#include "common/ui/commandgate.h"
 #include "common/ui/fieldchecks.h"
 #include "worksheets/core/itemstore.h"
 #include "worksheets/core/worksheetstore.h"
@@ -217,13 +218,13 @@ void TerminationWindow::buildButtons()
     m_ok->hide();
     m_voltar->hide();
     m_imprimir->setEnabled(false);
-    connect(m_incluir, &QAbstractButton::clicked, this, [this] { CmdIncluir_Click(); });
-    connect(m_alterar, &QAbstractButton::clicked, this, [this] { CmdAlterar_Click(); });
-    connect(m_excluir, &QAbstractButton::clicked, this, [this] { CmdExcluir_Click(); });
-    connect(m_imprimir, &QAbstractButton::clicked, this, [this] { CmdImprimir_Click(); });
-    connect(m_sair, &QAbstractButton::clicked, this, [this] { CmdSair_Click(); });
-    connect(m_ok, &QAbstractButton::clicked, this, [this] { CmdOK_Click(); });
-    connect(m_voltar, &QAbstractButton::clicked, this, [this] { CmdVoltar_Click(); });
+    connectCommand(m_incluir, this, [this] { CmdIncluir_Click(); });
+    connectCommand(m_alterar, this, [this] { CmdAlterar_Click(); });
+    connectCommand(m_excluir, this, [this] { CmdExcluir_Click(); });
+    connectCommand(m_imprimir, this, [this] { CmdImprimir_Click(); });
+    connectCommand(m_sair, this, [this] { CmdSair_Click(); });
+    connectCommand(m_ok, this, [this] { CmdOK_Click(); });
+    connectCommand(m_voltar, this, [this] { CmdVoltar_Click(); });
 
     bindKey(Qt::Key_F2, [this] {
         if (m_ok->isVisible())

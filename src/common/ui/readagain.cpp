@@ -1,6 +1,7 @@
 #include "readagain.h"
 
 #include "common/database.h"
+#include "common/ui/commandgate.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -27,7 +28,10 @@ void ReadAgainOnActivation::run(const std::function<void()> &read, const std::fu
 
 bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && m_again) {
+    // Not while a command is under way: an activation the window system reports in the middle of
+    // a long statement must not read the database; the read waits for a later activation.
+    if (event->type() == QEvent::WindowActivate && m_again && watched->isWidgetType()
+        && mayStartCommand(static_cast<QWidget *>(watched))) {
         // Taken first: a read that shows or closes a window activates this one again.
         const std::function<void()> again = std::exchange(m_again, {});
         try {

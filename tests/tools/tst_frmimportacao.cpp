@@ -274,7 +274,8 @@ private slots:
         poke.setInterval(0);
         connect(&poke, &QTimer::timeout, this, [&] {
             BusyProgress *busy = BusyProgress::current();
-            if (poked || !busy || busy->objectName() != u"PrgImportacao"_s || busy->value() == 0)
+            // The bar stands at -1 until the pass counts its first line: the pokes land mid-import.
+            if (poked || !busy || busy->objectName() != u"PrgImportacao"_s || busy->value() <= 0)
                 return;
             poked = true;
             QTest::keyClick(busy, Qt::Key_Escape);

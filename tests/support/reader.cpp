@@ -39,16 +39,31 @@ bool engineInAutocommit(Database &db)
 
 namespace {
 
-int refuseTheRollback(void *, int action, const char *what, const char *, const char *, const char *)
+int refuseOne(void *refused, int action, const char *what, const char *, const char *, const char *)
 {
-    return action == SQLITE_TRANSACTION && what && std::strcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
+    if (!what)
+        return SQLITE_OK;
+    // A savepoint's steps are asked as SQLITE_SAVEPOINT, a transaction's as SQLITE_TRANSACTION.
+    switch (*static_cast<const Refused *>(refused)) {
+    case Refused::Rollback: return action == SQLITE_TRANSACTION && !std::strcmp(what, "ROLLBACK") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::Commit: return action == SQLITE_TRANSACTION && !std::strcmp(what, "COMMIT") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::RollbackTo: return action == SQLITE_SAVEPOINT && !std::strcmp(what, "ROLLBACK") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::Release: return action == SQLITE_SAVEPOINT && !std::strcmp(what, "RELEASE") ? SQLITE_DENY : SQLITE_OK;
+    }
+    return SQLITE_OK;
 }
 
 }  // namespace
 
-void refuseRollback(Database &db)
+void refuse(Database &db, Refused statement)
 {
-    sqlite3_set_authorizer(db.handle(), refuseTheRollback, nullptr);
+    static const Refused kinds[] = {Refused::Rollback, Refused::Commit, Refused::RollbackTo, Refused::Release};
+    sqlite3_set_authorizer(db.handle(), refuseOne, const_cast<Refused *>(&kinds[int(statement)]));
+}
+
+void refuseNothing(Database &db)
+{
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
 }
 
 }  // namespace velkor::test

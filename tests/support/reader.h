@@ -30,8 +30,17 @@ private:
 // The engine's own answer (sqlite3_get_autocommit): true when no transaction is open on db.
 bool engineInAutocommit(Database &db);
 
-// From now on the engine refuses a plain ROLLBACK on this connection, as if it could not end its
-// transaction; savepoints still work. Gone with the connection.
-void refuseRollback(Database &db);
+// From now on the engine refuses one kind of statement on this connection, as if it failed there
+// for a cause it cannot get past; every other statement still works. Gone with the connection.
+enum class Refused {
+    Rollback,    // a plain ROLLBACK: the engine cannot end its transaction
+    Commit,      // COMMIT
+    RollbackTo,  // ROLLBACK TO of a savepoint
+    Release,     // RELEASE of a savepoint
+};
+void refuse(Database &db, Refused statement);
+// Ends refuse(): the engine runs every statement again.
+void refuseNothing(Database &db);
+inline void refuseRollback(Database &db) { refuse(db, Refused::Rollback); }
 
 }  // namespace velkor::test

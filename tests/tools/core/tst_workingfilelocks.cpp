@@ -1,5 +1,7 @@
+#include "common/dbcheck.h"
 #include "common/failuretext.h"
 #include "common/programfolder.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "layoutlines.h"
 #include "reader.h"
@@ -7,6 +9,7 @@
 #include "toolfixture.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutfile.h"
+#include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 
 #include <QDir>
@@ -25,7 +28,7 @@ QString lockCause(const QString &file)
 
 }  // namespace
 
-// Another program on the working file while a command writes much of it.
+// Another program on the working file while a command replaces it or writes much of it.
 class TestWorkingFileLocks : public QObject {
     Q_OBJECT
     test::ScriptedServices m_services;
@@ -60,12 +63,66 @@ class TestWorkingFileLocks : public QObject {
         return LayoutFile::fromBytes(test::layoutBytes(lines));
     }
 
-    // The working file, open, with the body the commands write to.
-    void prepare()
+    // The working file as each command finds it.
+    void prepare(const QString &command)
     {
         m_folder = std::make_unique<test::TempProgramFolder>(false, true);
-        m_folder->openState();
-        toolfix::body(state().db(), test::Body, u"PREFEITURA"_s);
+        if (command == u"upgrade") {
+            // Body codes of an older version.
+            auto db = Database::open(working());
+            toolfix::body(*db, u"1"_s, u"PREFEITURA"_s);
+            toolfix::sheet(*db, u"1"_s, 1, u"1"_s, u"2015"_s);
+            toolfix::item(*db, u"1"_s, 1, 1);
+            state().TemDemissao = true;
+            state().TemDepartamento = true;
+        } else if (command == u"schema conversion") {
+            // Names declared with the program's own collation, as an earlier build did.
+            QFile::remove(working());
+            auto db = Database::open(working(), Database::OpenMode::Create);
+            createSchema(*db);
+            db->executeScript(u"DROP INDEX IxOrgaoNome; ALTER TABLE Orgao RENAME TO OrgaoVelho;"
+                              u"CREATE TABLE Orgao (CodigoOrgao TEXT NOT NULL PRIMARY KEY, NomeOrgao TEXT COLLATE PTBR);"
+                              u"DROP TABLE OrgaoVelho; CREATE INDEX IxOrgaoNome ON Orgao (NomeOrgao);");
+            toolfix::body(*db, test::Body, u"PREFEITURA"_s);
+            db.reset();
+            openWorkingDatabase();
+        } else {
+            m_folder->openState();
+            toolfix::body(state().db(), test::Body, u"PREFEITURA"_s);
+            if (command == u"restore")
+                writeSource(1, 3);
+        }
+    }
+
+    // Runs the command; false when another program's lock refused it, with the lock message.
+    bool run(const QString &command)
+    {
+        if (command == u"backup") {
+            try {
+                writeBackup();
+            } catch (const DbError &e) {
+                if (e.code() != err::Locked || e.description() != lockCause(working()))
+                    QTest::qFail(qPrintable(e.description()), __FILE__, __LINE__);
+                return false;
+            }
+            return true;
+        }
+        if (command == u"restore") {
+            const MergeResult r = p1000_Restaurar(source(), {});
+            if (r.outcome == MergeOutcome::Completed)
+                return true;
+            if (!r.message.text.contains(lockCause(working())))
+                QTest::qFail(qPrintable(r.message.text), __FILE__, __LINE__);
+            return false;
+        }
+        // The message the start-up shows before it ends, when it is refused.
+        m_services.messages.expect(u"Erro: 3260-"_s + lockCause(working()));
+        const bool done = command == u"upgrade" ? CompatibilizaBanco(working())
+                                                 : checkWorkingDatabase() == CheckOutcome::Upgraded;
+        if (m_services.messages.pending.isEmpty() == done)
+            QTest::qFail("the upgrade was refused without the lock message", __FILE__, __LINE__);
+        m_services.messages.reset();
+        return done;
     }
 
 private slots:
@@ -74,6 +131,37 @@ private slots:
         Finalizar();
         m_folder.reset();
         test::verifyFinished(m_services);
+    }
+
+    // Another program commits a row whenever it can get the lock while a command copies the
+    // working file and puts the copy in its place. Each of its rows is refused or is there
+    // afterwards: a row written to the old file after it was copied would be lost with it.
+    void writerDuringAReplacementIsNeverLost_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"backup", "restore", "upgrade", "schema conversion"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+
+    void writerDuringAReplacementIsNeverLost()
+    {
+        QFETCH(QString, command);
+        int completed = 0;
+        // The gap the writer must not find is short: a few rounds make a miss unlikely.
+        for (int round = 0; round < 4; ++round) {
+            prepare(command);
+            test::EagerWriter writer(working());
+            if (run(command))
+                ++completed;
+            const QStringList committed = writer.stop();
+            QVERIFY(!committed.isEmpty());
+            Finalizar();
+            const QStringList present = test::bodyCodes(working());
+            for (const QString &code : committed)
+                QVERIFY2(present.contains(code), qPrintable(u"lost row "_s + code + u" in round "_s + QString::number(round)));
+        }
+        // The writer may win the lock now and then; the command must still get its turn.
+        QVERIFY(completed > 0);
     }
 
     // Another program holds a read transaction (a database browser, the `sqlcipher` shell inside
@@ -90,7 +178,7 @@ private slots:
     void longWriteUnderAReaderIsRefusedAtOnce()
     {
         QFETCH(QString, command);
-        prepare();
+        prepare(command);
         // Many statements, each of which would wait on the reader when it spills.
         const int items = 1500;
         const LayoutFile file = layout(items);
@@ -131,6 +219,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkingFileLocks)
+int main(int argc, char *argv[])
+{
+    if (const int writer = test::EagerWriter::runIfAsked(argc, argv); writer >= 0)
+        return writer;
+    QCoreApplication app(argc, argv);
+    TestWorkingFileLocks tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 
 #include "tst_workingfilelocks.moc"

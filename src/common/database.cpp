@@ -12,6 +12,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #ifndef VELKOR_DB_PASSWORD
 #error "VELKOR_DB_PASSWORD must be set by the build"
 #endif
@@ -215,21 +218,44 @@ Statement::Statement(Database &db, QStringView sql) : m_db(&db)
         m_stmt = nullptr;
         db.raise(rc);
     }
+    db.m_statements.push_back(this);
 }
 
 Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
+    other.m_db = nullptr;
+    if (m_db)
+        std::replace(m_db->m_statements.begin(), m_db->m_statements.end(), &other, this);
 }
 
 Statement::~Statement()
 {
+    if (m_db)
+        std::erase(m_db->m_statements, this);
     if (m_stmt)
         sqlite3_finalize(m_stmt);
 }
 
+void Statement::release()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_db = nullptr;
+}
+
+Database &Statement::live() const
+{
+    if (!m_db)
+        throw DbError(err::HandleClosed, QStringLiteral("O banco de dados desta consulta foi fechado."));
+    return *m_db;
+}
+
 void Statement::reset()
 {
+    if (!m_stmt)
+        return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
@@ -243,6 +269,7 @@ void Statement::fail(int rc)
 
 void Statement::bind(const QVariantList &params)
 {
+    live();
     reset();
     if (!m_stmt)
         return;
@@ -262,7 +289,7 @@ int Statement::execute(const QVariantList &params)
 
 ResultSet Statement::query(const QVariantList &params)
 {
-    m_db->checkTransaction();
+    live().checkTransaction();
     bind(params);
     if (!m_stmt)
         return {};
@@ -288,18 +315,21 @@ ResultSet Statement::query(const QVariantList &params)
 
 void Statement::bindNull(int index)
 {
+    live();
     if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
         fail(rc);
 }
 
 void Statement::bindInt(int index, qint64 value)
 {
+    live();
     if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
         fail(rc);
 }
 
 void Statement::bindUtf8(int index, const char *utf8, qsizetype size, bool copy)
 {
+    live();
     const int rc = sqlite3_bind_text(m_stmt, index, size ? utf8 : "", int(size), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
     if (rc != SQLITE_OK)
         fail(rc);
@@ -307,7 +337,7 @@ void Statement::bindUtf8(int index, const char *utf8, qsizetype size, bool copy)
 
 int Statement::step()
 {
-    m_db->checkTransaction();
+    live().checkTransaction();
     if (!m_stmt)
         return 0;
     int rc;
@@ -322,7 +352,7 @@ int Statement::step()
 
 void Statement::forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row)
 {
-    m_db->checkTransaction();
+    live().checkTransaction();
     bind(params);
     if (!m_stmt)
         return;
@@ -351,12 +381,13 @@ void Statement::forEachRow(const QVariantList &params, const std::function<void(
 
 void Statement::start(const QVariantList &params)
 {
-    m_db->checkTransaction();
+    live().checkTransaction();
     bind(params);
 }
 
 bool Statement::next()
 {
+    live();
     if (!m_stmt)
         return false;
     const int rc = sqlite3_step(m_stmt);
@@ -401,6 +432,16 @@ std::unique_ptr<Database> Database::openPlain(const QString &path, OpenMode mode
 {
     std::unique_ptr<Database> db(new Database);
     db->openImpl(path, nullptr, mode);
+    return db;
+}
+
+std::unique_ptr<Database> Database::openHeld(const QString &path)
+{
+    auto db = open(path);
+    // BEGIN EXCLUSIVE waits for the readers, as a commit does; in exclusive locking mode the
+    // engine then keeps that lock until the connection closes. Nothing is written: the file
+    // stays byte for byte as it was.
+    db->executeScript(u"PRAGMA main.locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
     return db;
 }
 
@@ -479,9 +520,25 @@ void Database::reopenIfPending()
     if (!m_reopenPending)
         return;
     m_reopenPending = false;
-    std::function<bool()> tick = std::move(m_tick);
-    openImpl(m_path, m_keyed ? &m_key : nullptr, m_mode);
-    setProgressHandler(std::move(tick), m_tickSteps);
+    try {
+        openImpl(m_path, m_keyed ? &m_key : nullptr, m_mode);
+    } catch (...) {
+        m_reopenPending = true;  // the file may be back at the next use
+        throw;
+    }
+    if (m_tick)
+        sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
+}
+
+void Database::closeHandle()
+{
+    for (Statement *statement : m_statements)
+        statement->release();
+    m_statements.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
 }
 
 bool Database::endTransaction()
@@ -496,10 +553,9 @@ bool Database::endTransaction()
         sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
     if (autocommit())
         return false;
-    // The engine keeps the transaction: the connection is let go (the engine undoes the
-    // transaction when its last statement is finalized) and a new one is opened at the next use.
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    // The engine keeps the transaction: the connection is let go, which undoes it, and a new one
+    // is opened at the next use.
+    closeHandle();
     m_reopenPending = true;
     return true;
 }
@@ -526,10 +582,7 @@ void Database::setProgressHandler(std::function<bool()> tick, int steps)
 void Database::close()
 {
     m_reopenPending = false;
-    if (m_db) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    closeHandle();
 }
 
 ResultSet Database::query(QStringView sql, const QVariantList &params)
@@ -656,16 +709,67 @@ void Database::exportTo(const QString &path)
         throw DbError(err::PathAccess, QStringLiteral("Não foi possível substituir o arquivo ") + path);
 }
 
+namespace {
+
+// A connection's main file read through the engine's own handle: its raw bytes, as on disk.
+class EngineFile final : public QIODevice {
+public:
+    explicit EngineFile(sqlite3_file *file) : m_file(file)
+    {
+        sqlite3_int64 size = 0;
+        if (m_file->pMethods->xFileSize(m_file, &size) == SQLITE_OK)
+            m_size = size;
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 wanted) override
+    {
+        const qint64 n = std::min({wanted, m_size - m_offset, qint64(1) << 20});
+        if (n <= 0)
+            return 0;
+        if (m_file->pMethods->xRead(m_file, data, int(n), m_offset) != SQLITE_OK)
+            return -1;
+        m_offset += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    sqlite3_file *m_file;
+    qint64 m_size = -1;
+    qint64 m_offset = 0;
+};
+
+}  // namespace
+
+void Database::copyFileTo(const QString &path)
+{
+    reopenIfPending();
+    sqlite3_file *file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    EngineFile in(file);
+    in.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    int number = 0;
+    const QString e = copyFileSafely(in, m_path, path, -1, &number);
+    if (!e.isEmpty())
+        throw DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, e);
+}
+
 // ---------------------------------------------------------------- transactions
 
-Transaction::Transaction(Database &db) : m_db(db)
+Transaction::Transaction(Database &db, Lock lock) : m_db(db)
 {
     // A savepoint opened after the engine dropped the outer transaction would start a new one.
     m_db.checkTransaction();
     m_level = ++m_db.m_savepointDepth;
     m_name = QStringLiteral("velkor_sp%1").arg(m_level);
+    m_begun = m_level == 1 && lock == Lock::Exclusive;
     try {
-        m_db.runScript(QString(QStringLiteral("SAVEPOINT ") + m_name));
+        m_db.runScript(m_begun ? QStringLiteral("BEGIN EXCLUSIVE") : QString(QStringLiteral("SAVEPOINT ") + m_name));
     } catch (...) {
         --m_db.m_savepointDepth;
         throw;
@@ -699,7 +803,7 @@ void Transaction::commit()
 {
     m_db.checkTransaction();
     try {
-        m_db.runScript(QString(QStringLiteral("RELEASE ") + m_name));
+        m_db.runScript(m_begun ? QStringLiteral("COMMIT") : QString(QStringLiteral("RELEASE ") + m_name));
     } catch (const DbError &e) {
         if (m_level > 1)
             throw;  // the destructor undoes this level

@@ -121,7 +121,9 @@ private:
 
 class Database;
 
-// A prepared statement, reused for bulk work. Values are always bound, never pasted.
+// A prepared statement, reused for bulk work. Values are always bound, never pasted. It lives no
+// longer than its connection: once the connection is closed or let go, it throws
+// err::HandleClosed.
 class Statement {
 public:
     Statement(Database &db, QStringView sql);
@@ -157,8 +159,13 @@ public:
 private:
     void reset();
     [[noreturn]] void fail(int rc);
+    // The connection, or the error of a statement whose connection was closed or let go.
+    Database &live() const;
+    // The connection lets go of the statement: it is finalized and cannot run again.
+    void release();
     Database *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    friend class Database;
 };
 
 class Database {
@@ -173,6 +180,10 @@ public:
                                                  OpenMode mode = OpenMode::Existing);
     // Opens a plain, unencrypted file. Only tests that build files in foreign shapes use it.
     static std::unique_ptr<Database> openPlain(const QString &path, OpenMode mode);
+    // Opens an existing file of the system and keeps every other connection, of this program or
+    // another, off it until this one closes: nothing can read it or write it in between. Waits
+    // for the others as long as a statement waits for a lock, then throws err::Locked.
+    static std::unique_ptr<Database> openHeld(const QString &path);
 
     ~Database();
     Database(const Database &) = delete;
@@ -196,6 +207,10 @@ public:
     // Writes a compacted, encrypted copy of this database to path (replaced atomically),
     // then reopens the copy and checks its integrity.
     void exportTo(const QString &path);
+    // Writes a copy of the main file, byte for byte, to path (replaced atomically). The bytes are
+    // read through this connection's own file handle: opening and closing the file elsewhere in
+    // the process would end the locks the connection holds on it.
+    void copyFileTo(const QString &path);
     // Attaches another database file of the system (its password and cipher settings) under
     // alias, so that one statement can copy rows between the two; detach() lets it go.
     void attach(const QString &path, const QString &alias);
@@ -223,8 +238,12 @@ public:
 private:
     Database() = default;
     void openImpl(const QString &path, const QByteArray *key, OpenMode mode);
-    // Opens the connection again when a refused transaction made it set the old one aside.
+    // Opens the connection again when a refused transaction made it set the old one aside; when
+    // that fails, the next use tries again.
     void reopenIfPending();
+    // Closes the engine's connection at once: every statement still prepared on it is finalized
+    // first, since the engine would keep the connection, its transaction and its locks for them.
+    void closeHandle();
     // Ends whatever transaction the connection is in after a failure: a plain ROLLBACK, and when
     // the engine still keeps one open, the connection is set aside to be opened anew. True when
     // it had to be set aside.
@@ -242,6 +261,7 @@ private:
     OpenMode m_mode = OpenMode::Existing;
     bool m_reopenPending = false;
     int m_savepointDepth = 0;
+    std::vector<Statement *> m_statements;  // prepared on m_db and not finalized
     std::function<bool()> m_tick;
     int m_tickSteps = 20000;
     friend class Transaction;
@@ -253,7 +273,13 @@ private:
 // program reading the file, a full disk) it is rolled back whole before commit() throws.
 class Transaction {
 public:
-    explicit Transaction(Database &db);
+    // Deferred: other programs may read the file until the commit, which waits for them.
+    // Exclusive (for long work): the outermost level takes the lock that keeps every reader out
+    // before anything is written, and throws err::Locked when another program holds on to the
+    // file past the usual wait for a lock; a change larger than the page cache would otherwise
+    // wait on the readers page by page. Levels nested in another take what the outermost took.
+    enum class Lock { Deferred, Exclusive };
+    explicit Transaction(Database &db, Lock lock = Lock::Deferred);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -264,6 +290,7 @@ private:
     QString m_name;
     int m_level = 0;
     bool m_done = false;
+    bool m_begun = false;  // the outermost level began with BEGIN, and ends with COMMIT
 };
 
 // Whether the engine failed reading a file (not writing one).

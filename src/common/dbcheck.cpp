@@ -154,31 +154,35 @@ bool hasCustomSchema(Database &db)
 }
 
 // Rebuilds such a file in the current schema, every row and column kept, through the same
-// checked copy and atomic rename as the upgrade. On failure the file is left as it was.
+// checked copy and atomic rename as the upgrade, and under the same hold of the file. On failure
+// the file is left as it was.
 bool convertCustomSchema(const QString &arquivo)
 {
     Module1 &s = state();
     const QString target = work(UpgradeTargetName);
     const QString compacted = work(CompactedName);
     try {
+        // The rows are read through the connection that keeps other programs off the file.
+        auto hold = Database::openHeld(arquivo);
         copyOrThrow(ProgramFolder::path(QString::fromUtf16(TemplateName)), target);
-        s.BancoDestino = Database::open(target);
-        Database &dst = *s.BancoDestino;
-        dst.execute(u"ATTACH DATABASE ? AS velkor_old KEY ?", {arquivo, databaseKey()});
+        const QString alias = QStringLiteral("velkor_new");
+        hold->attach(target, alias);
         {
-            Transaction t(dst);
+            Transaction t(*hold);
             for (const TableDef *table : allTables()) {
                 QStringList names;
                 for (int i = 0; i < table->columnCount(); ++i)
                     names << table->columnName(i);
                 const QString list = names.join(QStringLiteral(", "));
-                dst.execute(QString(u"INSERT INTO main." + QString::fromUtf16(table->name) + u" (" + list + u") SELECT "
-                                    + list + u" FROM velkor_old." + QString::fromUtf16(table->name)));
+                const QString name = QString::fromUtf16(table->name);
+                hold->execute(QString(u"INSERT INTO " + alias + u'.' + name + u" (" + list + u") SELECT " + list
+                                      + u" FROM main." + name));
             }
             t.commit();
         }
-        dst.executeScript(u"DETACH DATABASE velkor_old;");
-        dst.exportTo(compacted);
+        hold->detach(alias);
+        s.BancoDestino = Database::open(target);
+        s.BancoDestino->exportTo(compacted);
         s.BancoDestino.reset();
         const QString e = replaceFile(compacted, arquivo);
         if (!e.isEmpty())
@@ -326,8 +330,12 @@ bool CompatibilizaBanco(const QString &arquivo)
         QFile::remove(source);
     };
     try {
-        copyOrThrow(arquivo, original);
-        copyOrThrow(arquivo, source);
+        // Other programs are kept off the working file from its first copy until the upgraded
+        // file has taken its name: a write in between would be lost with the old file. The
+        // copies are read through the connection that holds it.
+        auto hold = Database::openHeld(arquivo);
+        hold->copyFileTo(original);
+        hold->copyFileTo(source);
         copyOrThrow(ProgramFolder::path(QString::fromUtf16(TemplateName)), target);
         s.BancoDados = Database::open(source);
         s.BancoDestino = Database::open(target);

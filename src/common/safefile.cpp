@@ -51,6 +51,14 @@ QString copyFileSafely(const QString &src, const QString &dst, qint64 length, in
         failure = errno;
         return systemError(QStringLiteral("Não foi possível ler ") + src);
     }
+    return copyFileSafely(in, src, dst, length, systemErrorNumber);
+}
+
+QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qint64 length, int *systemErrorNumber)
+{
+    int ignored = 0;
+    int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
+    failure = 0;
     const qint64 wanted = length < 0 ? in.size() : std::min(length, in.size());
     const QString temp = dst + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);

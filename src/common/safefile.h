@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace velkor {
 
 // Copies src to dst through a temporary file beside dst, flushed to disk and renamed over dst;
@@ -9,6 +11,9 @@ namespace velkor {
 // what went wrong for the window to show; systemError, when given, receives the system's error
 // number of the failed step (0 when none).
 QString copyFileSafely(const QString &src, const QString &dst, qint64 length = -1, int *systemError = nullptr);
+// The same from a device open for reading; src names it in the messages.
+QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qint64 length = -1,
+                       int *systemError = nullptr);
 
 // The system's error number described in Portuguese.
 QString systemErrorText(int number);

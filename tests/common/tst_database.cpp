@@ -7,6 +7,7 @@
 #include "reader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,29 @@ private:
         QFile::copy(test::builtProgramFolder() + QStringLiteral("/Duv5.0.mdb"), p);
         QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return p;
+    }
+    // The names of the bodies in name order, joined by commas.
+    static QString names(Database &db)
+    {
+        return db.query(u"SELECT group_concat(NomeOrgao) FROM (SELECT NomeOrgao FROM Orgao ORDER BY 1)")
+            .first().at(0).toString();
+    }
+    // A commit refused by another program's reader while the engine cannot end the transaction:
+    // the connection is let go, to be opened anew. `inside` runs in the transaction.
+    static void letTheConnectionGo(Database &db, const std::function<void()> &inside = {})
+    {
+        test::HeldReader reader(db.path());
+        test::refuseRollback(db);
+        try {
+            Transaction t(db);
+            db.execute(u"INSERT INTO Orgao VALUES ('0000000009', 'Z')");
+            if (inside)
+                inside();
+            t.commit();
+            QFAIL("the commit should have been refused");
+        } catch (const DbError &e) {
+            QVERIFY(e.connectionReopened());
+        }
     }
 
 private slots:
@@ -317,6 +341,262 @@ private slots:
         db.reset();
         db = Database::open(file);
         QCOMPARE(db->query(u"SELECT group_concat(NomeOrgao) FROM Orgao").first().at(0).toString(), QStringLiteral("B"));
+    }
+
+    // The outermost level can take the lock that keeps readers out before it writes anything. It
+    // keeps every guarantee of the other: refused at once by another program's reader, undone
+    // whole when its commit is refused or the engine ends it, nested levels undone alone.
+    void exclusiveTransactionKeepsEveryGuarantee_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("another program reading when it begins") << "reader";
+        QTest::newRow("commit refused") << "commit";
+        QTest::newRow("transaction ended by the engine") << "ended";
+        QTest::newRow("nested level given up") << "nested";
+    }
+
+    void exclusiveTransactionKeepsEveryGuarantee()
+    {
+        QFETCH(QString, fault);
+        const QString file = fresh(QStringLiteral("exclusive.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        auto work = [&](bool faulty) {
+            Transaction outer(*db, Transaction::Lock::Exclusive);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')");
+            {
+                Transaction inner(*db);
+                db->execute(u"INSERT INTO Orgao VALUES ('0000000003', 'C')");
+                if (faulty && fault == u"ended")
+                    db->executeScript(u"ROLLBACK");  // what the engine does on SQLITE_FULL
+                if (!faulty || fault != u"nested")
+                    inner.commit();
+            }
+            outer.commit();
+        };
+        {
+            std::unique_ptr<test::HeldReader> reader;
+            if (fault == u"reader")
+                reader = std::make_unique<test::HeldReader>(file);
+            if (fault == u"commit")
+                test::refuse(*db, test::Refused::Commit);
+            if (fault == u"nested") {
+                work(true);
+                QCOMPARE(names(*db), QStringLiteral("A,B"));
+                return;
+            }
+            try {
+                work(true);
+                QFAIL("the transaction should have failed");
+            } catch (const DbError &e) {
+                if (fault == u"reader") {
+                    QCOMPARE(e.code(), err::Locked);
+                    QCOMPARE(e.description(), causeOf(e, file));
+                }
+            }
+            QVERIFY(test::engineInAutocommit(*db));
+            QVERIFY(!db->transactionLost());
+            QCOMPARE(names(*db), QStringLiteral("A"));
+        }
+        // The same work commits once the cause is gone.
+        db = Database::open(file);
+        work(false);
+        QCOMPARE(names(*db), QStringLiteral("A,B,C"));
+    }
+
+    // A nested level given up whose undoing fails (its ROLLBACK TO or its RELEASE refused) takes
+    // the whole transaction with it: the outer levels cannot commit the half that is left, and the
+    // connection goes on outside any transaction.
+    void nestedLevelThatCannotBeUndoneEndsTheWhole_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("exclusive");
+        for (const char *f : {"ROLLBACK TO refused", "RELEASE refused"}) {
+            QTest::addRow("%s", f) << QString::fromLatin1(f) << false;
+            QTest::addRow("%s, outermost exclusive", f) << QString::fromLatin1(f) << true;
+        }
+    }
+
+    void nestedLevelThatCannotBeUndoneEndsTheWhole()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, exclusive);
+        const QString file = fresh(QStringLiteral("nested.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        {
+            Transaction outer(*db, exclusive ? Transaction::Lock::Exclusive : Transaction::Lock::Deferred);
+            db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')");
+            {
+                Transaction inner(*db);
+                db->execute(u"INSERT INTO Orgao VALUES ('0000000003', 'C')");
+                test::refuse(*db, fault.startsWith(u"RELEASE") ? test::Refused::Release : test::Refused::RollbackTo);
+            }  // given up
+            test::refuseNothing(*db);
+            QVERIFY(db->transactionLost());
+            QVERIFY_THROWS_EXCEPTION(DbError, db->execute(u"INSERT INTO Orgao VALUES ('0000000004', 'D')"));
+            QVERIFY_THROWS_EXCEPTION(DbError, outer.commit());
+        }
+        QVERIFY(test::engineInAutocommit(*db));
+        QVERIFY(!db->transactionLost());
+        QCOMPARE(names(*db), QStringLiteral("A"));
+        Transaction again(*db);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000005', 'E')");
+        again.commit();
+        QCOMPARE(names(*db), QStringLiteral("A,E"));
+    }
+
+    // A connection set aside to be opened anew, whose file cannot be opened at that moment, is
+    // tried again at each later use, not lost until the program starts again.
+    void failedReopenIsTriedAgainAtTheNextUse()
+    {
+        const QString file = fresh(QStringLiteral("reopen.mdb"));
+        const QString away = file + QStringLiteral(".fora");
+        auto db = Database::open(file);
+        letTheConnectionGo(*db);
+        QVERIFY(QFile::rename(file, away));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                db->query(u"SELECT count(*) FROM Orgao");
+                QFAIL("the file is not there");
+            } catch (const DbError &e) {
+                QCOMPARE(e.code(), err::DbFileNotFound);
+            }
+            QVERIFY(db->isOpen());
+        }
+        QVERIFY(QFile::rename(away, file));
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 0);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000002', 'B')");
+        QCOMPARE(db->query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+    }
+
+    // A statement still prepared when its connection is let go (a refused commit the engine keeps),
+    // closed or destroyed would keep that connection, its transaction and its locks alive. It is
+    // finalized with it: another connection writes at once, and the statement, used again, says
+    // its database was closed.
+    void statementsGoWithTheirConnection_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("let go after a refused commit") << "let go";
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("destroyed") << "destroyed";
+    }
+
+    void statementsGoWithTheirConnection()
+    {
+        QFETCH(QString, end);
+        const QString file = fresh(QStringLiteral("statements.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B')");
+        std::optional<Statement> reading;
+        auto startReading = [&] {
+            reading.emplace(db->prepare(u"SELECT NomeOrgao FROM Orgao ORDER BY 1"));
+            reading->start({});
+            QVERIFY(reading->next());  // halfway through its rows
+        };
+        if (end == u"let go") {
+            letTheConnectionGo(*db, startReading);
+        } else {
+            db->executeScript(u"BEGIN; INSERT INTO Orgao VALUES ('0000000003', 'C');");
+            startReading();
+            if (end == u"closed")
+                db->close();
+            else
+                db.reset();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        auto other = Database::open(file);
+        other->execute(u"INSERT INTO Orgao VALUES ('0000000004', 'D')");
+        QVERIFY2(clock.elapsed() < 1500, "the other connection waited for a lock");
+        QCOMPARE(names(*other), QStringLiteral("A,B,D"));
+        try {
+            reading->next();
+            QFAIL("the statement went on after its connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::HandleClosed);
+        }
+        reading.reset();
+    }
+
+    // The hold of a file for its replacement: from the moment it is taken no other connection,
+    // of this program or another, reads or writes the file, while the holder checks it and copies
+    // it (byte for byte, or compacted); nothing is written to it, and every other program gets
+    // the file back when the holder closes.
+    void heldFileIsOnlyTheHoldersUntilItCloses()
+    {
+        const QString file = fresh(QStringLiteral("held.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        db.reset();
+        const QByteArray before = test::fileHash(file);
+        auto shell = [&file](const char *statement) {
+            return test::runPlainShell(file, QString::fromLatin1(statement)).output.trimmed();
+        };
+        if (test::runPlainShell(file, QString()).shell.isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        const QString locked = QStringLiteral("database is locked");
+
+        auto held = Database::openHeld(file);
+        auto other = Database::open(fresh(QStringLiteral("other.mdb")));
+        const QString copy = m_dir.filePath(QStringLiteral("held-copy.mdb"));
+        const QString compacted = m_dir.filePath(QStringLiteral("held-compacted.mdb"));
+        held->copyFileTo(copy);
+        QCOMPARE(test::fileHash(copy), before);
+        QCOMPARE(held->integrityCheck(), QStringLiteral("ok"));
+        held->exportTo(compacted);
+        QCOMPARE(Database::open(compacted)->query(u"SELECT NomeOrgao FROM Orgao").first().text(u"NomeOrgao"),
+                 QStringLiteral("A"));
+        // Another program, after all the holder did.
+        QVERIFY2(shell("SELECT count(*) FROM Orgao;").contains(locked), "another program read the held file");
+        QVERIFY2(shell("INSERT INTO Orgao VALUES ('0000000002', 'B');").contains(locked),
+                 "another program wrote to the held file");
+        // Another connection of this program.
+        try {
+            auto mine = Database::open(file);
+            mine->execute(u"INSERT INTO Orgao VALUES ('0000000003', 'C')");
+            QFAIL("a connection of this program wrote to the held file");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::Locked);
+        }
+        held.reset();
+        QCOMPARE(test::fileHash(file), before);
+        QCOMPARE(shell("INSERT INTO Orgao VALUES ('0000000002', 'B'); SELECT count(*) FROM Orgao;"), QStringLiteral("2"));
+    }
+
+    // Another program reading or writing the file when the hold is asked for: the hold waits as a
+    // statement waits for a lock, then says the file is locked, naming it.
+    void holdIsRefusedWhileAnotherProgramHasTheFile_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("reader") << "reader";
+        QTest::newRow("writer") << "writer";
+    }
+
+    void holdIsRefusedWhileAnotherProgramHasTheFile()
+    {
+        QFETCH(QString, other);
+        const QString file = fresh(QStringLiteral("taken.mdb"));
+        std::unique_ptr<test::HeldReader> reader;
+        std::unique_ptr<Database> writer;
+        if (other == u"reader") {
+            reader = std::make_unique<test::HeldReader>(file);
+        } else {
+            writer = Database::open(file);
+            writer->executeScript(u"BEGIN IMMEDIATE; INSERT INTO Orgao VALUES ('0000000001', 'A');");
+        }
+        try {
+            Database::openHeld(file);
+            QFAIL("the hold should have been refused");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::Locked);
+            QCOMPARE(e.description(), causeOf(e, file));
+        }
+        if (writer)
+            writer->executeScript(u"COMMIT;");
+        reader.reset();
+        writer.reset();
+        QVERIFY(Database::openHeld(file));
     }
 
     void valuesRoundTripVerbatim()

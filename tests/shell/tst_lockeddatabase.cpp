@@ -47,7 +47,7 @@ class TestLockedDatabase : public QObject {
     QTemporaryDir m_files;
     std::unique_ptr<ItemWindow> m_items;
     std::unique_ptr<TerminationWindow> m_terminations;
-    bool m_reopened = false;  // the engine keeps the refused transaction
+    bool m_reopened = false;  // the engine kept the refused transaction: the connection was opened anew
 
     // Runs a command as the user does, from its window, with the messages it must show: the one
     // that names the lock when `locked`, else its own success.
@@ -323,18 +323,21 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("kept");  // the engine keeps the transaction after its ROLLBACK
+        QTest::addColumn<bool>("reopened");  // the message says the connection was opened anew
         for (const char *c : {"item save", "termination save", "worksheet deletion", "body registration", "restore",
                               "import", "delivery", "backup"})
-            QTest::newRow(c) << QString::fromLatin1(c) << false;
-        for (const char *c : {"item save", "import"})
-            QTest::addRow("%s, transaction kept by the engine", c) << QString::fromLatin1(c) << true;
+            QTest::newRow(c) << QString::fromLatin1(c) << false << false;
+        QTest::newRow("item save, transaction kept by the engine") << u"item save"_s << true << true;
+        // The import is refused before it writes anything: there is no transaction to keep.
+        QTest::newRow("import, transaction kept by the engine") << u"import"_s << true << false;
     }
 
     void commandUnderAReader()
     {
         QFETCH(QString, command);
         QFETCH(bool, kept);
-        m_reopened = kept;
+        QFETCH(bool, reopened);
+        m_reopened = reopened;
         test::TempProgramFolder folder(true, true);
         folder.openState();
         state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA')");

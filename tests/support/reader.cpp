@@ -1,10 +1,16 @@
 #include "reader.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace velkor::test {
 
@@ -39,16 +45,121 @@ bool engineInAutocommit(Database &db)
 
 namespace {
 
-int refuseTheRollback(void *, int action, const char *what, const char *, const char *, const char *)
+int refuseOne(void *refused, int action, const char *what, const char *, const char *, const char *)
 {
-    return action == SQLITE_TRANSACTION && what && std::strcmp(what, "ROLLBACK") == 0 ? SQLITE_DENY : SQLITE_OK;
+    if (!what)
+        return SQLITE_OK;
+    // A savepoint's steps are asked as SQLITE_SAVEPOINT, a transaction's as SQLITE_TRANSACTION.
+    switch (*static_cast<const Refused *>(refused)) {
+    case Refused::Rollback: return action == SQLITE_TRANSACTION && !std::strcmp(what, "ROLLBACK") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::Commit: return action == SQLITE_TRANSACTION && !std::strcmp(what, "COMMIT") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::RollbackTo: return action == SQLITE_SAVEPOINT && !std::strcmp(what, "ROLLBACK") ? SQLITE_DENY : SQLITE_OK;
+    case Refused::Release: return action == SQLITE_SAVEPOINT && !std::strcmp(what, "RELEASE") ? SQLITE_DENY : SQLITE_OK;
+    }
+    return SQLITE_OK;
+}
+
+const char EagerWriterFlag[] = "--eager-writer";
+
+// Tries the lock again at once, looking for the stop file now and then.
+int retryAtOnce(void *stopFile, int tries)
+{
+    if (tries % 4096 == 4095 && QFile::exists(*static_cast<const QString *>(stopFile)))
+        return 0;
+    std::this_thread::yield();
+    return 1;
+}
+
+int runEagerWriter(const QString &path, const QString &stopFile)
+{
+    std::unique_ptr<Database> db;
+    int next = 1;
+    while (!QFile::exists(stopFile)) {
+        const QString code = QStringLiteral("8%1").arg(next, 9, 10, QLatin1Char('0'));
+        try {
+            if (!db) {
+                db = Database::open(path);
+                sqlite3_busy_handler(db->handle(), retryAtOnce, const_cast<QString *>(&stopFile));
+            }
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)",
+                        {code, QStringLiteral("ESCRITOR %1").arg(next)});
+            std::printf("%s\n", qPrintable(code));
+            std::fflush(stdout);
+            ++next;
+            // A moment between rows, so that the program gets its turn at the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } catch (const DbError &e) {
+            if (e.code() == err::DuplicateKey)
+                ++next;
+            else
+                db.reset();  // the file may have been replaced: it is opened anew
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
-void refuseRollback(Database &db)
+void refuse(Database &db, Refused statement)
 {
-    sqlite3_set_authorizer(db.handle(), refuseTheRollback, nullptr);
+    static const Refused kinds[] = {Refused::Rollback, Refused::Commit, Refused::RollbackTo, Refused::Release};
+    sqlite3_set_authorizer(db.handle(), refuseOne, const_cast<Refused *>(&kinds[int(statement)]));
+}
+
+void refuseNothing(Database &db)
+{
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+}
+
+EagerWriter::EagerWriter(const QString &path)
+    : m_process(std::make_unique<QProcess>()), m_stopFile(path + QStringLiteral(".parar"))
+{
+    QFile::remove(m_stopFile);
+    m_process->start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(EagerWriterFlag), path, m_stopFile});
+    // Its first row shows it at work.
+    while (!m_process->canReadLine()) {
+        if (!m_process->waitForReadyRead(30000)) {
+            QTest::qFail("the writer did not start", __FILE__, __LINE__);
+            return;
+        }
+    }
+}
+
+EagerWriter::~EagerWriter()
+{
+    stop();
+}
+
+QStringList EagerWriter::stop()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return {};
+    QFile stop(m_stopFile);
+    stop.open(QIODevice::WriteOnly);
+    stop.close();
+    if (!m_process->waitForFinished(30000)) {
+        m_process->kill();
+        m_process->waitForFinished();
+        QTest::qFail("the writer did not stop", __FILE__, __LINE__);
+    }
+    QFile::remove(m_stopFile);
+    return QString::fromLatin1(m_process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int EagerWriter::runIfAsked(int argc, char *argv[])
+{
+    if (argc != 4 || std::strcmp(argv[1], EagerWriterFlag) != 0)
+        return -1;
+    return runEagerWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+}
+
+QStringList bodyCodes(const QString &path)
+{
+    QStringList codes;
+    for (const Record r : Database::open(path)->query(u"SELECT CodigoOrgao FROM Orgao"))
+        codes << r.text(u"CodigoOrgao");
+    return codes;
 }
 
 }  // namespace velkor::test

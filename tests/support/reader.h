@@ -6,8 +6,11 @@
 #include "common/database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+class QProcess;
 
 namespace velkor::test {
 
@@ -27,11 +30,47 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
+// Another program writing to a database file as fast as it can: a process of its own (this test
+// executable started again, see runIfEagerWriter) that adds one body after another to Orgao, each
+// in a transaction of its own, retries a lock without pausing, and opens the file anew when its
+// connection fails. It reports every row whose commit the engine accepted.
+class EagerWriter {
+public:
+    // Returns once the writer has committed its first row.
+    explicit EagerWriter(const QString &path);
+    ~EagerWriter();
+    EagerWriter(const EagerWriter &) = delete;
+    EagerWriter &operator=(const EagerWriter &) = delete;
+
+    // Stops the writer; the codes of the bodies it committed.
+    QStringList stop();
+
+    // For a suite's main(): when the arguments start the writer, runs it and returns its exit code;
+    // else -1.
+    static int runIfAsked(int argc, char *argv[]);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_stopFile;
+};
+
+// The codes of the bodies in a database file, read through a connection of its own.
+QStringList bodyCodes(const QString &path);
+
 // The engine's own answer (sqlite3_get_autocommit): true when no transaction is open on db.
 bool engineInAutocommit(Database &db);
 
-// From now on the engine refuses a plain ROLLBACK on this connection, as if it could not end its
-// transaction; savepoints still work. Gone with the connection.
-void refuseRollback(Database &db);
+// From now on the engine refuses one kind of statement on this connection, as if it failed there
+// for a cause it cannot get past; every other statement still works. Gone with the connection.
+enum class Refused {
+    Rollback,    // a plain ROLLBACK: the engine cannot end its transaction
+    Commit,      // COMMIT
+    RollbackTo,  // ROLLBACK TO of a savepoint
+    Release,     // RELEASE of a savepoint
+};
+void refuse(Database &db, Refused statement);
+// Ends refuse(): the engine runs every statement again.
+void refuseNothing(Database &db);
+inline void refuseRollback(Database &db) { refuse(db, Refused::Rollback); }
 
 }  // namespace velkor::test

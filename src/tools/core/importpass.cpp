@@ -534,7 +534,9 @@ ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &
     int line = 0;
     bool lost = false;
     try {
-        Transaction t(m_db);
+        // Every other program is kept off the file before any line is written: one that holds on
+        // is refused at once, not waited for page by page.
+        Transaction t(m_db, Transaction::Lock::Exclusive);
         try {
             Impl pass(m_db, m_body);
             pass.run(file, progress, line);

@@ -41,29 +41,6 @@ private:
     const CompactionProgress &m_progress;
 };
 
-// Keeps other programs off the working file while it is compacted and replaced: no writer while
-// it is copied (what it wrote would be lost with the old file), and no reader left when the copy
-// takes its name (it would go on reading a file that is gone). A program that holds on is told
-// as a lock on the working file.
-class WorkingFileHold {
-public:
-    explicit WorkingFileHold(const QString &working)
-    {
-        inStep({working, working}, [&] {
-            m_db = Database::open(working);
-            m_db->executeScript(u"BEGIN IMMEDIATE;");
-        });
-    }
-    // Waits for the readers to let go, as a commit would.
-    void keepReadersOff(const QString &working)
-    {
-        inStep({working, working}, [&] { m_db->executeScript(u"ROLLBACK; BEGIN EXCLUSIVE;"); });
-    }
-
-private:
-    std::unique_ptr<Database> m_db;  // closing it ends its transaction
-};
-
 // A folder where the backup has to write a file stops it before anything is touched.
 void refuseWhatIsInTheWay(const QStringList &paths)
 {
@@ -104,22 +81,25 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
     Finalizar();
     state().BancoDados.reset();
     try {
-        WorkingFileHold hold(working);
+        // Other programs are kept off the working file from before it is read until the copy has
+        // taken its name: no writer (what it wrote would be lost with the old file) and no reader
+        // (it would go on reading a file that is gone). The file is checked and copied through
+        // the connection that holds it, which the lock does not stop. A program that holds on is
+        // told as a lock on the working file.
+        auto hold = inStep({working, working}, [&] { return Database::openHeld(working); });
         {
-            auto db = inStep({working, working}, [&] { return Database::open(working); });
-            Watching watching(progress, *db);
+            Watching watching(progress, *hold);
             if (check == CompactionCheck::WorkingAndCopy) {
                 tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
                 inStep({working, working}, [&] {
-                    const QString found = db->integrityCheck();
+                    const QString found = hold->integrityCheck();
                     if (found != QLatin1String("ok"))
                         throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + found);
                 });
             }
             tellStep(progress, QStringLiteral("Compactando…"));
-            inStep(compacting, [&] { db->exportTo(compacted); });
+            inStep(compacting, [&] { hold->exportTo(compacted); });
         }
-        hold.keepReadersOff(working);
         if (beforeReplace)
             beforeReplace(compacted);
         const QString e = replaceFile(compacted, working);

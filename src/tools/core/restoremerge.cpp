@@ -947,9 +947,9 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         });
         bool placeholders = true;
         try {
-            Transaction all(*db);
-            // A write lock now, so a file held by another program is refused before any work.
-            db->execute(u"DELETE FROM main.Orgao WHERE 0");
+            // Every other program is kept off the file before any work: one that holds on is
+            // refused at once, not waited for page by page.
+            Transaction all(*db, Transaction::Lock::Exclusive);
             Merger merger(*db, cols, shape);
             merger.run(hooks.progress);
             try {

@@ -43,7 +43,8 @@ bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &excep
 
 void excluirOrgao(Database &db, const QString &codigo)
 {
-    Transaction t(db);
+    // A body can hold hundreds of thousands of rows: a reader refuses it at once.
+    Transaction t(db, Transaction::Lock::Exclusive);
     db.execute(u"DELETE FROM Apostilas WHERE CodigoOrgao = ?", {codigo});
     db.execute(u"DELETE FROM Itens WHERE CodigoOrgao = ?", {codigo});
     db.execute(u"DELETE FROM Planilhas WHERE CodigoOrgao = ?", {codigo});

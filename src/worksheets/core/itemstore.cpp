@@ -229,7 +229,8 @@ void updateItem(Database &db, const ItemRef &item, const ItemValues &values,
 
 void deleteItems(Database &db, const QString &body, qint32 worksheet, const QList<qint32> &codes, bool renumber)
 {
-    Transaction tx(db);
+    // The renumbering rewrites every later item of the worksheet: a reader refuses it at once.
+    Transaction tx(db, Transaction::Lock::Exclusive);
     Statement deleteItem =
         db.prepare(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
     for (qint32 code : codes) {

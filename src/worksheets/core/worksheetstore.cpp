@@ -176,7 +176,8 @@ void updateWorksheet(Database &db, const QString &body, qint32 code, const QList
 
 void deleteWorksheet(Database &db, const QString &body, qint32 code, bool withAmendmentDates)
 {
-    Transaction tx(db);
+    // A worksheet can hold thousands of items: a reader refuses it at once.
+    Transaction tx(db, Transaction::Lock::Exclusive);
     if (withAmendmentDates)
         db.execute(u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?", {body, code});
     db.execute(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?", {body, code});

@@ -6,11 +6,14 @@
 #include "layoutlines.h"
 #include "reader.h"
 #include "scripted.h"
+#include "shell/core/bodies.h"
 #include "toolfixture.h"
 #include "tools/core/importpass.h"
 #include "tools/core/layoutfile.h"
 #include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
+#include "worksheets/core/itemstore.h"
+#include "worksheets/core/worksheetstore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,6 +219,52 @@ private slots:
         QCOMPARE(runCommand(), QString());
         QCOMPARE(toolfix::count(*Database::open(working()), u"Itens"_s), items);
         QVERIFY2(pages() - pagesBefore > cachePages, "the change fits in the cache: nothing was spilled");
+    }
+
+    // The same for the deletions, which can take a whole body or worksheet with them.
+    void longDeletionUnderAReaderIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("deletion");
+        for (const char *d : {"body", "worksheet", "items"})
+            QTest::newRow(d) << QString::fromLatin1(d);
+    }
+
+    void longDeletionUnderAReaderIsRefusedAtOnce()
+    {
+        QFETCH(QString, deletion);
+        prepare(u"import"_s);
+        const int items = 1500;
+        const ImportOutcome imported = LayoutImporter(state().db(), test::Body).run(layout(items));
+        QVERIFY2(imported.ok, qPrintable(imported.message));
+        const qint32 sheet = qint32(state().db().query(u"SELECT CodigoPlanilha FROM Planilhas").first().number(u"CodigoPlanilha"));
+        auto runDeletion = [&] {
+            Database &db = state().db();
+            db.executeScript(u"PRAGMA cache_size = 20");
+            if (deletion == u"body")
+                excluirOrgao(db, test::Body);
+            else if (deletion == u"worksheet")
+                worksheets::deleteWorksheet(db, test::Body, sheet, true);
+            else
+                items::deleteItems(db, test::Body, sheet, {1}, true);  // the rest renumbered
+        };
+        const QStringList before = toolfix::allRows(*Database::open(working()));
+        {
+            test::HeldReader reader(working());
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                runDeletion();
+                QFAIL("deleted under a reader");
+            } catch (const DbError &e) {
+                QCOMPARE(e.code(), err::Locked);
+            }
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(test::engineInAutocommit(state().db()));
+        }
+        QCOMPARE(toolfix::allRows(*Database::open(working())), before);
+        runDeletion();
+        const qint64 left = toolfix::count(*Database::open(working()), u"Itens"_s);
+        QCOMPARE(left, deletion == u"items" ? items - 1 : 0);
     }
 };
 

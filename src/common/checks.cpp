@@ -64,9 +64,6 @@ bool isInvisibleCharacter(char32_t c)
     }
 }
 
-namespace {
-
-// The character at i, a pair of halves read as one; its length in code units.
 char32_t characterAt(QStringView text, qsizetype i, qsizetype *length)
 {
     const QChar c = text[i];
@@ -78,7 +75,12 @@ char32_t characterAt(QStringView text, qsizetype i, qsizetype *length)
     return c.unicode();
 }
 
-}  // namespace
+void cutWhole(QString &text, qsizetype size)
+{
+    if (text.size() <= size)
+        return;
+    text.truncate(size > 0 && text.at(size - 1).isHighSurrogate() ? size - 1 : size);
+}
 
 QString dropControlCharacters(const QString &text)
 {

@@ -23,6 +23,10 @@ bool isInvisibleCharacter(char32_t c);
 // The text without its invisible characters: what a user types or pastes and what a file brings
 // is stored without them.
 QString dropControlCharacters(const QString &text);
+// The character that starts at i, a pair of halves read as one; *length gets its code units.
+char32_t characterAt(QStringView text, qsizetype i, qsizetype *length);
+// The text cut to at most size code units, never between the two halves of a character.
+void cutWhole(QString &text, qsizetype size);
 
 // Worksheet keys of text (post or function, examination number) compare without regard to
 // case or accents ("TÉCNICO", "tecnico" and "Técnico" are one key), in every window, the import

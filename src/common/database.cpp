@@ -13,7 +13,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #ifndef VELKOR_DB_PASSWORD
 #error "VELKOR_DB_PASSWORD must be set by the build"
@@ -756,7 +755,7 @@ void Database::copyFileTo(const QString &path)
     int number = 0;
     const QString e = copyFileSafely(in, m_path, path, -1, &number);
     if (!e.isEmpty())
-        throw DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, e);
+        throw copyFailure(e, number);
 }
 
 // ---------------------------------------------------------------- transactions

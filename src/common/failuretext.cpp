@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace velkor {
 
 namespace {
@@ -133,6 +135,11 @@ DbError namedFailure(const DbError &error, const StepFiles &files)
     named.setEngineCode(error.engineCode());
     named.setFile(file);
     return named;
+}
+
+DbError copyFailure(const QString &message, int systemError)
+{
+    return DbError(systemError == ENOSPC || systemError == EDQUOT ? err::DiskFull : err::PathAccess, message);
 }
 
 QString notAFile(const QString &path)

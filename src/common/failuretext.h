@@ -56,6 +56,10 @@ auto inStep(const StepFiles &files, Work &&work)
     }
 }
 
+// A file copy that failed (copyFileSafely's message and system error number) as the error the
+// windows show: a full disk as such, anything else as a path that could not be reached.
+DbError copyFailure(const QString &message, int systemError);
+
 // When something other than an ordinary file stands at a path the user chose, the sentence
 // that says so ("O caminho escolhido "…" é uma pasta, não um arquivo."); empty for a file or
 // nothing at all.

@@ -529,13 +529,7 @@ FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLeng
 QString FieldEdit::admitted(const QString &typed) const
 {
     QString accepted = filtered(dropControlCharacters(typed));
-    qsizetype room = std::max<qsizetype>(0, m_limit - (text().size() - selectedText().size()));
-    if (accepted.size() > room) {
-        // Never half of a character that takes two code units.
-        if (room > 0 && accepted.at(room - 1).isHighSurrogate())
-            --room;
-        accepted.truncate(room);
-    }
+    cutWhole(accepted, std::max<qsizetype>(0, m_limit - (text().size() - selectedText().size())));
     return accepted;
 }
 

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <cerrno>
 
 
 namespace velkor::delivery {
@@ -212,8 +211,7 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
     int number = 0;
     const QString copyError = copyFileSafely(templ, work, -1, &number);
     if (!copyError.isEmpty())
-        throw namedFailure(DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, copyError),
-                           fromTemplate);
+        throw namedFailure(copyFailure(copyError, number), fromTemplate);
     if (hooks.tick) {
         working.setProgressHandler([&hooks] {
             hooks.tick();

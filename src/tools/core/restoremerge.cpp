@@ -16,7 +16,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -176,8 +175,8 @@ QString textAsStored(QStringView text, qsizetype size)
     QString blanks;
     bool separated = false;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const char32_t c = length == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        qsizetype length = 1;
+        const char32_t c = characterAt(text, i, &length);
         const QStringView character = text.mid(i, length);
         i += length;
         if (isSeparator(c)) {
@@ -195,7 +194,7 @@ QString textAsStored(QStringView text, qsizetype size)
     }
     out = out.trimmed();
     if (out.size() > size) {
-        out.truncate(out.at(size - 1).isHighSurrogate() ? size - 1 : size);
+        cutWhole(out, size);
         // A cut just after a blank leaves none at the end.
         out = out.trimmed();
     }
@@ -896,7 +895,7 @@ void makeWorkCopy(const QString &chosen, const QString &copy)
     int number = 0;
     const QString e = copyFileSafely(chosen, copy, length, &number);
     if (!e.isEmpty())
-        throw DbError(number == ENOSPC || number == EDQUOT ? err::DiskFull : err::PathAccess, e);
+        throw copyFailure(e, number);
 }
 
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks)

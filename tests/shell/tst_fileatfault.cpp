@@ -33,16 +33,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Spoils page `page` (from 1) of a database file: one byte in its middle, so that the page no
-// longer passes the check every page of an encrypted file carries.
-bool damagePage(const QString &path, qint64 page)
-{
-    QFile f(path);
-    const qint64 at = (page - 1) * 1024 + 512;
-    char c = 0;
-    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.getChar(&c) && f.seek(at) && f.putChar(char(c ^ 0x5a));
-}
-
 // The lines of a message as its box shows it, a path whole on a line of its own.
 QStringList shownLines(const QString &text)
 {
@@ -113,9 +103,8 @@ private slots:
             << "working" << program;
         QTest::newRow("restore, damaged index in the backup")
             << "restore" << "damaged index"
-            << u"Falha ao incluir Planilha na Restauração.\n"_s + damaged
-                   + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
-            << "chosen" << "folder";
+            << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
+            << "chosen" << program;
         QTest::newRow("restore, full disk copying the chosen file")
             << "restore" << "full disk copying" << u"Erro: "_s + noRoom + u'\n' + nothing << "folder" << program;
         QTest::newRow("restore, full disk compacting")
@@ -189,7 +178,7 @@ private slots:
             delivery::setDuplicatesAccepted(true);
             if (fault == u"damaged template") {
                 // The last page, which attaching the copy does not read.
-                QVERIFY(damagePage(templ, QFileInfo(templ).size() / 1024));
+                QVERIFY(toolfix::damagePage(templ, QFileInfo(templ).size() / 1024));
             } else if (fault == u"other password") {
                 QVERIFY(QFile::remove(templ));
                 Database::openWithKey(templ, "outra", Database::OpenMode::Create)
@@ -217,15 +206,7 @@ private slots:
                 chosen = backupFile();
             }
             if (fault == u"damaged index") {
-                qint64 root = 0;
-                {
-                    auto source = Database::open(chosen);
-                    root = source->query(u"SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_Itens_1'")
-                               .first()
-                               .at(0)
-                               .toLongLong();
-                }
-                QVERIFY(damagePage(chosen, root));
+                QVERIFY(toolfix::damagePage(chosen, toolfix::rootPage(chosen, u"sqlite_autoindex_Itens_1"_s)));
             } else if (fault == u"full disk copying") {
                 QVERIFY(disk->leaveFree(QFileInfo(chosen).size() / 2));
             } else if (fault == u"full disk compacting") {

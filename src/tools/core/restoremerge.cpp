@@ -503,19 +503,21 @@ SourceColumns checkSource(Database &db, SourceShape shape)
 // error, and quick_check does not compare indexes with their tables. The whole copy is checked.
 void refuseDamagedSource(Database &db)
 {
-    QStringList found;
+    // The check looks every row up in each index of its table: with the copy's pages kept in
+    // memory (64 MB at most) each page is decrypted once, and the merge finds them there.
+    db.executeScript(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".cache_size = -65536;")));
+    QString found;
     try {
-        for (const Record r : db.query(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".integrity_check"))))
-            found << r.at(0).toString();
+        found = db.integrityCheck(Fonte);
     } catch (const DbError &e) {
         // A page that fails the check of an encrypted file stops the check itself, told by the
         // engine as a plain SQL error.
         if (e.code() != err::Corrupt && e.code() != err::Generic && e.code() != err::NotADatabase)
             throw;
-        found << e.description();
+        found = e.description();
     }
-    if (found != QStringList{QStringLiteral("ok")})
-        throw DbError(err::Corrupt, QStringLiteral("O arquivo está danificado: ") + found.join(u' '));
+    if (found != QLatin1String("ok"))
+        throw DbError(err::Corrupt, QStringLiteral("O arquivo está danificado: ") + found);
 }
 
 // ---------------------------------------------------------------- the merge

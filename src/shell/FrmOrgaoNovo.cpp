@@ -273,8 +273,10 @@ void FrmOrgaoNovo::okExcluir()
         return;
     }
     excluirOrgao(state().db(), codigoDaLinha(row->text()));
-    MontaListaDeOrgaos();
+    // No body is selected from here on, also when the list cannot be read again: the body may
+    // have been the selected one, and it is gone.
     state().clearBody();
+    MontaListaDeOrgaos();
     showMessage(QStringLiteral("Órgão/Entidade e Planilha(s) excluído(s) com sucesso."), QString(), Icon::None,
                 Buttons::Ok, 0, this);
     cmdCancelar();

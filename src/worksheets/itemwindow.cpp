@@ -54,14 +54,9 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     applyTabOrder();
     clearAutoDefaults(this);
 
-    // Opening: the stored items, the tips, the first row shown.
+    // Opening: the tips, the stored items, the first row shown. Items another program kept from
+    // being read are read again when the window is next active.
     clearFields();
-    const QString &operacao = state().Operacao;
-    if (operacao == u"L" || operacao == u"A")
-        loadItems();
-    const bool rows = m_rows->rowCount() > 0;
-    m_alterar->setEnabled(rows);
-    m_excluir->setEnabled(rows);
     if (m_kind.loadToolTips)
         CarregaToolTip(this);
     for (const auto &[name, tip] : m_kind.toolTips) {
@@ -74,9 +69,20 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     m_sair->setToolTip(QStringLiteral("Retornar a tela anterior"));
     m_ok->setToolTip(QStringLiteral("Confirmar a Inclusão/Alteração."));
     m_voltar->setToolTip(QStringLiteral("Voltar a tela anterior"));
-    if (rows)
-        selectOnly(0);
-    LvwItens_Click();
+    const QString &operacao = state().Operacao;
+    if (operacao == u"L" || operacao == u"A") {
+        m_readAgain.run(
+            [this] {
+                loadItems();
+                listed();
+            },
+            [this](const DbError &e) {
+                listed();
+                showDbFailure(e, this);
+            });
+    } else {
+        listed();
+    }
 
     bindKey(Qt::Key_F2, [this] {
         if (m_editing)
@@ -280,25 +286,33 @@ void ItemWindow::applyTabOrder()
 void ItemWindow::loadItems()
 {
     QScopedValueRollback quiet(m_quiet, true);
-    m_rows->setRows({}, {});
-    try {
-        // Rows are read one by one into the list's texts and set at once: one reset for the
-        // whole worksheet.
-        QStringList columns;
-        for (const ItemListColumn &c : m_kind.columns)
-            columns << c.column;
-        std::vector<qint32> codes;
-        std::vector<QString> texts;
-        forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
-            codes.push_back(code);
-            for (QString &t : rowTexts(std::move(cells)))
-                texts.push_back(std::move(t));
-        });
-        m_rows->setRows(std::move(codes), std::move(texts));
-    } catch (const DbError &e) {
-        showDbFailure(e, this);
-    }
+    // Rows are read one by one into the list's texts and set at once: one reset for the whole
+    // worksheet, and none when they cannot be read.
+    QStringList columns;
+    for (const ItemListColumn &c : m_kind.columns)
+        columns << c.column;
+    std::vector<qint32> codes;
+    std::vector<QString> texts;
+    forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
+        codes.push_back(code);
+        for (QString &t : rowTexts(std::move(cells)))
+            texts.push_back(std::move(t));
+    });
+    m_rows->setRows(std::move(codes), std::move(texts));
     m_sort.apply(m_list);
+}
+
+void ItemWindow::listed(bool showRow)
+{
+    const bool rows = m_rows->rowCount() > 0;
+    m_alterar->setEnabled(rows);
+    m_excluir->setEnabled(rows);
+    if (rows)
+        selectOnly(0);
+    if (!showRow)
+        clearFields();
+    else if (!m_editing)
+        LvwItens_Click();
 }
 
 int ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
@@ -441,7 +455,10 @@ void ItemWindow::CmdVoltar_Click()
 
 void ItemWindow::CmdSair_Click()
 {
-    if (m_rows->rowCount() == 0) {
+    // Items another program kept from being read are no empty worksheet: they are read now, and
+    // the worksheet is offered for deletion only when there prove to be none. When they still
+    // cannot be read (the window said so as it opened) the window is left, the worksheet kept.
+    if (m_rows->rowCount() == 0 && m_readAgain.readNow() && m_rows->rowCount() == 0) {
         const Answer a = showMessage(
             QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."),
             QStringLiteral("Atenção"), Icon::Information, Buttons::OkCancel, 0, this);
@@ -449,11 +466,11 @@ void ItemWindow::CmdSair_Click()
             return;
         try {
             deleteEmptyWorksheet(state().db(), m_body, m_worksheet);
+            m_tagCancelar = true;
         } catch (const DbError &e) {
+            // The worksheet stays as the file holds it: a lock that lasts never keeps the user here.
             showDbFailure(e, this);
-            return;
         }
-        m_tagCancelar = true;
     }
     done(QDialog::Accepted);
 }
@@ -574,16 +591,23 @@ void ItemWindow::CmdExcluir_Click()
     try {
         deleteItems(state().db(), m_body, m_worksheet, codes, m_kind.renumberOnDelete);
     } catch (const DbError &e) {
+        // Nothing was deleted: the list stays as it is.
         showDbFailure(e, this);
         return;
     }
-    loadItems();
-    const bool rows = m_rows->rowCount() > 0;
-    m_alterar->setEnabled(rows);
-    m_excluir->setEnabled(rows);
-    if (rows)
-        selectOnly(0);
-    LvwItens_Click();
+    // The list read again. When it cannot be, the items deleted leave it and the others stay as
+    // they were read (their order numbers too) until the window is next active.
+    m_readAgain.run(
+        [this] {
+            loadItems();
+            listed();
+        },
+        [this, &codes](const DbError &e) {
+            QScopedValueRollback quiet(m_quiet, true);
+            m_rows->removeRowsWhere([this, &codes](int row) { return codes.contains(m_rows->code(row)); });
+            listed(false);
+            showDbFailure(e, this);
+        });
 }
 
 // ---------------------------------------------------------------- amendment dates

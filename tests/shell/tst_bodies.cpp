@@ -1,6 +1,7 @@
 #include "common/database.h"
 #include "common/state.h"
 #include "fixtures.h"
+#include "reader.h"
 #include "scripted.h"
 #include "shell/FrmOrgaoAbrir.h"
 #include "shell/FrmOrgaoNovo.h"
@@ -159,6 +160,48 @@ private slots:
         remove(d, QStringLiteral("B"));
         QCOMPARE(mainwindow::statusText(), QString());
         QCOMPARE(get<QListWidget>(&d, "LstOrgao")->count(), 0);
+    }
+
+    // A body deletion while another program holds the working file is refused with one message:
+    // nothing is deleted and the selected body stays. One that went in but whose list cannot be
+    // read again (the other program took the file right after it) is told the same way, and the
+    // body, gone, is no longer the selected one.
+    void aBodyDeletedUnderALockIsNoLongerSelected()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B')");
+        state().CodigoOrgaoAtual = QStringLiteral("0000000001");
+        state().NomeOrgaoAtual = QStringLiteral("A");
+        // Each refused read waits for the lock a moment only.
+        db.executeScript(u"PRAGMA busy_timeout = 50;");
+        const QString failure = QStringLiteral("Erro no módulo de Exclusão - ") + QString::number(err::Locked);
+        for (const bool deleted : {false, true}) {
+            FrmOrgaoNovo d;
+            d.show();
+            std::unique_ptr<Database> other;
+            std::unique_ptr<test::LockAfterDeletion> lock;
+            if (deleted) {
+                lock = std::make_unique<test::LockAfterDeletion>(db, db.path());
+            } else {
+                other = Database::open(db.path());
+                other->executeScript(u"BEGIN EXCLUSIVE;");
+            }
+            selectRow(d, QStringLiteral("A"));
+            click(&d, "CmdExcluir");
+            m_services.messages.expect(Pergunta, Answer::Ok);
+            m_services.messages.expect(failure).startingWith();
+            click(&d, "CmdOK");
+            QVERIFY(!d.isVisible());
+            if (lock)
+                QVERIFY(lock->taken());
+            lock.reset();
+            other.reset();
+            QCOMPARE(codes(), deleted ? QStringList{QStringLiteral("0000000002")}
+                                      : (QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002")}));
+            QCOMPARE(state().CodigoOrgaoAtual, deleted ? QString() : QStringLiteral("0000000001"));
+            QCOMPARE(state().NomeOrgaoAtual, deleted ? QString() : QStringLiteral("A"));
+        }
+        QCOMPARE(m_services.messages.shown.size(), 4);
     }
 
     void storedNameShownAsStoredAndVoltarShowsTheHighlightedRow()

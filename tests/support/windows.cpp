@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -83,6 +84,17 @@ void typeInto(QWidget *field, const QString &text)
 void click(QWidget *window, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+void asAMessageBoxCloses(QWidget *owner)
+{
+    QWidget *window = owner->window();
+    QMessageBox box(window);
+    box.setText(QStringLiteral("?"));
+    box.show();
+    QVERIFY(activate(&box));
+    box.hide();
+    window->activateWindow();
 }
 
 QStringList columnTexts(const QTreeWidget *list, int column)

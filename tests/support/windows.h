@@ -58,6 +58,11 @@ QStringList itemTexts(const QListWidget *list);
 // A left click in the middle of a row of the list.
 void clickRow(QTreeWidget *list, int row);
 
+// What one of the program's message boxes does to the windows around it, for a scripted answer
+// (which shows no window): the box takes the activation and, as it closes, the window system
+// hands it back to owner's window (delivered by the event loop, once the message's caller goes on).
+void asAMessageBoxCloses(QWidget *owner);
+
 // Runs fn on the modal window named name (any modal window when name is empty) once it is
 // shown and active; fn is the script that ends it. The test fails at the place that called
 // this, and every modal window is ended so that the test goes on instead of waiting forever,

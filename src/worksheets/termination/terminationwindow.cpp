@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace velkor {
 
 using namespace terminations;
@@ -286,9 +288,9 @@ void TerminationWindow::opened()
 void TerminationWindow::MontaListaDeBaixas()
 {
     QScopedValueRollback quiet(m_quiet, true);
-    // Emptied first, so a query that fails leaves no rows that may be gone.
-    m_model->fill(ResultSet());
-    m_model->fill(listTerminations(state().db(), m_body, m_kind.code));
+    // Read before anything is taken out: rows that cannot be read leave the list as it was.
+    const ResultSet rows = listTerminations(state().db(), m_body, m_kind.code);
+    m_model->fill(rows);
     if (m_sortColumn >= 0)
         m_model->sort(m_sortColumn, m_sortOrder);
 }
@@ -677,17 +679,45 @@ void TerminationWindow::CmdExcluir_Click()
     }
     try {
         deleteTerminations(state().db(), m_body, refs);
-        MontaListaDeBaixas();
     } catch (const DbError &e) {
-        // A deletion that failed wrote nothing and leaves the list as it stands; a list that
-        // could not be read again is not read a second time (one failure, one message).
+        // A deletion that failed wrote nothing and leaves the list as it stands.
         showFailure(e);
-    }
-    if (m_model->rowCount() > 0) {
-        selectOnly(0);
-        LvwItens_Click();
+        showFirstRow();
         return;
     }
+    // Read again; when it cannot be, the terminations deleted leave the list and the others stay
+    // as they were read until the window is next active (one failure, one message).
+    m_readAgain.run(
+        [this] {
+            MontaListaDeBaixas();
+            showFirstRow();
+        },
+        [this, &refs](const DbError &e) {
+            {
+                QScopedValueRollback quiet(m_quiet, true);
+                m_model->removeRowsWhere([this, &refs](int row) {
+                    const TerminationModel::Row &r = m_model->rowAt(row);
+                    return std::any_of(refs.cbegin(), refs.cend(), [&r](const Ref &gone) {
+                        return gone.worksheet == r.worksheet && gone.item == r.item;
+                    });
+                });
+            }
+            showFirstRow();
+            showFailure(e);
+        });
+}
+
+void TerminationWindow::showFirstRow()
+{
+    // A termination being typed meanwhile (the list read again at an activation) keeps its fields.
+    if (m_model->rowCount() > 0) {
+        selectOnly(0);
+        if (!m_editing)
+            LvwItens_Click();
+        return;
+    }
+    if (m_editing)
+        return;
     // Printing stays possible: the exercises may still hold declarations.
     clearFields({Exercicio, Selecao, m_kind.postField, Elaborador, Responsavel, Nome, Documento, m_kind.startField,
                  m_kind.endField, Observacao, Departamento, Processo});

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -419,6 +420,30 @@ private slots:
         QCOMPARE(f.name->text(), QStringLiteral("Ana Jr."));
         QTest::keyClick(f.name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        // So does the context menu's Undo; its Paste filters as the keyboard's does.
+        const auto fromMenu = [&f](const char *label) {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), f.name->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(f.name, &menuKey);
+            auto *menu = f.name->findChild<QMenu *>();
+            QVERIFY(menu);
+            const QList<QAction *> actions = menu->actions();
+            const auto a = std::find_if(actions.begin(), actions.end(), [label](const QAction *action) {
+                return action->text().section(u'\t', 0, 0) == QLineEdit::tr(label);
+            });
+            QVERIFY(a != actions.end());
+            (*a)->trigger();
+            menu->close();
+            QTRY_VERIFY(!f.name->findChild<QMenu *>());
+        };
+        f.name->selectAll();
+        test::typeText(f.name, QStringLiteral("y"));
+        QCOMPARE(f.name->text(), QStringLiteral("Y"));
+        fromMenu("&Undo");
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" s.\u202Ea"));
+        f.name->end(false);
+        fromMenu("&Paste");
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr SA"));
         // Taking characters away by any route leaves the others as they are.
         f.name->setStoredText(QStringLiteral("Ana Jr."));
         f.name->setText(QStringLiteral("Ana Jr"));

@@ -660,14 +660,18 @@ void FieldEdit::pasteAdmitted()
 void FieldEdit::contextMenuEvent(QContextMenuEvent *e)
 {
     // The menu's Paste goes through the filter like the keyboard's; its Undo and Redo, like the
-    // keyboard's, bring back what the field held.
+    // keyboard's, bring back what the field held. The standard menu's actions carry no names
+    // (Qt 6.4): they are known by their labels, translated as the menu translates them.
     QMenu *menu = createStandardContextMenu();
+    const auto is = [](const QAction *a, const char *label) {
+        return a->text().section(u'\t', 0, 0) == QLineEdit::tr(label);
+    };
     for (QAction *a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste")) {
+        if (is(a, "&Paste")) {
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, &FieldEdit::pasteAdmitted);
-        } else if (a->objectName() == QLatin1String("edit-undo") || a->objectName() == QLatin1String("edit-redo")) {
-            const bool undo = a->objectName() == QLatin1String("edit-undo");
+        } else if (is(a, "&Undo") || is(a, "&Redo")) {
+            const bool undo = is(a, "&Undo");
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, [this, undo] {
                 restoring([this, undo] { undo ? QLineEdit::undo() : QLineEdit::redo(); });

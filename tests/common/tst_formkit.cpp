@@ -748,6 +748,9 @@ private slots:
         QCOMPARE(f.date->maskText(), QStringLiteral("01/12/2011"));
         f.date->setMaskText(QString());
         QVERIFY(f.date->isBlank());
+        // Its mask is its rule by every route: an accessibility client's text keeps its digits.
+        test::setTextAccessibly(f.date, QStringLiteral("0\u202E2/x12/2011"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("02/12/2011"));
     }
 
     void dateChecksShowTheirMessage()

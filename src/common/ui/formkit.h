@@ -73,8 +73,8 @@ protected:
 
 private:
     class Rule;
-    // What of an entered text the filter and the length limit let in beside kept characters
-    // that stay.
+    // What of an entered text the filter and the length limit let in beside the field's kept
+    // characters (by default its text but the selection, which the entry replaces).
     QString admitted(const QString &typed, qsizetype kept) const;
     QString admitted(const QString &typed) const;
     void insertAdmitted(const QString &typed);

@@ -2,6 +2,7 @@
 
 #include "common/checks.h"
 #include "common/dates.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "common/ui/commandgate.h"
 #include "common/ui/fieldchecks.h"
@@ -371,7 +372,7 @@ void ItemWindow::LvwItens_Click()
             if (f.type == ItemField::Type::Date)
                 dateField(f.objectName)->setMaskText(displayDate(r.value(f.column)));
             else
-                textField(f.objectName)->setText(r.text(f.column));
+                textField(f.objectName)->setStoredText(r.text(f.column));
         }
         if (m_kind.amendments.present) {
             for (const QString &d : amendmentDates(db, {m_body, m_worksheet, code}))
@@ -506,7 +507,7 @@ void ItemWindow::include()
 {
     if (!m_kind.beforeSave(*this, true))
         return;
-    const ItemValues values = m_kind.insertValues(*this);
+    const ItemValues values = fittedToColumns(tableItens(), m_kind.insertValues(*this));
     InsertedItem inserted;
     try {
         Database &db = state().db();
@@ -548,7 +549,7 @@ void ItemWindow::change()
         return;
     if (!m_kind.beforeSave(*this, false))
         return;
-    const ItemValues values = m_kind.updateValues(*this);
+    const ItemValues values = fittedToColumns(tableItens(), m_kind.updateValues(*this));
     try {
         Database &db = state().db();
         const ItemRef item{m_body, m_worksheet, code};

@@ -272,6 +272,45 @@ private slots:
         QCOMPARE(mainwindow::statusText(), QStringLiteral("NOVO NOME"));
     }
 
+    // A name that comes into the box by the accessibility interface meets the box's rule as a
+    // typed one does (capitals, the box's characters, 60 of them); a stored name outside the rule
+    // is shown and saved back as it is.
+    void namesComeInUnderTheBoxRule()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São José - SP.')");
+        FrmOrgaoNovo d;
+        d.show();
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        const auto storedName = [&db](const char16_t *code) {
+            return db.query(u"SELECT NomeOrgao FROM Orgao WHERE CodigoOrgao = ?", {QString::fromUtf16(code)})
+                .first()
+                .text(u"NomeOrgao");
+        };
+
+        click(&d, "CmdIncluir");
+        test::setTextAccessibly(box, QStringLiteral("prefeitura de \u202Euti\u202C"));
+        QCOMPARE(box->text(), QStringLiteral("PREFEITURA DE UTI"));
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000002"), QStringLiteral("PREFEITURA DE UTI"));
+
+        // 103 characters with a right-to-left override among them.
+        test::insertTextAccessibly(box, 0, QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000003"), QString(50, u'A') + QString(10, u'B'));
+
+        click(&d, "CmdCancelar");
+        selectRow(d, QStringLiteral("Câmara de São José - SP."));
+        click(&d, "CmdAlterar");
+        QCOMPARE(box->text(), QStringLiteral("Câmara de São José - SP."));
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000001"), QStringLiteral("Câmara de São José - SP."));
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("Câmara de São José - SP."));
+    }
+
     void selectionInPortugueseOrder()
     {
         state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'BANCO'), ('0000000002', 'ÁGUA'), ('0000000003', 'CÂMARA')");

@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -79,6 +80,29 @@ void typeInto(QWidget *field, const QString &text)
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         edit->selectAll();
     typeText(field, text);
+}
+
+namespace {
+
+QAccessibleInterface *accessibleText(QWidget *box)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    if (!iface || !iface->textInterface() || !iface->editableTextInterface())
+        qFatal("%s offers no editable text to accessibility clients", qPrintable(box->objectName()));
+    return iface;
+}
+
+}  // namespace
+
+void setTextAccessibly(QWidget *box, const QString &text)
+{
+    QAccessibleInterface *iface = accessibleText(box);
+    iface->editableTextInterface()->replaceText(0, iface->textInterface()->characterCount(), text);
+}
+
+void insertTextAccessibly(QWidget *box, int position, const QString &text)
+{
+    accessibleText(box)->editableTextInterface()->insertText(position, text);
 }
 
 void click(QWidget *window, const char *name)

@@ -49,6 +49,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeText(QWidget *widget, const QString &text);
 // Gives the field the focus, selects its text and types over it.
 void typeInto(QWidget *field, const QString &text);
+// What a screen reader or another accessibility client does to a text box over AT-SPI, through
+// the box's editable-text interface: SetTextContents replaces the whole text, InsertText puts
+// text at a position.
+void setTextAccessibly(QWidget *box, const QString &text);
+void insertTextAccessibly(QWidget *box, int position, const QString &text);
 // A left click on the button named name of the window.
 void click(QWidget *window, const char *name);
 

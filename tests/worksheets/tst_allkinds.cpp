@@ -716,6 +716,83 @@ private slots:
         QCOMPARE(names(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(storedNames(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(m_services.messages.shown.size(), 5);
+    // Text that comes into the item window other than by typing, here through the accessibility
+    // interface as a screen reader puts it, meets the field's rule: a name of 103 characters with a
+    // right-to-left override is stored in capitals, without the override, within its 60
+    // characters (kind "4" filters no key of its name and keeps its small letters). A stored name
+    // the rule would not let in is shown and saved back as it is, and one longer than its column
+    // is saved within it.
+    void itemTextComesInUnderTheFieldsRule_data()
+    {
+        addKindColumn();
+        QTest::addColumn<QString>("entered");
+        const QString capitals = QString(50, u'A') + QString(10, u'B');
+        for (const QString &code : test::trioKindCodes())
+            kindRow(code) << (code == u"4" ? capitals.toLower() : capitals);
+    }
+    void itemTextComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, entered);
+        const ItemColumns columns = itemColumns(kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addValidItem(kind, Body, 1, 1, u"Ana Maria Jr."_s, PisA, u"01/06/2011"_s);
+        addValidItem(kind, Body, 2, 2, QString(70, u'm'), PisB, u"01/06/2011"_s);
+        addValidItem(kind, Body, 3, 3, u"BIA"_s, PisD, u"01/06/2011"_s);
+        openItems(kind);
+        auto *name = test::child<QLineEdit>(m_items.get(), "TxtNome");
+        const auto storedName = [](qint32 code) { return test::storedItem(Body, 1, code).text(u"Nome"); };
+
+        test::selectRow(itemList(), 0);
+        QCOMPARE(name->text(), u"Ana Maria Jr."_s);
+        test::press(Qt::Key_F3);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(1), u"Ana Maria Jr."_s);
+
+        test::selectRow(itemList(), 1);
+        QCOMPARE(name->text(), QString(70, u'm'));
+        test::press(Qt::Key_F3);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(2), QString(60, u'm'));
+
+        test::selectRow(itemList(), 2);
+        test::press(Qt::Key_F3);
+        test::setTextAccessibly(name, QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(3), entered);
+        QCOMPARE(test::columnTexts(itemList(), columns.name),
+                 (QStringList{u"Ana Maria Jr."_s, QString(60, u'm'), entered}));
+    }
+
+    // The same in the header dialog: a field given text through the accessibility interface
+    // stores what its rule lets in, within its length; a stored value the rule would not let in
+    // is saved back as it is.
+    void headerTextComesInUnderTheFieldsRule_data() { test::addKindRows(); }
+    void headerTextComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        // A worksheet whose header passes every kind's checks.
+        test::insertRow("Planilhas",
+                        {{"CodigoOrgao", Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", kind}, {"Exercicio", u"2011"_s},
+                         {"CargoFuncao", u"PROFESSOR"_s}, {"NumeroConcursoSelecao", u"01/2010"_s},
+                         {"DataHomologacao", u"2010-01-10"_s}, {"NumeroVagas", u"10"_s},
+                         {"DataInicioValidade", u"2012-01-10"_s}, {"LeiAutorizadora", u"LEI 12"_s},
+                         {"DiasPrazoMaximo", u"365"_s}, {"Elaborador", u"Ana Maria Jr."_s}, {"Responsavel", u"BIA"_s}});
+        const QString department = u"Departamento\u202E de Pessoal; "_s + QString(40, u'x');
+        withHeader(listOf(kind), Qt::Key_F3, [&](QWidget *h) {
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), u"Ana Maria Jr."_s);
+            test::setTextAccessibly(find(h, "TxtResponsavel"), u"maria\u202E da silva 2"_s);
+            test::insertTextAccessibly(find(h, "txtDepartamento"), 0, department);
+            find<QAbstractButton>(h, "CmdIncluir")->click();
+        });
+        const ResultSet rows = state().db().query(u"SELECT Elaborador, Responsavel, Departamento FROM Planilhas");
+        const Record r = rows.first();
+        QCOMPARE(r.text(u"Elaborador"), u"Ana Maria Jr."_s);
+        QCOMPARE(r.text(u"Responsavel"), u"MARIA DA SILVA "_s);
+        QCOMPARE(r.text(u"Departamento"), u"Departamento de Pessoal; "_s + QString(25, u'x'));
     }
 
     // A change whose PIS/PASEP another item holds asks first: an item of another body counts

@@ -341,18 +341,18 @@ void TerminationWindow::LvwItens_Click()
         return;
     }
     const TerminationModel::Cells &c = m_model->rowAt(row).cells;
-    edit(Nome)->setText(c[Col::Nome]);
-    edit(Documento)->setText(c[Col::Documento]);
+    edit(Nome)->setStoredText(c[Col::Nome]);
+    edit(Documento)->setStoredText(c[Col::Documento]);
     date(m_kind.startField)->setMaskText(c[Col::Inicio]);
-    edit(Exercicio)->setText(c[Col::Exercicio]);
-    edit(Selecao)->setText(c[Col::Numero]);
-    edit(m_kind.postField)->setText(c[Col::Cargo]);
+    edit(Exercicio)->setStoredText(c[Col::Exercicio]);
+    edit(Selecao)->setStoredText(c[Col::Numero]);
+    edit(m_kind.postField)->setStoredText(c[Col::Cargo]);
     date(m_kind.endField)->setMaskText(c[Col::Baixa]);
-    edit(Observacao)->setText(c[Col::Observacao]);
-    edit(Elaborador)->setText(c[Col::Elaborador]);
-    edit(Responsavel)->setText(c[Col::Responsavel]);
-    edit(Departamento)->setText(c[Col::Departamento]);
-    edit(Processo)->setText(c[Col::ProcessoInterno]);
+    edit(Observacao)->setStoredText(c[Col::Observacao]);
+    edit(Elaborador)->setStoredText(c[Col::Elaborador]);
+    edit(Responsavel)->setStoredText(c[Col::Responsavel]);
+    edit(Departamento)->setStoredText(c[Col::Departamento]);
+    edit(Processo)->setStoredText(c[Col::ProcessoInterno]);
     m_alterar->setEnabled(c[Col::Cargo] != QStringView(DeclaracaoSemBaixa));
 }
 
@@ -564,22 +564,28 @@ bool TerminationWindow::consiste()
 // ---------------------------------------------------------------- saving
 
 // The entry as it is written: post, number, preparer and responsible person trimmed once, so
-// the lookup, the insert and the change all use the same values.
+// the lookup, the insert and the change all use the same values; each text within its column.
 Entry TerminationWindow::entry() const
 {
+    const auto sheet = [](const char16_t *column, const QString &text) {
+        return fittedText(tablePlanilhas(), column, text);
+    };
+    const auto item = [](const char16_t *column, const QString &text) {
+        return fittedText(tableItens(), column, text);
+    };
     Entry e;
-    e.exercise = text(Exercicio).trimmed();
-    e.number = text(Selecao).trimmed();
-    e.post = text(m_kind.postField).trimmed();
-    e.preparer = text(Elaborador).trimmed();
-    e.responsible = text(Responsavel).trimmed();
-    e.department = text(Departamento);
-    e.internalProcess = text(Processo);
-    e.name = text(Nome);
-    e.pis = text(Documento);
+    e.exercise = sheet(u"Exercicio", text(Exercicio).trimmed());
+    e.number = sheet(u"NumeroConcursoSelecao", text(Selecao).trimmed());
+    e.post = sheet(u"CargoFuncao", text(m_kind.postField).trimmed());
+    e.preparer = sheet(u"Elaborador", text(Elaborador).trimmed());
+    e.responsible = sheet(u"Responsavel", text(Responsavel).trimmed());
+    e.department = sheet(u"Departamento", text(Departamento));
+    e.internalProcess = sheet(u"ProcessoInterno", text(Processo));
+    e.name = item(u"Nome", text(Nome));
+    e.pis = item(u"NumeroDocumento", text(Documento));
     e.start = dateParam(date(m_kind.startField)->maskText());
     e.end = dateParam(date(m_kind.endField)->maskText());
-    e.remark = text(Observacao).trimmed();
+    e.remark = item(u"Observacao", text(Observacao).trimmed());
     return e;
 }
 
@@ -791,9 +797,9 @@ bool TerminationWindow::eventFilter(QObject *watched, QEvent *event)
     return VDialog::eventFilter(watched, event);
 }
 
-QLineEdit *TerminationWindow::edit(const QString &name) const
+FieldEdit *TerminationWindow::edit(const QString &name) const
 {
-    return qobject_cast<QLineEdit *>(m_fields.value(name));
+    return qobject_cast<FieldEdit *>(m_fields.value(name));
 }
 
 DateEdit *TerminationWindow::date(const QString &name) const

@@ -74,7 +74,7 @@ private:
     void leaveField(QWidget *field);
     void focusList();
 
-    QLineEdit *edit(const QString &name) const;
+    FieldEdit *edit(const QString &name) const;
     DateEdit *date(const QString &name) const;
     QString text(const QString &name) const;
 

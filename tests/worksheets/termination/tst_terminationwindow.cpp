@@ -647,6 +647,40 @@ private slots:
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens WHERE Nome = 'OUTRA'"), 0);
     }
 
+    // What comes into a field other than by typing, here through the accessibility interface,
+    // meets the field's rule and is saved within its column; stored values the rule would not
+    // let in are shown and saved back as they are.
+    void textComesInUnderTheFieldsRule_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("9") << "9";
+        QTest::newRow("8") << "8";
+    }
+    void textComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s, u"Ana Maria Jr."_s);
+        addTermination(Body, 1, 1, u"Bia Souza Jr."_s, PisA, u"15/03/2011"_s);
+        open(kind);
+        const auto stored = [](const char16_t *sql) { return state().db().query(sql).first().at(0).toString(); };
+        press(Qt::Key_F3);
+        QCOMPARE(field(u"TxtNome"_s), u"Bia Souza Jr."_s);
+        QCOMPARE(field(u"txtElaborador"_s), u"Ana Maria Jr."_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(stored(u"SELECT Nome FROM Itens"), u"Bia Souza Jr."_s);
+        QCOMPARE(stored(u"SELECT Elaborador FROM Planilhas"), u"Ana Maria Jr."_s);
+
+        press(Qt::Key_F3);
+        test::setTextAccessibly(get(u"TxtNome"_s), QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        test::insertTextAccessibly(get(u"TxtObservacao"_s), 0, u"obs; \u202Eaqui"_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(stored(u"SELECT Nome FROM Itens"), QString(50, u'A') + QString(10, u'B'));
+        QCOMPARE(stored(u"SELECT Observacao FROM Itens"), u"OBS AQUI"_s);
+        QCOMPARE(column(0), QStringList{QString(50, u'A') + QString(10, u'B')});
+    }
+
     void deletionAsksThenRefillsOrEmpties()
     {
         addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);

@@ -261,7 +261,7 @@ void Statement::reset()
 
 void Statement::fail(int rc)
 {
-    const DbError error = m_db->engineError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
+    const DbError error = live().engineError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
     reset();
     throw error;
 }
@@ -373,6 +373,8 @@ void Statement::forEachRow(const QVariantList &params, const std::function<void(
             values << columnValue(m_stmt, i);
         const ResultSet one(columns, {std::move(values)});
         row(one.first());
+        // The caller's work may have closed the connection or let it go, and the statement with it.
+        live();
     }
     if (rc != SQLITE_DONE)
         fail(rc);
@@ -400,11 +402,13 @@ bool Statement::next()
 
 QVariant Statement::value(int column) const
 {
+    live();
     return m_stmt ? columnValue(m_stmt, column) : QVariant();
 }
 
 QStringList Statement::columnNames() const
 {
+    live();
     QStringList names;
     const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
     for (int i = 0; i < n; ++i)

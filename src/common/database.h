@@ -136,7 +136,8 @@ public:
     int execute(const QVariantList &params = {});   // returns the rows changed
     ResultSet query(const QVariantList &params = {});
     // Hands each row to `row` as it is read, a one-row result, instead of holding them all;
-    // for results too large to keep twice.
+    // for results too large to keep twice. When `row` closes the connection or lets it go, the
+    // walk ends there with err::HandleClosed.
     void forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row);
     // Reads the rows one at a time, for a reader that stops between rows: start() binds, each
     // next() steps to the following row (false after the last), value() reads the current row.

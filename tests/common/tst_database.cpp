@@ -519,6 +519,49 @@ private slots:
         reading.reset();
     }
 
+    // A row handler may end the connection the rows come from: the walk stops after that row with
+    // the closed-handle error and reads nothing more, whatever ended it.
+    void rowHandlerThatEndsTheConnectionStopsTheWalk_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("destroyed") << "destroyed";
+        QTest::newRow("let go after a refused commit") << "let go";
+    }
+
+    void rowHandlerThatEndsTheConnectionStopsTheWalk()
+    {
+        QFETCH(QString, end);
+        const QString file = fresh(QStringLiteral("walk.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B'), ('0000000003', 'C')");
+        Statement walk = db->prepare(u"SELECT NomeOrgao FROM Orgao ORDER BY 1");
+        QStringList seen;
+        try {
+            walk.forEachRow({}, [&](const Record &r) {
+                seen << r.text(u"NomeOrgao");
+                if (end == u"closed")
+                    db->close();
+                else if (end == u"destroyed")
+                    db.reset();
+                else
+                    letTheConnectionGo(*db);
+            });
+            QFAIL("the walk went on after its connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::HandleClosed);
+        }
+        QCOMPARE(seen, QStringList{QStringLiteral("A")});
+        try {
+            walk.forEachRow({}, [](const Record &) {});
+            QFAIL("the statement ran again after its connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::HandleClosed);
+        }
+        if (end == u"let go")
+            QCOMPARE(names(*db), QStringLiteral("A,B,C"));  // opened anew, nothing of the refused commit
+    }
+
     // The hold of a file for its replacement: from the moment it is taken no other connection,
     // of this program or another, reads or writes the file, while the holder checks it and copies
     // it (byte for byte, or compacted); nothing is written to it, and every other program gets

@@ -261,6 +261,9 @@ private:
     bool m_keyed = false;
     OpenMode m_mode = OpenMode::Existing;
     bool m_reopenPending = false;
+    // A file's first page is being read with the key (an open, an attach): only there does a page
+    // that does not decrypt mean another password or another kind of file.
+    bool m_readingFirstPage = false;
     int m_savepointDepth = 0;
     std::vector<Statement *> m_statements;  // prepared on m_db and not finalized
     std::function<bool()> m_tick;

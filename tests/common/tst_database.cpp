@@ -117,6 +117,54 @@ private slots:
         }
     }
 
+    // Once the key has opened a file's first page, a page of it that does not decrypt is damage,
+    // opened or attached, whichever statement meets it first and whatever meets it after in the
+    // same transaction; the engine words these as a malformed file, as not a database, or as a
+    // bare logic error.
+    void pageThatDoesNotDecryptIsDamage_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<QString>("first");  // the statement that reads the spoiled page first
+        const std::pair<const char *, const char *> statements[] = {
+            {"a query", "SELECT * FROM %1Orgao"},
+            {"the integrity check", "PRAGMA %1integrity_check"},
+            {"the quick check", "PRAGMA %1quick_check"},
+            {"an insert", "INSERT INTO %1Orgao VALUES ('0000000001', 'A')"},
+        };
+        for (const bool attached : {false, true}) {
+            for (const auto &[name, sql] : statements)
+                QTest::addRow("%s, %s first", attached ? "attached" : "opened", name) << attached << QString::fromLatin1(sql);
+        }
+    }
+
+    void pageThatDoesNotDecryptIsDamage()
+    {
+        QFETCH(bool, attached);
+        QFETCH(QString, first);
+        const QString spoiled = fresh(QStringLiteral("spoiled.mdb"));
+        QVERIFY(test::damagePage(spoiled, 2));  // the root of Orgao
+        std::unique_ptr<Database> db = Database::open(attached ? fresh(QStringLiteral("main.mdb")) : spoiled);
+        QString schema;
+        if (attached) {
+            db->attach(spoiled, QStringLiteral("x"));
+            schema = QStringLiteral("x.");
+        }
+        // A check may instead give its findings as rows.
+        auto damaged = [&](const QString &sql) {
+            try {
+                const ResultSet found = db->query(sql.arg(schema));
+                QVERIFY2(sql.contains(u"_check") && found.first().at(0).toString() != u"ok",
+                         qPrintable(sql + QStringLiteral(" read the spoiled page")));
+            } catch (const DbError &e) {
+                QVERIFY2(e.code() == err::Corrupt, qPrintable(QString::number(e.code()) + u' ' + e.description()));
+            }
+        };
+        Transaction t(*db);
+        damaged(first);
+        damaged(QStringLiteral("SELECT * FROM %1Orgao"));
+        damaged(QStringLiteral("SELECT * FROM %1Planilhas"));
+    }
+
     void failingStatementChangesNothing()
     {
         auto db = Database::open(fresh(QStringLiteral("fail.mdb")));

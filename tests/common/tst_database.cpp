@@ -52,6 +52,15 @@ private:
         }
     }
 
+    // The ways a connection ends under its statements, a data table.
+    static void connectionEnds()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("let go after a refused commit") << "let go";
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("destroyed") << "destroyed";
+    }
+
 private slots:
     void templateIsEncryptedWithTheSchema()
     {
@@ -522,13 +531,7 @@ private slots:
     // closed or destroyed would keep that connection, its transaction and its locks alive. It is
     // finalized with it: another connection writes at once, and the statement, used again, says
     // its database was closed.
-    void statementsGoWithTheirConnection_data()
-    {
-        QTest::addColumn<QString>("end");
-        QTest::newRow("let go after a refused commit") << "let go";
-        QTest::newRow("closed") << "closed";
-        QTest::newRow("destroyed") << "destroyed";
-    }
+    void statementsGoWithTheirConnection_data() { connectionEnds(); }
 
     void statementsGoWithTheirConnection()
     {
@@ -569,13 +572,7 @@ private slots:
 
     // A row handler may end the connection the rows come from: the walk stops after that row with
     // the closed-handle error and reads nothing more, whatever ended it.
-    void rowHandlerThatEndsTheConnectionStopsTheWalk_data()
-    {
-        QTest::addColumn<QString>("end");
-        QTest::newRow("closed") << "closed";
-        QTest::newRow("destroyed") << "destroyed";
-        QTest::newRow("let go after a refused commit") << "let go";
-    }
+    void rowHandlerThatEndsTheConnectionStopsTheWalk_data() { connectionEnds(); }
 
     void rowHandlerThatEndsTheConnectionStopsTheWalk()
     {

@@ -33,16 +33,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Spoils page `page` (from 1) of a database file: one byte in its middle, so that the page no
-// longer passes the check every page of an encrypted file carries.
-bool damagePage(const QString &path, qint64 page)
-{
-    QFile f(path);
-    const qint64 at = (page - 1) * 1024 + 512;
-    char c = 0;
-    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.getChar(&c) && f.seek(at) && f.putChar(char(c ^ 0x5a));
-}
-
 // The lines of a message as its box shows it, a path whole on a line of its own.
 QStringList shownLines(const QString &text)
 {
@@ -106,6 +96,8 @@ private slots:
         // The delivery attaches a copy of the template to the working database's connection.
         QTest::newRow("delivery, damaged template")
             << "delivery" << "damaged template" << damaged << "template" << program;
+        QTest::newRow("delivery, template damaged on its second page")
+            << "delivery" << "second page" << damaged << "template" << program;
         QTest::newRow("delivery, template of another password")
             << "delivery" << "other password" << u"3031 - Senha inválida para o arquivo \"%1\"."_s << "template" << program;
         QTest::newRow("delivery, read error in the working database")
@@ -116,6 +108,10 @@ private slots:
             << u"Falha ao incluir Planilha na Restauração.\n"_s + damaged
                    + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
             << "chosen" << "folder";
+        QTest::newRow("restore, chosen file damaged on its second page")
+            << "restore" << "second page"
+            << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
+            << "chosen" << program;
         QTest::newRow("restore, full disk copying the chosen file")
             << "restore" << "full disk copying" << u"Erro: "_s + noRoom + u'\n' + nothing << "folder" << program;
         QTest::newRow("restore, full disk compacting")
@@ -138,6 +134,10 @@ private slots:
             << "backup" << "journal folder"
             << u"Falah ao executar cópia de segurança. Erro "_s + journal.chopped(1) + u". O Sistema será finalizado."_s
             << "journal" << program;
+        QTest::newRow("backup, working file damaged on its second page")
+            << "backup" << "second page"
+            << u"Falah ao executar cópia de segurança. Erro "_s + damaged.chopped(1) + u". O Sistema será finalizado."_s
+            << "working" << program;
         QTest::newRow("worksheet list, another program's lock") << "list" << "lock" << lock << "working" << program;
     }
 
@@ -189,7 +189,9 @@ private slots:
             delivery::setDuplicatesAccepted(true);
             if (fault == u"damaged template") {
                 // The last page, which attaching the copy does not read.
-                QVERIFY(damagePage(templ, QFileInfo(templ).size() / 1024));
+                QVERIFY(test::damagePage(templ, QFileInfo(templ).size() / 1024));
+            } else if (fault == u"second page") {
+                QVERIFY(test::damagePage(templ, 2));
             } else if (fault == u"other password") {
                 QVERIFY(QFile::remove(templ));
                 Database::openWithKey(templ, "outra", Database::OpenMode::Create)
@@ -225,7 +227,9 @@ private slots:
                                .at(0)
                                .toLongLong();
                 }
-                QVERIFY(damagePage(chosen, root));
+                QVERIFY(test::damagePage(chosen, root));
+            } else if (fault == u"second page") {
+                QVERIFY(test::damagePage(chosen, 2));
             } else if (fault == u"full disk copying") {
                 QVERIFY(disk->leaveFree(QFileInfo(chosen).size() / 2));
             } else if (fault == u"full disk compacting") {
@@ -262,7 +266,10 @@ private slots:
             expectFailure();
             test::click(&w, "SSCverificar");
         } else if (command == u"backup") {
-            QVERIFY(QDir().mkpath(working + u"-journal"_s));
+            if (fault == u"second page")
+                QVERIFY(test::damagePage(working, 2));
+            else
+                QVERIFY(QDir().mkpath(working + u"-journal"_s));
             frmCopiaSeguranca w;
             w.show();
             expectFailure();

@@ -716,6 +716,8 @@ private slots:
         QCOMPARE(names(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(storedNames(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(m_services.messages.shown.size(), 5);
+    }
+
     // Text that comes into the item window other than by typing, here through the accessibility
     // interface as a screen reader puts it, meets the field's rule: a name of 103 characters with a
     // right-to-left override is stored in capitals, without the override, within its 60

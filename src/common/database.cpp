@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -184,11 +185,27 @@ bool looksEncrypted(const QString &path)
     return printable < head.size() * 9 / 10;
 }
 
+// Once the key has opened a file's first page, the key is right: a page of the file that the
+// engine cannot decrypt or read as a page of a database is damage, not another password or
+// another kind of file. The engine tells such a page as "not a database", or, when an earlier
+// statement of the transaction has already met it, as a logic error without a message of its own.
+bool unreadablePage(int rc, const QString &text)
+{
+    if ((rc & 0xff) == SQLITE_NOTADB)
+        return true;
+    if ((rc & 0xff) != SQLITE_ERROR)
+        return false;
+    const QString bare = QString::fromUtf8(sqlite3_errstr(SQLITE_ERROR));
+    return text == bare || text.endsWith(QStringLiteral(": ") + bare);
+}
+
 }  // namespace
 
 DbError Database::engineError(int rc, const QString &engineText) const
 {
-    const int code = mapEngineError(rc, engineText);
+    int code = mapEngineError(rc, engineText);
+    if (!m_readingFirstPage && unreadablePage(rc, engineText))
+        code = err::Corrupt;
     const QString cause = causeOf(DbError(code, engineText), m_path);
     DbError error(code, cause.isEmpty() ? engineText : cause);
     error.setEngineCode(m_db ? sqlite3_extended_errcode(m_db) : rc);
@@ -261,7 +278,7 @@ void Statement::reset()
 
 void Statement::fail(int rc)
 {
-    const DbError error = m_db->engineError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
+    const DbError error = live().engineError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
     reset();
     throw error;
 }
@@ -373,6 +390,8 @@ void Statement::forEachRow(const QVariantList &params, const std::function<void(
             values << columnValue(m_stmt, i);
         const ResultSet one(columns, {std::move(values)});
         row(one.first());
+        // The caller's work may have closed the connection or let it go, and the statement with it.
+        live();
     }
     if (rc != SQLITE_DONE)
         fail(rc);
@@ -400,11 +419,13 @@ bool Statement::next()
 
 QVariant Statement::value(int column) const
 {
+    live();
     return m_stmt ? columnValue(m_stmt, column) : QVariant();
 }
 
 QStringList Statement::columnNames() const
 {
+    live();
     QStringList names;
     const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
     for (int i = 0; i < n; ++i)
@@ -469,6 +490,8 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
     m_mode = mode == OpenMode::Create ? OpenMode::Existing : mode;
     // Another program's lock is waited for a moment from the first read on, the key's included.
     sqlite3_busy_timeout(m_db, 2000);
+    m_readingFirstPage = true;
+    const auto read = qScopeGuard([this] { m_readingFirstPage = false; });
     try {
         if (key) {
             rc = sqlite3_key(m_db, key->constData(), int(key->size()));
@@ -661,6 +684,8 @@ void Database::attach(const QString &path, const QString &alias)
                   u"PRAGMA cipher_default_use_hmac = ON;");
     // The key goes in as a blob parameter, never as statement text; the alias is ours, not the user's.
     try {
+        m_readingFirstPage = true;
+        const auto read = qScopeGuard([this] { m_readingFirstPage = false; });
         execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
     } catch (const DbError &e) {
         // As at an open: an encrypted file the key does not open has another password.

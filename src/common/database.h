@@ -136,7 +136,8 @@ public:
     int execute(const QVariantList &params = {});   // returns the rows changed
     ResultSet query(const QVariantList &params = {});
     // Hands each row to `row` as it is read, a one-row result, instead of holding them all;
-    // for results too large to keep twice.
+    // for results too large to keep twice. When `row` closes the connection or lets it go, the
+    // walk ends there with err::HandleClosed.
     void forEachRow(const QVariantList &params, const std::function<void(const Record &)> &row);
     // Reads the rows one at a time, for a reader that stops between rows: start() binds, each
     // next() steps to the following row (false after the last), value() reads the current row.
@@ -260,6 +261,9 @@ private:
     bool m_keyed = false;
     OpenMode m_mode = OpenMode::Existing;
     bool m_reopenPending = false;
+    // A file's first page is being read with the key (an open, an attach): only there does a page
+    // that does not decrypt mean another password or another kind of file.
+    bool m_readingFirstPage = false;
     int m_savepointDepth = 0;
     std::vector<Statement *> m_statements;  // prepared on m_db and not finalized
     std::function<bool()> m_tick;

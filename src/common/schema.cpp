@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "checks.h"
 #include "database.h"
 
 namespace velkor {
@@ -79,6 +80,16 @@ const std::vector<const TableDef *> &allTables()
 {
     static const std::vector<const TableDef *> all{&tableOrgao(), &tablePlanilhas(), &tableItens(), &tableApostilas()};
     return all;
+}
+
+QString fittedText(const TableDef &table, QStringView column, const QString &text)
+{
+    const int at = table.indexOf(column);
+    const int size = at < 0 ? 0 : table.columns.at(size_t(at)).size;
+    QString fitted = text;
+    if (size > 0)
+        cutWhole(fitted, size);
+    return fitted;
 }
 
 void createSchema(Database &db)

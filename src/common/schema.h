@@ -33,6 +33,10 @@ const TableDef &tableItens();
 const TableDef &tableApostilas();
 const std::vector<const TableDef *> &allTables();
 
+// A text as the column holds it: cut to the column's size, never between the two halves of a
+// character. A column without a size (a number, a date) or of another table takes it whole.
+QString fittedText(const TableDef &table, QStringView column, const QString &text);
+
 // Creates the four tables and their indexes in an empty database.
 void createSchema(Database &db);
 // Adds the indexes that files made by earlier builds lack; the start-up runs it once the working

@@ -1,6 +1,7 @@
 #include "FrmOrgaoNovo.h"
 
 #include "common/failuretext.h"
+#include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
 #include "common/ui/commandgate.h"
@@ -97,7 +98,7 @@ void FrmOrgaoNovo::linhaClicada()
     const QListWidgetItem *row = m_lista->currentItem();
     if (!row)
         return;
-    m_nome->setText(nomeDaLinha(row->text()));
+    m_nome->setStoredText(nomeDaLinha(row->text()));
     m_incluir->setEnabled(true);
     m_alterar->setEnabled(true);
 }
@@ -170,7 +171,8 @@ void FrmOrgaoNovo::cmdCancelar()
 
 void FrmOrgaoNovo::cmdOK()
 {
-    const QString nome = m_nome->text().trimmed();
+    // The name as it is looked up, stored and shown: within its column, without blanks around.
+    const QString nome = fittedText(tableOrgao(), u"NomeOrgao", m_nome->text().trimmed()).trimmed();
     if (nome.isEmpty()) {
         showMessage(QStringLiteral("Nome Orgão/Entidade precisa ser informado."), QStringLiteral("Aviso"),
                     Icon::Exclamation, Buttons::Ok, 0, this);
@@ -273,8 +275,10 @@ void FrmOrgaoNovo::okExcluir()
         return;
     }
     excluirOrgao(state().db(), codigoDaLinha(row->text()));
-    MontaListaDeOrgaos();
+    // No body is selected from here on, also when the list cannot be read again: the body may
+    // have been the selected one, and it is gone.
     state().clearBody();
+    MontaListaDeOrgaos();
     showMessage(QStringLiteral("Órgão/Entidade e Planilha(s) excluído(s) com sucesso."), QString(), Icon::None,
                 Buttons::Ok, 0, this);
     cmdCancelar();

@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/activation.h"
 #include "common/ui/commandgate.h"
 #include "common/ui/formkit.h"
 #include "common/version.h"
@@ -146,6 +147,7 @@ protected:
 MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
 {
     g_instance = this;
+    followActivations();
     setObjectName(QStringLiteral("MDIPrincipal"));
     setWindowIcon(QIcon(toolPicture(QStringLiteral("Emblema"), 64)));
     auto *bg = new Background(this);
@@ -482,8 +484,10 @@ void MDIPrincipal::closeEvent(QCloseEvent *e)
 bool MDIPrincipal::event(QEvent *e)
 {
     // Turning back to the main window (from the search window, or after a dialog) activates it;
-    // not while a command runs, whose event loop may deliver the activation.
-    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && state().MDIAtivado && mayStartCommand(this))
+    // not while a command runs, whose event loop may deliver the activation, nor as a message box
+    // closes: one activation, one run of the enabling rules, one message when they fail.
+    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && state().MDIAtivado && mayStartCommand(this)
+        && !activatedAsAMessageClosed(this))
         MDIForm_Activate();
     return QMainWindow::event(e);
 }

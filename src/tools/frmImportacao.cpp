@@ -34,10 +34,14 @@ void Importar(const LayoutFile &file, QWidget *window)
 {
     ImportOutcome outcome;
     {
-        BusyProgress busy(window, QStringLiteral("Importando os dados..."), QStringLiteral("PrgImportacao"));
+        const QString writing = QStringLiteral("Importando os dados...");
+        BusyProgress busy(window, writing, QStringLiteral("PrgImportacao"));
         BusyProgress::Watch watch(busy, state().db());
+        ImportHooks hooks;
+        hooks.progress = progressOn(busy);
+        hooks.step = [&busy, &writing](const QString &step) { busy.setStep(step.isEmpty() ? writing : step); };
         LayoutImporter importer(state().db(), state().CodigoOrgaoAtual);
-        outcome = importer.run(file, progressOn(busy));
+        outcome = importer.run(file, hooks);
     }
     if (!outcome.ok) {
         showMessage(outcome.message, outcome.title, outcome.icon, Buttons::Ok, 0, window);

@@ -2,6 +2,7 @@
 
 #include "common/checks.h"
 #include "common/dates.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "common/ui/commandgate.h"
 #include "common/ui/fieldchecks.h"
@@ -54,14 +55,9 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     applyTabOrder();
     clearAutoDefaults(this);
 
-    // Opening: the stored items, the tips, the first row shown.
+    // Opening: the tips, the stored items, the first row shown. Items another program kept from
+    // being read are read again when the window is next active.
     clearFields();
-    const QString &operacao = state().Operacao;
-    if (operacao == u"L" || operacao == u"A")
-        loadItems();
-    const bool rows = m_rows->rowCount() > 0;
-    m_alterar->setEnabled(rows);
-    m_excluir->setEnabled(rows);
     if (m_kind.loadToolTips)
         CarregaToolTip(this);
     for (const auto &[name, tip] : m_kind.toolTips) {
@@ -74,9 +70,20 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     m_sair->setToolTip(QStringLiteral("Retornar a tela anterior"));
     m_ok->setToolTip(QStringLiteral("Confirmar a Inclusão/Alteração."));
     m_voltar->setToolTip(QStringLiteral("Voltar a tela anterior"));
-    if (rows)
-        selectOnly(0);
-    LvwItens_Click();
+    const QString &operacao = state().Operacao;
+    if (operacao == u"L" || operacao == u"A") {
+        m_readAgain.run(
+            [this] {
+                loadItems();
+                listed();
+            },
+            [this](const DbError &e) {
+                listed();
+                showDbFailure(e, this);
+            });
+    } else {
+        listed();
+    }
 
     bindKey(Qt::Key_F2, [this] {
         if (m_editing)
@@ -280,25 +287,33 @@ void ItemWindow::applyTabOrder()
 void ItemWindow::loadItems()
 {
     QScopedValueRollback quiet(m_quiet, true);
-    m_rows->setRows({}, {});
-    try {
-        // Rows are read one by one into the list's texts and set at once: one reset for the
-        // whole worksheet.
-        QStringList columns;
-        for (const ItemListColumn &c : m_kind.columns)
-            columns << c.column;
-        std::vector<qint32> codes;
-        std::vector<QString> texts;
-        forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
-            codes.push_back(code);
-            for (QString &t : rowTexts(std::move(cells)))
-                texts.push_back(std::move(t));
-        });
-        m_rows->setRows(std::move(codes), std::move(texts));
-    } catch (const DbError &e) {
-        showDbFailure(e, this);
-    }
+    // Rows are read one by one into the list's texts and set at once: one reset for the whole
+    // worksheet, and none when they cannot be read.
+    QStringList columns;
+    for (const ItemListColumn &c : m_kind.columns)
+        columns << c.column;
+    std::vector<qint32> codes;
+    std::vector<QString> texts;
+    forEachListedItem(state().db(), m_body, m_worksheet, columns, [&](qint32 code, QStringList &cells) {
+        codes.push_back(code);
+        for (QString &t : rowTexts(std::move(cells)))
+            texts.push_back(std::move(t));
+    });
+    m_rows->setRows(std::move(codes), std::move(texts));
     m_sort.apply(m_list);
+}
+
+void ItemWindow::listed(bool showRow)
+{
+    const bool rows = m_rows->rowCount() > 0;
+    m_alterar->setEnabled(rows);
+    m_excluir->setEnabled(rows);
+    if (rows)
+        selectOnly(0);
+    if (!showRow)
+        clearFields();
+    else if (!m_editing)
+        LvwItens_Click();
 }
 
 int ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
@@ -357,7 +372,7 @@ void ItemWindow::LvwItens_Click()
             if (f.type == ItemField::Type::Date)
                 dateField(f.objectName)->setMaskText(displayDate(r.value(f.column)));
             else
-                textField(f.objectName)->setText(r.text(f.column));
+                textField(f.objectName)->setStoredText(r.text(f.column));
         }
         if (m_kind.amendments.present) {
             for (const QString &d : amendmentDates(db, {m_body, m_worksheet, code}))
@@ -441,7 +456,10 @@ void ItemWindow::CmdVoltar_Click()
 
 void ItemWindow::CmdSair_Click()
 {
-    if (m_rows->rowCount() == 0) {
+    // Items another program kept from being read are no empty worksheet: they are read now, and
+    // the worksheet is offered for deletion only when there prove to be none. When they still
+    // cannot be read (the window said so as it opened) the window is left, the worksheet kept.
+    if (m_rows->rowCount() == 0 && m_readAgain.readNow() && m_rows->rowCount() == 0) {
         const Answer a = showMessage(
             QStringLiteral("Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."),
             QStringLiteral("Atenção"), Icon::Information, Buttons::OkCancel, 0, this);
@@ -449,11 +467,11 @@ void ItemWindow::CmdSair_Click()
             return;
         try {
             deleteEmptyWorksheet(state().db(), m_body, m_worksheet);
+            m_tagCancelar = true;
         } catch (const DbError &e) {
+            // The worksheet stays as the file holds it: a lock that lasts never keeps the user here.
             showDbFailure(e, this);
-            return;
         }
-        m_tagCancelar = true;
     }
     done(QDialog::Accepted);
 }
@@ -489,7 +507,7 @@ void ItemWindow::include()
 {
     if (!m_kind.beforeSave(*this, true))
         return;
-    const ItemValues values = m_kind.insertValues(*this);
+    const ItemValues values = fittedToColumns(tableItens(), m_kind.insertValues(*this));
     InsertedItem inserted;
     try {
         Database &db = state().db();
@@ -531,7 +549,7 @@ void ItemWindow::change()
         return;
     if (!m_kind.beforeSave(*this, false))
         return;
-    const ItemValues values = m_kind.updateValues(*this);
+    const ItemValues values = fittedToColumns(tableItens(), m_kind.updateValues(*this));
     try {
         Database &db = state().db();
         const ItemRef item{m_body, m_worksheet, code};
@@ -574,16 +592,23 @@ void ItemWindow::CmdExcluir_Click()
     try {
         deleteItems(state().db(), m_body, m_worksheet, codes, m_kind.renumberOnDelete);
     } catch (const DbError &e) {
+        // Nothing was deleted: the list stays as it is.
         showDbFailure(e, this);
         return;
     }
-    loadItems();
-    const bool rows = m_rows->rowCount() > 0;
-    m_alterar->setEnabled(rows);
-    m_excluir->setEnabled(rows);
-    if (rows)
-        selectOnly(0);
-    LvwItens_Click();
+    // The list read again. When it cannot be, the items deleted leave it and the others stay as
+    // they were read (their order numbers too) until the window is next active.
+    m_readAgain.run(
+        [this] {
+            loadItems();
+            listed();
+        },
+        [this, &codes](const DbError &e) {
+            QScopedValueRollback quiet(m_quiet, true);
+            m_rows->removeRowsWhere([this, &codes](int row) { return codes.contains(m_rows->code(row)); });
+            listed(false);
+            showDbFailure(e, this);
+        });
 }
 
 // ---------------------------------------------------------------- amendment dates

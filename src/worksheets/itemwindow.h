@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "common/ui/formkit.h"
+#include "common/ui/readagain.h"
 #include "worksheets/itemkind.h"
 #include "worksheets/kinddescriptor.h"
 
@@ -71,7 +72,11 @@ private:
     void buildAmendmentFrame();
     void buildButtons();
     void applyTabOrder();
+    // Reads the worksheet's items into the list; throws, the list as it was, when it cannot.
     void loadItems();
+    // The list as read: Alterar and Excluir follow its rows, its first row current and shown
+    // (showRow false: the fields emptied, nothing read).
+    void listed(bool showRow = true);
     // A row's texts as the list shows them, from its cells in the order of the list's columns.
     QStringList rowTexts(QStringList cells) const;
     // Adds a row and sorts as the list stands; returns the row's place.
@@ -131,6 +136,8 @@ private:
     bool m_editing = false;
     bool m_tagCancelar = false;
     ColumnSort m_sort;
+    // A list another program kept from being read is read again when the window is next active.
+    ReadAgainOnActivation m_readAgain{this};
     // While a command runs, the focus moves it makes run no field's leaving rules.
     bool m_quiet = false;
 };

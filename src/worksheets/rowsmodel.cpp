@@ -37,6 +37,20 @@ void SortedRowsModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void SortedRowsModel::removeRowsWhere(const std::function<bool(int row)> &gone)
+{
+    std::vector<int> kept;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (!gone(r))
+            kept.push_back(r);
+    }
+    if (int(kept.size()) == rowCount())
+        return;
+    beginResetModel();
+    reorder(kept);
+    endResetModel();
+}
+
 ItemRowsModel::ItemRowsModel(QList<Head> heads, QObject *parent) : SortedRowsModel(parent), m_heads(std::move(heads))
 {
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace velkor {
@@ -17,6 +18,8 @@ class SortedRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void sort(int column, Qt::SortOrder order) final;
+    // Takes out the rows for which gone is true; the others keep their order.
+    void removeRowsWhere(const std::function<bool(int row)> &gone);
 
 protected:
     virtual QString sortText(int row, int column) const = 0;

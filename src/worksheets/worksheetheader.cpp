@@ -2,6 +2,7 @@
 
 #include "common/checks.h"
 #include "common/dates.h"
+#include "common/schema.h"
 #include "common/state.h"
 #include "common/ui/commandgate.h"
 #include "worksheets/worksheetlist.h"
@@ -58,6 +59,15 @@ protected:
 bool isDateColumn(const HeaderField &f)
 {
     return f.type == HeaderField::Type::Date;
+}
+
+// A stored value into its field as it is; a date field's mask takes the date's digits.
+void showStored(QLineEdit *box, const QString &stored)
+{
+    if (auto *field = qobject_cast<FieldEdit *>(box))
+        field->setStoredText(stored);
+    else
+        box->setText(stored);
 }
 
 }  // namespace
@@ -190,7 +200,7 @@ QList<ColumnValue> WorksheetHeader::values() const
         else
             v << ColumnValue{f.column, value(f.column)};
     }
-    return v;
+    return fittedToColumns(tablePlanilhas(), v);
 }
 
 QList<ColumnValue> WorksheetHeader::duplicateKeys() const
@@ -198,7 +208,7 @@ QList<ColumnValue> WorksheetHeader::duplicateKeys() const
     QList<ColumnValue> keys;
     for (const QString &c : m_kind.duplicateColumns)
         keys << ColumnValue{c, value(c)};
-    return keys;
+    return fittedToColumns(tablePlanilhas(), keys);
 }
 
 // ---------------------------------------------------------------- opening
@@ -228,7 +238,7 @@ bool WorksheetHeader::load()
             QString text = m_list.cell(row, f.column);
             if (f.column.compare(QStringLiteral("Exercicio"), Qt::CaseInsensitive) == 0)
                 text = text.trimmed();
-            field(f.column)->setText(text);
+            showStored(field(f.column), text);
         }
         setWindowTitle(QStringLiteral("Alterar Planilha"));
     }
@@ -260,7 +270,7 @@ bool WorksheetHeader::loadStored()
         if (isDateColumn(f))
             static_cast<DateEdit *>(field(f.column))->setMaskText(displayDate(r.value(f.column)));
         else
-            field(f.column)->setText(r.text(f.column));
+            showStored(field(f.column), r.text(f.column));
     }
     setWindowTitle(QStringLiteral("Alterar Planilha"));
     return true;

@@ -137,12 +137,13 @@ void WorksheetList::buildLayout()
 
 void WorksheetList::fill(bool padExercise, qint32 current)
 {
-    m_list->clear();
     const QString body = state().CodigoOrgaoAtual;
     QStringList fields;
     for (const ListColumn &c : m_kind.columns)
         fields << c.field;
+    // Read before anything is taken out: rows that cannot be read leave the list as it was.
     const ResultSet rows = listWorksheets(state().db(), body, m_kind.code, fields, m_kind.orderBy);
+    m_list->clear();
     QList<QTreeWidgetItem *> items;
     for (const Record r : rows) {
         auto *item = new TextSortedRow;
@@ -255,7 +256,7 @@ int WorksheetList::runHeader(const QString &operacao, qint32 *inserted)
 
 void WorksheetList::refillShowingFailure(qint32 current)
 {
-    // The row worked on is taken now: a failed fill leaves the list empty.
+    // The row worked on is taken now, for the read again at a later activation.
     refillShowingFailure(workedOn(current), [this](const DbError &e) { showDbFailure(e, this, QString()); });
 }
 
@@ -267,8 +268,8 @@ void WorksheetList::refillShowingFailure(qint32 current, const std::function<voi
             applyEnabling();
         },
         [this, &tell](const DbError &e) {
-            applyEnabling();  // the list the failed fill left empty
             tell(e);
+            applyEnabling();
         });
 }
 
@@ -329,8 +330,17 @@ void WorksheetList::excluirPlanilhas()
         applyEnabling();
         return;
     }
-    // Filled again with the first row current and selected, also when nothing was selected.
-    refillShowingFailure(FirstRow, tell);
+    // Filled again with the first row current and selected, also when nothing was selected. A
+    // list that cannot be read again loses the rows of the worksheets deleted and keeps the rest.
+    refillShowingFailure(FirstRow, [this, &selected, &tell](const DbError &e) {
+        qDeleteAll(selected);
+        if (QTreeWidgetItem *first = m_list->topLevelItem(0)) {
+            m_list->setCurrentItem(first);
+            first->setSelected(true);
+        }
+        applyEnabling();
+        tell(e);
+    });
 }
 
 void WorksheetList::imprimirPlanilhas()

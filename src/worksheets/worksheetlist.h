@@ -63,7 +63,8 @@ private:
     int runHeader(const QString &operacao, qint32 *inserted = nullptr);
     // The worksheet of the current row when current is 0.
     qint32 workedOn(qint32 current) const;
-    // A refill whose failure is shown, not thrown; the list is read again at its next activation.
+    // A refill whose failure is shown, not thrown: the list keeps its rows and current row, and is
+    // read again at its next activation.
     void refillShowingFailure(qint32 current = 0);
     // The same with the worksheet to keep current given (FirstRow: none), its failure shown by tell.
     static constexpr qint32 FirstRow = -1;

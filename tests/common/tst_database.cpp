@@ -52,6 +52,15 @@ private:
         }
     }
 
+    // The ways a connection ends under its statements, a data table.
+    static void connectionEnds()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("let go after a refused commit") << "let go";
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("destroyed") << "destroyed";
+    }
+
 private slots:
     void templateIsEncryptedWithTheSchema()
     {
@@ -115,6 +124,54 @@ private slots:
             QCOMPARE(e.code(), code);
             QVERIFY(!e.description().toUtf8().contains(databaseKey()));
         }
+    }
+
+    // Once the key has opened a file's first page, a page of it that does not decrypt is damage,
+    // opened or attached, whichever statement meets it first and whatever meets it after in the
+    // same transaction; the engine words these as a malformed file, as not a database, or as a
+    // bare logic error.
+    void pageThatDoesNotDecryptIsDamage_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<QString>("first");  // the statement that reads the spoiled page first
+        const std::pair<const char *, const char *> statements[] = {
+            {"a query", "SELECT * FROM %1Orgao"},
+            {"the integrity check", "PRAGMA %1integrity_check"},
+            {"the quick check", "PRAGMA %1quick_check"},
+            {"an insert", "INSERT INTO %1Orgao VALUES ('0000000001', 'A')"},
+        };
+        for (const bool attached : {false, true}) {
+            for (const auto &[name, sql] : statements)
+                QTest::addRow("%s, %s first", attached ? "attached" : "opened", name) << attached << QString::fromLatin1(sql);
+        }
+    }
+
+    void pageThatDoesNotDecryptIsDamage()
+    {
+        QFETCH(bool, attached);
+        QFETCH(QString, first);
+        const QString spoiled = fresh(QStringLiteral("spoiled.mdb"));
+        QVERIFY(test::damagePage(spoiled, 2));  // the root of Orgao
+        std::unique_ptr<Database> db = Database::open(attached ? fresh(QStringLiteral("main.mdb")) : spoiled);
+        QString schema;
+        if (attached) {
+            db->attach(spoiled, QStringLiteral("x"));
+            schema = QStringLiteral("x.");
+        }
+        // A check may instead give its findings as rows.
+        auto damaged = [&](const QString &sql) {
+            try {
+                const ResultSet found = db->query(sql.arg(schema));
+                QVERIFY2(sql.contains(u"_check") && found.first().at(0).toString() != u"ok",
+                         qPrintable(sql + QStringLiteral(" read the spoiled page")));
+            } catch (const DbError &e) {
+                QVERIFY2(e.code() == err::Corrupt, qPrintable(QString::number(e.code()) + u' ' + e.description()));
+            }
+        };
+        Transaction t(*db);
+        damaged(first);
+        damaged(QStringLiteral("SELECT * FROM %1Orgao"));
+        damaged(QStringLiteral("SELECT * FROM %1Planilhas"));
     }
 
     void failingStatementChangesNothing()
@@ -474,13 +531,7 @@ private slots:
     // closed or destroyed would keep that connection, its transaction and its locks alive. It is
     // finalized with it: another connection writes at once, and the statement, used again, says
     // its database was closed.
-    void statementsGoWithTheirConnection_data()
-    {
-        QTest::addColumn<QString>("end");
-        QTest::newRow("let go after a refused commit") << "let go";
-        QTest::newRow("closed") << "closed";
-        QTest::newRow("destroyed") << "destroyed";
-    }
+    void statementsGoWithTheirConnection_data() { connectionEnds(); }
 
     void statementsGoWithTheirConnection()
     {
@@ -517,6 +568,43 @@ private slots:
             QCOMPARE(e.code(), err::HandleClosed);
         }
         reading.reset();
+    }
+
+    // A row handler may end the connection the rows come from: the walk stops after that row with
+    // the closed-handle error and reads nothing more, whatever ended it.
+    void rowHandlerThatEndsTheConnectionStopsTheWalk_data() { connectionEnds(); }
+
+    void rowHandlerThatEndsTheConnectionStopsTheWalk()
+    {
+        QFETCH(QString, end);
+        const QString file = fresh(QStringLiteral("walk.mdb"));
+        auto db = Database::open(file);
+        db->execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B'), ('0000000003', 'C')");
+        Statement walk = db->prepare(u"SELECT NomeOrgao FROM Orgao ORDER BY 1");
+        QStringList seen;
+        try {
+            walk.forEachRow({}, [&](const Record &r) {
+                seen << r.text(u"NomeOrgao");
+                if (end == u"closed")
+                    db->close();
+                else if (end == u"destroyed")
+                    db.reset();
+                else
+                    letTheConnectionGo(*db);
+            });
+            QFAIL("the walk went on after its connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::HandleClosed);
+        }
+        QCOMPARE(seen, QStringList{QStringLiteral("A")});
+        try {
+            walk.forEachRow({}, [](const Record &) {});
+            QFAIL("the statement ran again after its connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::HandleClosed);
+        }
+        if (end == u"let go")
+            QCOMPARE(names(*db), QStringLiteral("A,B,C"));  // opened anew, nothing of the refused commit
     }
 
     // The hold of a file for its replacement: from the moment it is taken no other connection,

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -391,23 +392,152 @@ private slots:
 
     void storedTextIsShownAsStored()
     {
-        // Values the program loads are neither filtered nor cut: only what the user enters is.
+        // Values the program loads are neither filtered nor cut: only what comes into the field is.
         Form f;
         f.show();
         f.name->setMaxLength(12);
-        f.name->setText(QStringLiteral("Ana Maria da Silva-Souza Jr."));
+        f.name->setStoredText(QStringLiteral("Ana Maria da Silva-Souza Jr."));
         QCOMPARE(f.name->text(), QStringLiteral("Ana Maria da Silva-Souza Jr."));
         f.name->setFocus();
         f.name->end(false);
         test::typeText(f.name, QStringLiteral("x"));
         QCOMPARE(f.name->text(), QStringLiteral("Ana Maria da Silva-Souza Jr."));  // no room for more
-        f.name->setText(QStringLiteral("Bia-Souza"));
+        f.name->setStoredText(QStringLiteral("Bia-Souza"));
         f.name->end(false);
         test::typeText(f.name, QStringLiteral("a-1b"));
         QCOMPARE(f.name->text(), QStringLiteral("Bia-SouzaAB"));
+        // What was taken away and what was typed over comes back whole with undo, as it was.
+        f.name->setStoredText(QStringLiteral("Ana Jr."));
+        f.name->selectAll();
+        test::typeText(f.name, QStringLiteral("x"));
+        QCOMPARE(f.name->text(), QStringLiteral("X"));
+        QTest::keyClick(f.name, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr."));
+        f.name->end(false);
+        QTest::keyClick(f.name, Qt::Key_Backspace);
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        QTest::keyClick(f.name, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr."));
+        QTest::keyClick(f.name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        // So does the context menu's Undo; its Paste filters as the keyboard's does.
+        const auto fromMenu = [&f](const char *label) {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), f.name->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(f.name, &menuKey);
+            auto *menu = f.name->findChild<QMenu *>();
+            QVERIFY(menu);
+            const QList<QAction *> actions = menu->actions();
+            const auto a = std::find_if(actions.begin(), actions.end(), [label](const QAction *action) {
+                return action->text().section(u'\t', 0, 0) == QLineEdit::tr(label);
+            });
+            QVERIFY(a != actions.end());
+            (*a)->trigger();
+            menu->close();
+            QTRY_VERIFY(!f.name->findChild<QMenu *>());
+        };
+        f.name->selectAll();
+        test::typeText(f.name, QStringLiteral("y"));
+        QCOMPARE(f.name->text(), QStringLiteral("Y"));
+        fromMenu("&Undo");
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" s.\u202Ea"));
+        f.name->end(false);
+        fromMenu("&Paste");
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr SA"));
+        // Taking characters away by any route leaves the others as they are.
+        f.name->setStoredText(QStringLiteral("Ana Jr."));
+        f.name->setText(QStringLiteral("Ana Jr"));
+        QCOMPARE(f.name->text(), QStringLiteral("Ana Jr"));
+        QAccessible::queryAccessibleInterface(f.name)->editableTextInterface()->deleteText(0, 4);
+        QCOMPARE(f.name->text(), QStringLiteral("Jr"));
         f.name->clear();
         test::typeText(f.name, QStringLiteral("ana maria da silva"));
         QCOMPARE(f.name->text(), QStringLiteral("ANA MARIA DA"));
+    }
+
+    // Text that comes into a field by any route other than the program's loading of a stored
+    // value meets the field's rule as typed text does: the accessibility interface (a screen
+    // reader's SetTextContents and InsertText, its value text), and the line edit's own setText,
+    // insert and paste. What it brings loses the characters outside the field's set and the
+    // format characters, becomes capitals where the field takes capitals, and gets only the room
+    // the length limit leaves; what the field held stays as it was.
+    void everyRouteInMeetsTheFieldsRule_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("allowed");  // the set of a field of its own
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("held");     // loaded as stored
+        QTest::addColumn<QString>("brought");  // put after it
+        QTest::addColumn<QString>("result");
+        const QString none;
+        QTest::newRow("digits") << int(CharFilter::Digits) << none << false << 8 << QStringLiteral("12")
+                                << QStringLiteral("3a\u202E4 5-") << QStringLiteral("12345");
+        QTest::newRow("letters in capitals") << int(CharFilter::Letters) << none << true << 60
+                                             << QStringLiteral("Ana Jr.")
+                                             << QStringLiteral(" da silva\u202E1'\u200B") << QStringLiteral("Ana Jr. DA SILVA");
+        QTest::newRow("free text in capitals") << int(CharFilter::FreeText) << none << true << 50 << QString()
+                                               << QStringLiteral("art. 40; §1º\u2066\"x") << QStringLiteral("ART. 40 §1ºX");
+        QTest::newRow("a set of its own in capitals")
+            << int(CharFilter::Custom) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ") << true
+            << 60 << QString() << QStringLiteral("prefeitura de \u202Euti\u202C.") << QStringLiteral("PREFEITURA DE UTI");
+        QTest::newRow("anything, as given") << int(CharFilter::Any) << none << false << 50 << QStringLiteral("a")
+                                            << QStringLiteral("b;C\u202E\u2028d\u00AD") << QStringLiteral("ab;Cd");
+        QTest::newRow("the length limit") << int(CharFilter::Any) << none << false << 10 << QStringLiteral("ABCDEFGH")
+                                          << QStringLiteral("i\u202Ejkl") << QStringLiteral("ABCDEFGHij");
+        QTest::newRow("a character of two halves at the limit")
+            << int(CharFilter::Any) << none << false << 6 << QStringLiteral("ABCD")
+            << QStringLiteral("E\U0001D11E") << QStringLiteral("ABCDE");
+        QTest::newRow("a stored value beyond the limit") << int(CharFilter::Letters) << none << true << 5
+                                                         << QStringLiteral("Maria José") << QStringLiteral("x")
+                                                         << QStringLiteral("Maria José");
+    }
+
+    void everyRouteInMeetsTheFieldsRule()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, allowed);
+        QFETCH(bool, upper);
+        QFETCH(int, limit);
+        QFETCH(QString, held);
+        QFETCH(QString, brought);
+        QFETCH(QString, result);
+        Form f;
+        auto *field = new FieldEdit(&f, CharFilter(filter), upper, limit);
+        if (!allowed.isEmpty())
+            field->setAllowed(allowed, upper);
+        f.layout()->addWidget(field);
+        f.show();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(accessible);
+        // A line edit offers its text to accessibility clients through these interfaces alone.
+        QVERIFY(accessible->textInterface());
+        QVERIFY(accessible->editableTextInterface());
+        QVERIFY(!accessible->valueInterface());
+        const QString whole = held + brought;
+        const std::pair<const char *, std::function<void()>> routes[] = {
+            {"SetTextContents", [&] { test::setTextAccessibly(field, whole); }},
+            {"InsertText", [&] { test::insertTextAccessibly(field, int(held.size()), brought); }},
+            {"replaceText at the end",
+             [&] { accessible->editableTextInterface()->replaceText(int(held.size()), int(held.size()), brought); }},
+            {"the value text", [&] { accessible->setText(QAccessible::Value, whole); }},
+            {"setText", [&] { field->setText(whole); }},
+            {"insert", [&] {
+                 field->end(false);
+                 field->insert(brought);
+             }},
+            {"the paste slot", [&] {
+                 QGuiApplication::clipboard()->setText(brought);
+                 field->end(false);
+                 QMetaObject::invokeMethod(field, "paste");
+             }},
+        };
+        for (const auto &[route, bring] : routes) {
+            field->setStoredText(held);
+            QCOMPARE(field->text(), held);
+            bring();
+            QVERIFY2(field->text() == result, qPrintable(QStringLiteral("%1 gave \"%2\"").arg(QLatin1String(route), field->text())));
+        }
     }
 
     // A long text the program puts in a box shows from its first character, and so does one
@@ -618,6 +748,9 @@ private slots:
         QCOMPARE(f.date->maskText(), QStringLiteral("01/12/2011"));
         f.date->setMaskText(QString());
         QVERIFY(f.date->isBlank());
+        // Its mask is its rule by every route: an accessibility client's text keeps its digits.
+        test::setTextAccessibly(f.date, QStringLiteral("0\u202E2/x12/2011"));
+        QCOMPARE(f.date->maskText(), QStringLiteral("02/12/2011"));
     }
 
     void dateChecksShowTheirMessage()

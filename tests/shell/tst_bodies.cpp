@@ -2,6 +2,7 @@
 #include "common/state.h"
 #include "fixtures.h"
 #include "rows.h"
+#include "reader.h"
 #include "scripted.h"
 #include "shell/FrmOrgaoAbrir.h"
 #include "shell/FrmOrgaoNovo.h"
@@ -169,6 +170,48 @@ private slots:
         QCOMPARE(get<QListWidget>(&d, "LstOrgao")->count(), 0);
     }
 
+    // A body deletion while another program holds the working file is refused with one message:
+    // nothing is deleted and the selected body stays. One that went in but whose list cannot be
+    // read again (the other program took the file right after it) is told the same way, and the
+    // body, gone, is no longer the selected one.
+    void aBodyDeletedUnderALockIsNoLongerSelected()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B')");
+        state().CodigoOrgaoAtual = QStringLiteral("0000000001");
+        state().NomeOrgaoAtual = QStringLiteral("A");
+        // Each refused read waits for the lock a moment only.
+        db.executeScript(u"PRAGMA busy_timeout = 50;");
+        const QString failure = QStringLiteral("Erro no módulo de Exclusão - ") + QString::number(err::Locked);
+        for (const bool deleted : {false, true}) {
+            FrmOrgaoNovo d;
+            d.show();
+            std::unique_ptr<Database> other;
+            std::unique_ptr<test::LockAfterDeletion> lock;
+            if (deleted) {
+                lock = std::make_unique<test::LockAfterDeletion>(db, db.path());
+            } else {
+                other = Database::open(db.path());
+                other->executeScript(u"BEGIN EXCLUSIVE;");
+            }
+            selectRow(d, QStringLiteral("A"));
+            click(&d, "CmdExcluir");
+            m_services.messages.expect(Pergunta, Answer::Ok);
+            m_services.messages.expect(failure).startingWith();
+            click(&d, "CmdOK");
+            QVERIFY(!d.isVisible());
+            if (lock)
+                QVERIFY(lock->taken());
+            lock.reset();
+            other.reset();
+            QCOMPARE(codes(), deleted ? QStringList{QStringLiteral("0000000002")}
+                                      : (QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002")}));
+            QCOMPARE(state().CodigoOrgaoAtual, deleted ? QString() : QStringLiteral("0000000001"));
+            QCOMPARE(state().NomeOrgaoAtual, deleted ? QString() : QStringLiteral("A"));
+        }
+        QCOMPARE(m_services.messages.shown.size(), 4);
+    }
+
     void storedNameShownAsStoredAndVoltarShowsTheHighlightedRow()
     {
         state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São João'), ('0000000002', 'OUTRO')");
@@ -293,6 +336,45 @@ private slots:
             QVERIFY(get<QPushButton>(&d, "CmdOK")->isVisible());
             QCOMPARE(box->text(), typed);
         }
+    }
+
+    // A name that comes into the box by the accessibility interface meets the box's rule as a
+    // typed one does (capitals, the box's characters, 60 of them); a stored name outside the rule
+    // is shown and saved back as it is.
+    void namesComeInUnderTheBoxRule()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'Câmara de São José - SP.')");
+        FrmOrgaoNovo d;
+        d.show();
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        const auto storedName = [&db](const char16_t *code) {
+            return db.query(u"SELECT NomeOrgao FROM Orgao WHERE CodigoOrgao = ?", {QString::fromUtf16(code)})
+                .first()
+                .text(u"NomeOrgao");
+        };
+
+        click(&d, "CmdIncluir");
+        test::setTextAccessibly(box, QStringLiteral("prefeitura de \u202Euti\u202C"));
+        QCOMPARE(box->text(), QStringLiteral("PREFEITURA DE UTI"));
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000002"), QStringLiteral("PREFEITURA DE UTI"));
+
+        // 103 characters with a right-to-left override among them.
+        test::insertTextAccessibly(box, 0, QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        m_services.messages.expect(Incluido);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000003"), QString(50, u'A') + QString(10, u'B'));
+
+        click(&d, "CmdCancelar");
+        selectRow(d, QStringLiteral("Câmara de São José - SP."));
+        click(&d, "CmdAlterar");
+        QCOMPARE(box->text(), QStringLiteral("Câmara de São José - SP."));
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(storedName(u"0000000001"), QStringLiteral("Câmara de São José - SP."));
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("Câmara de São José - SP."));
     }
 
     void selectionInPortugueseOrder()

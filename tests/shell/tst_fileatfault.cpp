@@ -96,6 +96,8 @@ private slots:
         // The delivery attaches a copy of the template to the working database's connection.
         QTest::newRow("delivery, damaged template")
             << "delivery" << "damaged template" << damaged << "template" << program;
+        QTest::newRow("delivery, template damaged on its second page")
+            << "delivery" << "second page" << damaged << "template" << program;
         QTest::newRow("delivery, template of another password")
             << "delivery" << "other password" << u"3031 - Senha inválida para o arquivo \"%1\"."_s << "template" << program;
         QTest::newRow("delivery, read error in the working database")
@@ -103,6 +105,10 @@ private slots:
             << "working" << program;
         QTest::newRow("restore, damaged index in the backup")
             << "restore" << "damaged index"
+            << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
+            << "chosen" << program;
+        QTest::newRow("restore, chosen file damaged on its second page")
+            << "restore" << "second page"
             << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
             << "chosen" << program;
         QTest::newRow("restore, full disk copying the chosen file")
@@ -127,6 +133,10 @@ private slots:
             << "backup" << "journal folder"
             << u"Falah ao executar cópia de segurança. Erro "_s + journal.chopped(1) + u". O Sistema será finalizado."_s
             << "journal" << program;
+        QTest::newRow("backup, working file damaged on its second page")
+            << "backup" << "second page"
+            << u"Falah ao executar cópia de segurança. Erro "_s + damaged.chopped(1) + u". O Sistema será finalizado."_s
+            << "working" << program;
         QTest::newRow("worksheet list, another program's lock") << "list" << "lock" << lock << "working" << program;
     }
 
@@ -178,7 +188,9 @@ private slots:
             delivery::setDuplicatesAccepted(true);
             if (fault == u"damaged template") {
                 // The last page, which attaching the copy does not read.
-                QVERIFY(toolfix::damagePage(templ, QFileInfo(templ).size() / 1024));
+                QVERIFY(test::damagePage(templ, QFileInfo(templ).size() / 1024));
+            } else if (fault == u"second page") {
+                QVERIFY(test::damagePage(templ, 2));
             } else if (fault == u"other password") {
                 QVERIFY(QFile::remove(templ));
                 Database::openWithKey(templ, "outra", Database::OpenMode::Create)
@@ -206,7 +218,9 @@ private slots:
                 chosen = backupFile();
             }
             if (fault == u"damaged index") {
-                QVERIFY(toolfix::damagePage(chosen, toolfix::rootPage(chosen, u"sqlite_autoindex_Itens_1"_s)));
+                QVERIFY(test::damagePage(chosen, toolfix::rootPage(chosen, u"sqlite_autoindex_Itens_1"_s)));
+            } else if (fault == u"second page") {
+                QVERIFY(test::damagePage(chosen, 2));
             } else if (fault == u"full disk copying") {
                 QVERIFY(disk->leaveFree(QFileInfo(chosen).size() / 2));
             } else if (fault == u"full disk compacting") {
@@ -243,7 +257,10 @@ private slots:
             expectFailure();
             test::click(&w, "SSCverificar");
         } else if (command == u"backup") {
-            QVERIFY(QDir().mkpath(working + u"-journal"_s));
+            if (fault == u"second page")
+                QVERIFY(test::damagePage(working, 2));
+            else
+                QVERIFY(QDir().mkpath(working + u"-journal"_s));
             frmCopiaSeguranca w;
             w.show();
             expectFailure();

@@ -18,6 +18,8 @@
 #include "worksheets/termination/terminationwindow.h"
 #include "worksheets/worksheetlist.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -230,6 +232,80 @@ private slots:
         QCOMPARE(test::fileHash(ProgramFolder::path(QStringLiteral("rur.mdb"))), before);
         // Still usable once the other program lets go.
         QCOMPARE(state().db().query(u"SELECT count(*) FROM Orgao").first().at(0).toInt(), 1);
+    }
+
+    // A window closed while another program holds the working file: the main window's enabling
+    // rules cannot read it and say so once. The box's closing hands the input back to the main
+    // window, which is no new activation: nothing more is said, and the menus work. Sair asks,
+    // and going back to the system closes a dialog of the program, an activation of its own: the
+    // rules run again, one message. Once the other program lets go, the next activation (the user
+    // turning back to the main window) enables by the data, and the same window opens and closes
+    // without a word.
+    void closingAWindowUnderALockTellsOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("leave");  // the button that closes the window
+        QTest::newRow("a list left by Esc") << u"MnuAposentadoria"_s << u"CmdSair"_s;
+        QTest::newRow("the duplicate report left by Voltar") << u"MnuPendencias"_s << u"CmdFechar"_s;
+    }
+
+    void closingAWindowUnderALockTellsOnce()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, leave);
+        test::TempProgramFolder folder(false, true);
+        folder.openState();
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA')");
+        toolfix::sheet(db, test::Body, 1, u"1"_s, u"2015"_s);
+        state().CodigoOrgaoAtual = u"0000000001"_s;
+        state().NomeOrgaoAtual = u"PREFEITURA"_s;
+        state().MDIAtivado = true;
+        // Each refused read waits for the lock a moment only.
+        db.executeScript(u"PRAGMA busy_timeout = 50;");
+        MDIPrincipal main;
+        main.show();
+        QVERIFY(test::activate(&main));
+        QVERIFY(main.entry(u"MnuGravar"_s)->isEnabled());
+
+        auto other = Database::open(folder.path(u"rur.mdb"_s));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        auto &messages = m_services.messages;
+        const QString prepara = u"3260- Erro no módulo Prepara MDI."_s;
+        auto boxCloses = [&main] { test::asAMessageBoxCloses(&main); };
+        // The window's own read, refused.
+        messages.expect(u"3260 - "_s).startingWith();
+        test::inModal([leave](QWidget *w) {
+            if (leave == u"CmdSair")
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                test::click(w, qPrintable(leave));
+        });
+        messages.expect(prepara, Answer::Ok, boxCloses);
+        main.runCommand(command);
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(messages.shown.size(), 2);
+
+        QVERIFY(main.entry(u"MnuSair"_s)->isEnabled());
+        test::whenModal(u"frmSair"_s, [](QWidget *w) { test::click(w, "CmdCancelar"); });
+        messages.expect(prepara, Answer::Ok, boxCloses);
+        main.entry(u"MnuSair"_s)->trigger();
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        QCOMPARE(messages.shown.size(), 3);
+        QVERIFY(m_services.exits.isEmpty());
+
+        other->executeScript(u"ROLLBACK;");
+        other.reset();
+        db.execute(u"DELETE FROM Planilhas");
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(&main));
+        QVERIFY(!main.entry(u"MnuGravar"_s)->isEnabled());
+        test::inModal([leave](QWidget *w) { test::click(w, qPrintable(leave)); });
+        main.runCommand(command);
+        QCOMPARE(messages.shown.size(), 3);
+        QVERIFY(main.entry(u"MnuPlanilhas"_s)->isEnabled());
     }
 
     // A termination or delivery list opened while another program holds the working file says so

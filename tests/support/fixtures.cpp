@@ -31,6 +31,14 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+bool damagePage(const QString &path, qint64 page)
+{
+    QFile f(path);
+    const qint64 at = (page - 1) * 1024 + 512;
+    char c = 0;
+    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.getChar(&c) && f.seek(at) && f.putChar(char(c ^ 0x5a));
+}
+
 QString builtProgramFolder()
 {
     return QStringLiteral(VELKOR_BIN_DIR);

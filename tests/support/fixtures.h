@@ -12,6 +12,10 @@ QStringList strs(std::initializer_list<const char *> list);
 // A digest of a file's bytes, to tell whether it changed.
 QByteArray fileHash(const QString &path);
 
+// Spoils page `page` (from 1) of a database file: one byte in its middle, so that the page no
+// longer passes the check every page of an encrypted file carries.
+bool damagePage(const QString &path, qint64 page);
+
 // The build's program folder (template, report templates).
 QString builtProgramFolder();
 

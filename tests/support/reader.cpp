@@ -38,6 +38,62 @@ void HeldReader::release()
     m_db.reset();
 }
 
+namespace {
+
+// Whether the statement's text begins with the word, blanks before it and case aside.
+bool beginsWith(const char *sql, const char *word)
+{
+    while (sql && (*sql == ' ' || *sql == '\n' || *sql == '\t'))
+        ++sql;
+    return sql && sqlite3_strnicmp(sql, word, int(std::strlen(word))) == 0;
+}
+
+}  // namespace
+
+LockAfterDeletion::LockAfterDeletion(Database &program, const QString &path)
+    : m_program(program), m_other(Database::open(path))
+{
+    sqlite3_trace_v2(m_program.handle(), SQLITE_TRACE_STMT, &LockAfterDeletion::traced, this);
+}
+
+LockAfterDeletion::~LockAfterDeletion()
+{
+    release();
+}
+
+void LockAfterDeletion::release()
+{
+    if (!m_other)
+        return;
+    if (m_program.handle())
+        sqlite3_trace_v2(m_program.handle(), 0, nullptr, nullptr);
+    if (m_taken)
+        m_other->executeScript(u"ROLLBACK;");
+    m_other.reset();
+}
+
+int LockAfterDeletion::traced(unsigned type, void *self, void *statement, void *)
+{
+    // Called as each statement begins, before it takes any lock on the file.
+    auto *lock = static_cast<LockAfterDeletion *>(self);
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    if (type != SQLITE_TRACE_STMT || lock->m_taken)
+        return 0;
+    const char *sql = sqlite3_sql(stmt);
+    if (beginsWith(sql, "DELETE")) {
+        lock->m_deleted = true;
+    } else if (lock->m_deleted && beginsWith(sql, "SELECT") && sqlite3_get_autocommit(sqlite3_db_handle(stmt))) {
+        try {
+            lock->m_other->executeScript(u"BEGIN EXCLUSIVE;");
+            lock->m_taken = true;
+        } catch (const DbError &e) {
+            QTest::qFail(qPrintable(QStringLiteral("the other program could not take the file: ") + e.description()),
+                         __FILE__, __LINE__);
+        }
+    }
+    return 0;
+}
+
 bool engineInAutocommit(Database &db)
 {
     return !db.handle() || sqlite3_get_autocommit(db.handle()) != 0;

@@ -30,6 +30,30 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
+// Another program that takes a database file for itself (BEGIN EXCLUSIVE) the moment the
+// program's connection, having deleted rows, begins its next read outside a transaction: the
+// deletion is in the file, the read that would show it is refused. It watches the connection
+// while it lives and holds the file until release() or its end.
+class LockAfterDeletion {
+public:
+    LockAfterDeletion(Database &program, const QString &path);
+    ~LockAfterDeletion();
+    LockAfterDeletion(const LockAfterDeletion &) = delete;
+    LockAfterDeletion &operator=(const LockAfterDeletion &) = delete;
+
+    // Whether the file was taken.
+    bool taken() const { return m_taken; }
+    // Lets the file go (the other program ends its transaction) and stops watching.
+    void release();
+
+private:
+    static int traced(unsigned type, void *self, void *statement, void *);
+    Database &m_program;
+    std::unique_ptr<Database> m_other;
+    bool m_deleted = false;
+    bool m_taken = false;
+};
+
 // Another program writing to a database file as fast as it can: a process of its own (this test
 // executable started again, see runIfEagerWriter) that adds one body after another to Orgao, each
 // in a transaction of its own, retries a lock without pausing, and opens the file anew when its

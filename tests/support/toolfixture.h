@@ -103,16 +103,6 @@ inline QStringList allRows(Database &db)
     return out;
 }
 
-// Spoils page `page` (from 1) of a database file: one byte in its middle, so that the page no
-// longer passes the check every page of an encrypted file carries.
-inline bool damagePage(const QString &path, qint64 page)
-{
-    QFile f(path);
-    const qint64 at = (page - 1) * 1024 + 512;
-    char c = 0;
-    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.getChar(&c) && f.seek(at) && f.putChar(char(c ^ 0x5a));
-}
-
 // The root page of a table or index of a database file.
 inline qint64 rootPage(const QString &path, const QString &name)
 {
@@ -123,7 +113,7 @@ inline qint64 rootPage(const QString &path, const QString &name)
 // unreadable (quick_check fails), the other tables still read.
 inline bool tearWorksheets(const QString &path)
 {
-    return damagePage(path, rootPage(path, QStringLiteral("Planilhas")));
+    return test::damagePage(path, rootPage(path, QStringLiteral("Planilhas")));
 }
 
 // The index of the items' key loses the entries of every item but those `kept` (a condition on

@@ -1,12 +1,14 @@
 #include "windows.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -80,9 +82,43 @@ void typeInto(QWidget *field, const QString &text)
     typeText(field, text);
 }
 
+namespace {
+
+QAccessibleInterface *accessibleText(QWidget *box)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    if (!iface || !iface->textInterface() || !iface->editableTextInterface())
+        qFatal("%s offers no editable text to accessibility clients", qPrintable(box->objectName()));
+    return iface;
+}
+
+}  // namespace
+
+void setTextAccessibly(QWidget *box, const QString &text)
+{
+    QAccessibleInterface *iface = accessibleText(box);
+    iface->editableTextInterface()->replaceText(0, iface->textInterface()->characterCount(), text);
+}
+
+void insertTextAccessibly(QWidget *box, int position, const QString &text)
+{
+    accessibleText(box)->editableTextInterface()->insertText(position, text);
+}
+
 void click(QWidget *window, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+void asAMessageBoxCloses(QWidget *owner)
+{
+    QWidget *window = owner->window();
+    QMessageBox box(window);
+    box.setText(QStringLiteral("?"));
+    box.show();
+    QVERIFY(activate(&box));
+    box.hide();
+    window->activateWindow();
 }
 
 QStringList columnTexts(const QTreeWidget *list, int column)

@@ -49,6 +49,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeText(QWidget *widget, const QString &text);
 // Gives the field the focus, selects its text and types over it.
 void typeInto(QWidget *field, const QString &text);
+// What a screen reader or another accessibility client does to a text box over AT-SPI, through
+// the box's editable-text interface: SetTextContents replaces the whole text, InsertText puts
+// text at a position.
+void setTextAccessibly(QWidget *box, const QString &text);
+void insertTextAccessibly(QWidget *box, int position, const QString &text);
 // A left click on the button named name of the window.
 void click(QWidget *window, const char *name);
 
@@ -57,6 +62,11 @@ QStringList columnTexts(const QAbstractItemModel *model, int column);
 QStringList itemTexts(const QListWidget *list);
 // A left click in the middle of a row of the list.
 void clickRow(QTreeWidget *list, int row);
+
+// What one of the program's message boxes does to the windows around it, for a scripted answer
+// (which shows no window): the box takes the activation and, as it closes, the window system
+// hands it back to owner's window (delivered by the event loop, once the message's caller goes on).
+void asAMessageBoxCloses(QWidget *owner);
 
 // Runs fn on the modal window named name (any modal window when name is empty) once it is
 // shown and active; fn is the script that ends it. The test fails at the place that called

@@ -35,6 +35,23 @@ inline void addItemWithAmendment(const QString &body, qint32 sheet, qint32 item)
     test::addAmendment(state().db(), body, sheet, item, QStringLiteral("2011-12-01"));
 }
 
+// `count` items numbered from 1, every `datedEvery`th with one amendment date (none when 0), in
+// two statements: a worksheet large enough for the slow paths without a slow fixture.
+inline void addManyItems(const QString &body, qint32 sheet, int count, int datedEvery = 0)
+{
+    Database &db = state().db();
+    db.execute(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?3) "
+               u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome) "
+               u"SELECT ?1, ?2, x, x, 'PESSOA ' || x FROM n",
+               {body, sheet, count});
+    if (datedEvery > 0) {
+        db.execute(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
+                   u"SELECT CodigoOrgao, CodigoPlanilha, CodigoItem, '2011-12-01' FROM Itens "
+                   u"WHERE CodigoOrgao = ?1 AND CodigoPlanilha = ?2 AND CodigoItem % ?3 = 0",
+                   {body, sheet, datedEvery});
+    }
+}
+
 }  // namespace wsfix
 
 namespace velkor::test {

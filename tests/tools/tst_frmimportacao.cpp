@@ -2,6 +2,7 @@
 #include "layoutlines.h"
 #include "scripted.h"
 #include "tools/frmImportacao.h"
+#include "worksheetfixture.h"
 
 #include "common/database.h"
 #include "common/programfolder.h"
@@ -301,6 +302,53 @@ private slots:
         QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Itens WHERE CodigoOrgao = '0000000007'").first().number(u"n"),
                  80000);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // While a replaced worksheet's rows are deleted, the progress window names that step and its
+    // bar counts the rows deleted; then it goes back to the writing.
+    void deletionOfAReplacedWorksheetIsShown()
+    {
+        m_folder->openState();
+        state().db().execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES ('0000000007', 'CAMARA')");
+        state().CodigoOrgaoAtual = u"0000000007"_s;
+        wsfix::addWorksheet(u"0000000007"_s, 1, u"1"_s, u"2012"_s);
+        wsfix::addManyItems(u"0000000007"_s, 1, 2500);
+        frmImportacao w;
+        w.show();
+        choose(w, writeFile(u"substitui.txt"_s, layoutBytes(validFile())));
+        m_services.messages.expect(Pergunta, Answer::Yes);
+        m_services.messages.expect(u"Importação efetuada com sucesso!"_s);
+
+        // What the window shows each time the pass lets it be seen.
+        struct Seen {
+            QString step;
+            int value;
+            int maximum;
+        };
+        QList<Seen> seen;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (BusyProgress *busy = BusyProgress::current(); busy && busy->objectName() == u"PrgImportacao"_s)
+                seen << Seen{busy->step(), busy->value(), busy->maximum()};
+        });
+        look.start();
+        QTest::mouseClick(button(&w, "SSCverificar"), Qt::LeftButton);
+        look.stop();
+
+        const QString deleting = u"Excluindo a Planilha substituída…"_s;
+        auto first = std::find_if(seen.cbegin(), seen.cend(), [&](const Seen &s) { return s.step == deleting; });
+        QVERIFY2(first != seen.cend(), "the deletion was not named");
+        QCOMPARE(first->value, 0);
+        QCOMPARE(first->maximum, 2500);
+        auto after = std::find_if(first, seen.cend(), [&](const Seen &s) { return s.step != deleting; });
+        QVERIFY(after != seen.cend());
+        for (auto s = first; s != after; ++s)
+            QCOMPARE(s->maximum, 2500);
+        // Named again as the writing, the bar full of the rows deleted.
+        QCOMPARE(after->step, u"Importando os dados..."_s);
+        QCOMPARE(after->value, 2500);
+        QCOMPARE(state().db().query(u"SELECT count(*) AS n FROM Itens WHERE CodigoOrgao = '0000000007'").first().number(u"n"), 1);
     }
 
     void layoutManual()

@@ -206,6 +206,65 @@ private slots:
         QVERIFY(header.isNull(u"DataHomologacao"));
     }
 
+    // A replaced worksheet's deletion is a step of its own: named, its rows counted as they go in
+    // slices, then the writing of the lines goes on. Only that worksheet's rows go.
+    void replacedWorksheetIsDeletedAsAStep()
+    {
+        wsfix::addWorksheet(B, 1, u"3"_s, u"2012"_s);
+        wsfix::addManyItems(B, 1, 2500, 5);
+        wsfix::addWorksheet(B, 2, u"3"_s, u"2011"_s);
+        wsfix::addManyItems(B, 2, 3, 1);
+        wsfix::addWorksheet(wsfix::OtherBody, 1, u"3"_s, u"2012"_s);
+        wsfix::addManyItems(wsfix::OtherBody, 1, 3, 1);
+        // Every row but those of one worksheet of the body.
+        auto without = [](qint32 sheet) {
+            QStringList rows = dump();
+            rows.removeIf([&](const QString &r) { return r.startsWith(B + u'|' + QString::number(sheet) + u'|'); });
+            return rows;
+        };
+        const QStringList others = without(1);
+        struct Told {
+            QString step;
+            int done;
+            int total;
+        };
+        QList<Told> told;
+        QString step = u"writing"_s;
+        ImportHooks hooks;
+        hooks.step = [&](const QString &s) { told << Told{step = s.isEmpty() ? u"writing"_s : s, -1, -1}; };
+        hooks.progress = [&](int done, int total) { told << Told{step, done, total}; };
+        const QStringList lines{benefitHeader(u'3'), pensionItem(u'3', u"ANA"_s), pensionItem(u'3', u"BIA"_s)};
+        const ImportOutcome o = LayoutImporter(state().db(), B).run(LayoutFile::fromBytes(layoutBytes(lines)), hooks);
+        QVERIFY2(o.ok, qPrintable(o.message));
+
+        const QString deleting = u"Excluindo a Planilha substituída…"_s;
+        qsizetype at = 0;
+        while (at < told.size() && told[at].step != deleting)
+            ++at;
+        QVERIFY2(at > 0 && at < told.size(), "the deletion was not named");
+        // The bar stands at none of the rows when the step is named, then counts them to the last.
+        const int rows = 2500 + 500;
+        QCOMPARE(told[at - 1].done, 0);
+        QCOMPARE(told[at - 1].total, rows);
+        QList<int> counted;
+        for (++at; at < told.size() && told[at].step == deleting; ++at) {
+            QCOMPARE(told[at].total, rows);
+            counted << told[at].done;
+        }
+        QVERIFY2(counted.size() >= 3, "the bar did not move during the deletion");
+        QVERIFY(std::is_sorted(counted.cbegin(), counted.cend()));
+        QCOMPARE(counted.last(), rows);
+        // Then the writing again, its bar counting the lines.
+        QVERIFY(at < told.size());
+        QCOMPARE(told[at].step, u"writing"_s);
+        QCOMPARE(told.last().done, lines.size());
+        QCOMPARE(told.last().total, lines.size());
+
+        QCOMPARE(sheets(u"CodigoOrgao = '0000000001'"_s), (QStringList{u"2:3:2011"_s, u"3:3:2012"_s}));
+        QCOMPARE(wsfix::rowsOf(u"Itens", B, 3), 2);
+        QCOMPARE(without(3), others);
+    }
+
     // One full-width line of every record type of every kind, each field filled to its last
     // position, imported and compared column by column with the positions of the layout manual.
     void everyColumn_data()

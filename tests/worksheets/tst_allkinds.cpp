@@ -3,6 +3,7 @@
 // A behaviour the kinds share is tested here, as a new function with a row for each kind.
 #include "itemdriver.h"
 #include "kindtable.h"
+#include "reader.h"
 #include "triofixture.h"
 
 #include "worksheets/itemwindow.h"
@@ -25,6 +26,18 @@ namespace {
 const QString DeleteQuestion = u"Essa planilha será excluída. Confirma ?"_s;
 const QString DeleteItemQuestion = u"Confirma a exclusão?"_s;
 const QString DuplicateOnChange = u"Pis/Pasep já cadastrado. Confirma a alteração mesmo assim ?"_s;
+const QString NoItemQuestion =
+    u"Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."_s;
+// The start of what a read or a deletion refused by another program's lock says.
+const QString Locked = QString::number(err::Locked) + u" - "_s;
+
+// Another program's connection to the working file; the program's own waits for a lock a
+// moment only, so that each refused read costs little.
+std::unique_ptr<Database> otherProgram()
+{
+    state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+    return Database::open(ProgramFolder::path(u"rur.mdb"_s));
+}
 
 const WorksheetKind &listOf(const QString &code)
 {
@@ -244,44 +257,47 @@ private slots:
         QFETCH(QString, kind);
         for (qint32 code : {1, 2})
             addWorksheet(Body, code, kind, QString::number(2010 + code));
-        // Each refused read waits for the lock a moment only.
-        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
-        auto other = Database::open(ProgramFolder::path(u"rur.mdb"_s));
+        auto other = otherProgram();
         std::unique_ptr<WorksheetList> opened;
         QWidget elsewhere;
         elsewhere.show();
-        // The other program takes the file; act reads the list, which says so; the list is
-        // activated again, and again after the other program let go.
-        auto underALock = [&](const std::function<void()> &act) {
+        // The other program takes the file; act reads the list, which says so and shows what it
+        // showed before (rows shown); the list is activated again, and again after the other
+        // program let go.
+        auto underALock = [&](const std::function<void()> &act, const QStringList &shown) {
             other->executeScript(u"BEGIN EXCLUSIVE;");
             // Under the program's title, as every failure of the lists.
             m_services.messages.expect(u"3260 - "_s).startingWith().withTitle(appTitle());
             act();
             QVERIFY(test::activate(opened.get()));
-            QCOMPARE(opened->list()->topLevelItemCount(), 0);
-            QCOMPARE(enabledButtons(opened.get()), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+            QCOMPARE(exercises(opened->list()), shown);
+            if (shown.isEmpty())
+                QCOMPARE(enabledButtons(opened.get()), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(opened.get()));
-            QCOMPARE(opened->list()->topLevelItemCount(), 0);
+            QCOMPARE(exercises(opened->list()), shown);
             other->executeScript(u"ROLLBACK;");
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(opened.get()));
             QCOMPARE(exercises(opened->list()), (QStringList{u"2011"_s, u"2012"_s}));
             QCOMPARE(enabledButtons(opened.get()).size(), 6);
         };
-        underALock([&] {
-            opened = std::make_unique<WorksheetList>(listOf(kind));
-            opened->show();
-        });
+        underALock(
+            [&] {
+                opened = std::make_unique<WorksheetList>(listOf(kind));
+                opened->show();
+            },
+            {});
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(0));
         QCOMPARE(opened->list()->selectedItems(), QList<QTreeWidgetItem *>{opened->list()->topLevelItem(0)});
         QCOMPARE(m_services.messages.shown.size(), 1);
 
-        // So is a list filled again after a command: the worksheet worked on stays current.
+        // So is a list filled again after a command, which keeps its rows meanwhile: the worksheet
+        // worked on stays current.
         opened->list()->setCurrentItem(opened->list()->topLevelItem(1));
-        underALock([&] { QTest::keyClick(opened->list(), Qt::Key_F5); });
+        underALock([&] { QTest::keyClick(opened->list(), Qt::Key_F5); }, {u"2011"_s, u"2012"_s});
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(opened->currentRow(), opened->list()->topLevelItem(1));
@@ -333,6 +349,60 @@ private slots:
             for (QStringView table : {u"Planilhas", u"Itens", u"Apostilas"})
                 QCOMPARE(rowsOf(table, Body, code), 1);
         }
+    }
+
+    // A deletion while another program holds the working file is refused with one message, and
+    // the list shows what the file holds with its current row kept, also when a later refill (an
+    // item window closed) is refused too. A deletion that went in but whose refill is refused
+    // takes out the deleted rows alone, the first row current. Once the other program lets go,
+    // the list is read again at its next activation and deletes as before.
+    void aDeletionUnderALockKeepsWhatTheFileHolds_data() { test::addKindRows(); }
+    void aDeletionUnderALockKeepsWhatTheFileHolds()
+    {
+        QFETCH(QString, kind);
+        for (qint32 code : {1, 2, 3})
+            addWorksheet(Body, code, kind, QString::number(2010 + code));
+        const QString failure = listOf(kind).deleteFailure + Locked;
+        auto other = otherProgram();
+        withList(listOf(kind), [&](WorksheetList &list) {
+            QTreeWidget *rows = list.list();
+            rows->setCurrentItem(rows->topLevelItem(1));
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            m_services.messages.expect(failure).startingWith();
+            QTest::keyClick(rows, Qt::Key_F4);
+            m_services.messages.expect(Locked).startingWith();
+            QTest::keyClick(rows, Qt::Key_F5);
+            QCOMPARE(exercises(rows), (QStringList{u"2011"_s, u"2012"_s, u"2013"_s}));
+            QCOMPARE(list.currentRow(), rows->topLevelItem(1));
+            QCOMPARE(enabledButtons(&list).size(), 6);
+            other->executeScript(u"ROLLBACK;");
+            QCOMPARE(test::countRows(u"SELECT count(*) FROM Planilhas"), 3);
+
+            {
+                test::LockAfterDeletion lock(state().db(), ProgramFolder::path(u"rur.mdb"_s));
+                m_services.messages.expect(DeleteQuestion, Answer::Ok);
+                m_services.messages.expect(failure).startingWith();
+                QTest::keyClick(rows, Qt::Key_F4);
+                QVERIFY(lock.taken());
+                QCOMPARE(exercises(rows), (QStringList{u"2011"_s, u"2013"_s}));
+                QCOMPARE(rows->indexOfTopLevelItem(list.currentRow()), 0);
+                QCOMPARE(rows->selectedItems(), QList<QTreeWidgetItem *>{rows->topLevelItem(0)});
+            }
+            QCOMPARE(test::countRows(u"SELECT count(*) FROM Planilhas"), 2);
+
+            // Another program adds a worksheet meanwhile: the next activation reads the list.
+            addWorksheet(Body, 4, kind, u"2014"_s);
+            QWidget elsewhere;
+            elsewhere.show();
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(&list));
+            QCOMPARE(exercises(rows), (QStringList{u"2011"_s, u"2013"_s, u"2014"_s}));
+            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            QTest::keyClick(rows, Qt::Key_F4);
+            QCOMPARE(exercises(rows), (QStringList{u"2013"_s, u"2014"_s}));
+        });
+        QCOMPARE(m_services.messages.shown.size(), 6);
     }
 
     // One row (selected or only current) is previewed, several go to the printer one by one in
@@ -515,6 +585,216 @@ private slots:
             orders << std::get<1>(i);
         QCOMPARE(orders, afterNoSelection);
         QCOMPARE(stored().size(), 3);
+    }
+
+    // An item window opened while another program holds the working file says so once and lists
+    // nothing, which is no empty worksheet: leaving it asks nothing and deletes nothing. Activated
+    // again while the file is held it says nothing more; at its first activation after the other
+    // program let go it lists the items, the first one current and shown, and is left without a
+    // question.
+    void itemsReadUnderALockAreNoEmptyWorksheet_data() { test::addKindRows(); }
+    void itemsReadUnderALockAreNoEmptyWorksheet()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addValidItem(kind, Body, 1, 1, u"ANA"_s, PisA, u"01/02/2011"_s);
+        addValidItem(kind, Body, 2, 2, u"BIA"_s, PisB, u"02/02/2011"_s);
+        const QList<StoredItem> before = stored();
+        auto other = otherProgram();
+        QWidget elsewhere;
+        elsewhere.show();
+        for (const bool letGo : {false, true}) {
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            m_services.messages.expect(Locked).startingWith();
+            openItems(kind);
+            QCOMPARE(itemList()->model()->rowCount(), 0);
+            QVERIFY(!test::child(m_items.get(), "CmdAlterar")->isEnabled());
+            QVERIFY(!test::child(m_items.get(), "CmdExcluir")->isEnabled());
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(m_items.get()));
+            QCOMPARE(itemList()->model()->rowCount(), 0);
+            if (letGo) {
+                other->executeScript(u"ROLLBACK;");
+                QVERIFY(test::activate(&elsewhere));
+                QVERIFY(test::activate(m_items.get()));
+                QCOMPARE(test::columnTexts(itemList(), itemColumns(kind).name), (QStringList{u"ANA"_s, u"BIA"_s}));
+                QCOMPARE(test::currentRow(itemList()), 0);
+                QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"ANA"_s);
+                QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
+                QVERIFY(test::child(m_items.get(), "CmdExcluir")->isEnabled());
+            }
+            test::press(Qt::Key_Escape);
+            QVERIFY(!m_items->isVisible());
+            QVERIFY(!m_items->tagCancelar());
+            if (!letGo)
+                other->executeScript(u"ROLLBACK;");
+            QCOMPARE(stored(), before);
+            QCOMPARE(rowsOf(u"Planilhas", Body, 1), 1);
+        }
+        QCOMPARE(m_services.messages.shown.size(), 2);
+    }
+
+    // A new worksheet's item window left without items while another program holds the working
+    // file: the deletion it asks for is refused with one message and the window is left, the
+    // worksheet kept as the file holds it. Once the other program lets go, leaving deletes it.
+    void leavingANewWorksheetUnderALockKeepsIt_data() { test::addKindRows(); }
+    void leavingANewWorksheetUnderALockKeepsIt()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        auto other = otherProgram();
+        for (const bool locked : {true, false}) {
+            test::openItemWindow(m_items, *kindOf(kind).items, u"I"_s, 1);
+            if (locked)
+                other->executeScript(u"BEGIN EXCLUSIVE;");
+            m_services.messages.expect(NoItemQuestion, Answer::Ok);
+            if (locked)
+                m_services.messages.expect(Locked).startingWith();
+            test::press(Qt::Key_Escape);
+            QVERIFY(!m_items->isVisible());
+            QCOMPARE(m_items->tagCancelar(), !locked);
+            if (locked)
+                other->executeScript(u"ROLLBACK;");
+            QCOMPARE(rowsOf(u"Planilhas", Body, 1), locked ? 1 : 0);
+        }
+        QCOMPARE(m_services.messages.shown.size(), 3);
+    }
+
+    // An item deletion while another program holds the working file is refused with one message,
+    // the list as it was and its current row kept. One that went in but whose list cannot be read
+    // again takes out the deleted rows alone, the first row current; the list is read again at the
+    // window's next activation, and the window deletes as before once the other program let go.
+    void anItemDeletionUnderALockKeepsWhatTheFileHolds_data() { test::addKindRows(); }
+    void anItemDeletionUnderALockKeepsWhatTheFileHolds()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        for (qint32 code : {1, 2, 3})
+            addValidItem(kind, Body, code, code, u"P%1"_s.arg(code), PisA, u"0%1/02/2011"_s.arg(code));
+        const int name = itemColumns(kind).name;
+        auto names = [this, name] { return test::columnTexts(itemList(), name); };
+        auto storedNames = [this] {
+            QStringList n;
+            for (const StoredItem &i : stored())
+                n << std::get<2>(i);
+            return n;
+        };
+        auto other = otherProgram();
+        openItems(kind);
+        test::selectRow(itemList(), 1);
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(DeleteItemQuestion, Answer::Yes);
+        m_services.messages.expect(Locked).startingWith();
+        test::press(Qt::Key_F4);
+        QCOMPARE(names(), (QStringList{u"P1"_s, u"P2"_s, u"P3"_s}));
+        QCOMPARE(test::currentRow(itemList()), 1);
+        other->executeScript(u"ROLLBACK;");
+        QCOMPARE(storedNames(), (QStringList{u"P1"_s, u"P2"_s, u"P3"_s}));
+
+        {
+            test::LockAfterDeletion lock(state().db(), ProgramFolder::path(u"rur.mdb"_s));
+            m_services.messages.expect(DeleteItemQuestion, Answer::Yes);
+            m_services.messages.expect(Locked).startingWith();
+            test::press(Qt::Key_F4);
+            QVERIFY(lock.taken());
+            QCOMPARE(names(), (QStringList{u"P1"_s, u"P3"_s}));
+            QCOMPARE(test::currentRow(itemList()), 0);
+            QVERIFY(test::child(m_items.get(), "CmdExcluir")->isEnabled());
+        }
+        QCOMPARE(storedNames(), (QStringList{u"P1"_s, u"P3"_s}));
+
+        // Another program adds an item meanwhile: the next activation reads the list.
+        addValidItem(kind, Body, 4, 4, u"P4"_s, PisB, u"04/02/2011"_s);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_items.get()));
+        QCOMPARE(names(), (QStringList{u"P1"_s, u"P3"_s, u"P4"_s}));
+        QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"P1"_s);
+        m_services.messages.expect(DeleteItemQuestion, Answer::Yes);
+        test::press(Qt::Key_F4);
+        QCOMPARE(names(), (QStringList{u"P3"_s, u"P4"_s}));
+        QCOMPARE(storedNames(), (QStringList{u"P3"_s, u"P4"_s}));
+        QCOMPARE(m_services.messages.shown.size(), 5);
+    }
+
+    // Text that comes into the item window other than by typing, here through the accessibility
+    // interface as a screen reader puts it, meets the field's rule: a name of 103 characters with a
+    // right-to-left override is stored in capitals, without the override, within its 60
+    // characters (kind "4" filters no key of its name and keeps its small letters). A stored name
+    // the rule would not let in is shown and saved back as it is, and one longer than its column
+    // is saved within it.
+    void itemTextComesInUnderTheFieldsRule_data()
+    {
+        addKindColumn();
+        QTest::addColumn<QString>("entered");
+        const QString capitals = QString(50, u'A') + QString(10, u'B');
+        for (const QString &code : test::trioKindCodes())
+            kindRow(code) << (code == u"4" ? capitals.toLower() : capitals);
+    }
+    void itemTextComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, entered);
+        const ItemColumns columns = itemColumns(kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addValidItem(kind, Body, 1, 1, u"Ana Maria Jr."_s, PisA, u"01/06/2011"_s);
+        addValidItem(kind, Body, 2, 2, QString(70, u'm'), PisB, u"01/06/2011"_s);
+        addValidItem(kind, Body, 3, 3, u"BIA"_s, PisD, u"01/06/2011"_s);
+        openItems(kind);
+        auto *name = test::child<QLineEdit>(m_items.get(), "TxtNome");
+        const auto storedName = [](qint32 code) { return test::storedItem(Body, 1, code).text(u"Nome"); };
+
+        test::selectRow(itemList(), 0);
+        QCOMPARE(name->text(), u"Ana Maria Jr."_s);
+        test::press(Qt::Key_F3);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(1), u"Ana Maria Jr."_s);
+
+        test::selectRow(itemList(), 1);
+        QCOMPARE(name->text(), QString(70, u'm'));
+        test::press(Qt::Key_F3);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(2), QString(60, u'm'));
+
+        test::selectRow(itemList(), 2);
+        test::press(Qt::Key_F3);
+        test::setTextAccessibly(name, QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(3), entered);
+        QCOMPARE(test::columnTexts(itemList(), columns.name),
+                 (QStringList{u"Ana Maria Jr."_s, QString(60, u'm'), entered}));
+    }
+
+    // The same in the header dialog: a field given text through the accessibility interface
+    // stores what its rule lets in, within its length; a stored value the rule would not let in
+    // is saved back as it is.
+    void headerTextComesInUnderTheFieldsRule_data() { test::addKindRows(); }
+    void headerTextComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        // A worksheet whose header passes every kind's checks.
+        test::insertRow("Planilhas",
+                        {{"CodigoOrgao", Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", kind}, {"Exercicio", u"2011"_s},
+                         {"CargoFuncao", u"PROFESSOR"_s}, {"NumeroConcursoSelecao", u"01/2010"_s},
+                         {"DataHomologacao", u"2010-01-10"_s}, {"NumeroVagas", u"10"_s},
+                         {"DataInicioValidade", u"2012-01-10"_s}, {"LeiAutorizadora", u"LEI 12"_s},
+                         {"DiasPrazoMaximo", u"365"_s}, {"Elaborador", u"Ana Maria Jr."_s}, {"Responsavel", u"BIA"_s}});
+        const QString department = u"Departamento\u202E de Pessoal; "_s + QString(40, u'x');
+        withHeader(listOf(kind), Qt::Key_F3, [&](QWidget *h) {
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), u"Ana Maria Jr."_s);
+            test::setTextAccessibly(find(h, "TxtResponsavel"), u"maria\u202E da silva 2"_s);
+            test::insertTextAccessibly(find(h, "txtDepartamento"), 0, department);
+            find<QAbstractButton>(h, "CmdIncluir")->click();
+        });
+        const ResultSet rows = state().db().query(u"SELECT Elaborador, Responsavel, Departamento FROM Planilhas");
+        const Record r = rows.first();
+        QCOMPARE(r.text(u"Elaborador"), u"Ana Maria Jr."_s);
+        QCOMPARE(r.text(u"Responsavel"), u"MARIA DA SILVA "_s);
+        QCOMPARE(r.text(u"Departamento"), u"Departamento de Pessoal; "_s + QString(25, u'x'));
     }
 
     // A change whose PIS/PASEP another item holds asks first: an item of another body counts

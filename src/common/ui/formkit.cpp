@@ -27,10 +27,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QValidator>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace velkor {
 
@@ -518,19 +520,88 @@ void clearAutoDefaults(QWidget *root)
 
 // ---------------------------------------------------------------- fields
 
+// Qt hands a line edit's text to its validator on every change, whatever route made it (keys,
+// input methods, paste, drop, setText, insert, the accessibility interface), before the change
+// is shown or signalled, and takes the text the validator gives back: the one gate every route
+// passes. A load marked as such, and undo and redo, pass it as they are.
+class FieldEdit::Rule final : public QValidator {
+public:
+    explicit Rule(FieldEdit *field) : QValidator(field), m_field(field) {}
+    State validate(QString &input, int &pos) const override
+    {
+        m_field->admitChange(input, pos);
+        return Acceptable;
+    }
+
+private:
+    FieldEdit *m_field;
+};
+
 FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLength)
     : QLineEdit(parent), m_limit(maxLength)
 {
     setFilter(filter, upper);
+    setValidator(new Rule(this));
     velkor::setBackKeys(this, true);
     showTextFromStart(this);
 }
 
-QString FieldEdit::admitted(const QString &typed) const
+void FieldEdit::setStoredText(const QString &stored)
+{
+    QScopedValueRollback asIs(m_asIs, true);
+    setText(stored);
+}
+
+void FieldEdit::restoring(const std::function<void()> &edit)
+{
+    QScopedValueRollback asIs(m_asIs, true);
+    edit();
+}
+
+void FieldEdit::admitChange(QString &changed, int &caret)
+{
+    // The text the field held before: what every text the gate passes leaves behind.
+    const QString held = std::exchange(m_held, changed);
+    if (m_asIs)
+        return;
+    // What the change brought is what stands between the characters it kept at either end.
+    const qsizetype shorter = std::min(held.size(), changed.size());
+    qsizetype start = 0;
+    while (start < shorter && held.at(start) == changed.at(start))
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && held.at(held.size() - 1 - end) == changed.at(changed.size() - 1 - end))
+        ++end;
+    // A character of two halves is taken whole.
+    if (start > 0 && changed.at(start - 1).isHighSurrogate())
+        --start;
+    if (end > 0 && changed.at(changed.size() - end).isLowSurrogate())
+        --end;
+    const qsizetype length = changed.size() - start - end;
+    if (length == 0)
+        return;  // characters were only taken away
+    const QString brought = changed.mid(start, length);
+    const QString accepted = admitted(brought, changed.size() - length);
+    if (accepted == brought)
+        return;
+    changed.replace(start, length, accepted);
+    m_held = changed;
+    if (caret >= start + length)
+        caret -= int(length - accepted.size());
+    else if (caret > start)
+        caret = int(start + std::min<qsizetype>(caret - start, accepted.size()));
+}
+
+QString FieldEdit::admitted(const QString &typed, qsizetype kept) const
 {
     QString accepted = filtered(dropControlCharacters(typed));
-    cutWhole(accepted, std::max<qsizetype>(0, m_limit - (text().size() - selectedText().size())));
+    cutWhole(accepted, std::max<qsizetype>(0, m_limit - kept));
     return accepted;
+}
+
+QString FieldEdit::admitted(const QString &typed) const
+{
+    return admitted(typed, text().size() - selectedText().size());
 }
 
 void FieldEdit::insertAdmitted(const QString &typed)
@@ -545,6 +616,11 @@ void FieldEdit::keyPressEvent(QKeyEvent *e)
     if (e->matches(QKeySequence::Paste)) {
         pasteAdmitted();
         e->accept();
+        return;
+    }
+    // Undo and redo bring back what the field held, a stored value's characters among them.
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        restoring([this, e] { QLineEdit::keyPressEvent(e); });
         return;
     }
     const QString typed = e->text();
@@ -583,12 +659,23 @@ void FieldEdit::pasteAdmitted()
 
 void FieldEdit::contextMenuEvent(QContextMenuEvent *e)
 {
-    // The menu's Paste goes through the filter like the keyboard's.
+    // The menu's Paste goes through the filter like the keyboard's; its Undo and Redo, like the
+    // keyboard's, bring back what the field held. The standard menu's actions carry no names
+    // (Qt 6.4): they are known by their labels, translated as the menu translates them.
     QMenu *menu = createStandardContextMenu();
+    const auto is = [](const QAction *a, const char *label) {
+        return a->text().section(u'\t', 0, 0) == QLineEdit::tr(label);
+    };
     for (QAction *a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste")) {
+        if (is(a, "&Paste")) {
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, &FieldEdit::pasteAdmitted);
+        } else if (is(a, "&Undo") || is(a, "&Redo")) {
+            const bool undo = is(a, "&Undo");
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, undo] {
+                restoring([this, undo] { undo ? QLineEdit::undo() : QLineEdit::redo(); });
+            });
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -33,10 +33,13 @@ enum class CharFilter {
     Custom,       // the set given with setAllowed()
 };
 
-// A line edit that filters typed and pasted text, turns letters into capitals where asked,
+// A line edit that filters what comes into it, turns letters into capitals where asked,
 // selects its whole text when it gets the focus, and moves on with Enter, as every field does.
-// Only what the user enters is filtered and held to the length limit: text the program sets (a
-// stored value) is shown and kept as it is.
+// Every change of its text, by whatever route (typing, an input method, a paste, a drop, an
+// accessibility client, setText, insert), passes the field's rule: what the change brings loses
+// the characters outside the set and the invisible ones, is made capitals where asked, and is
+// cut to the room the length limit leaves; what the field already held stays as it is. Only the
+// program's own loading of a stored value (setStoredText) is shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -48,10 +51,13 @@ public:
     void setBackKeys(bool on);
     CharFilter filter() const { return m_filter; }
 
+    // The program's loading of a stored value: shown and kept as it is, neither filtered nor cut.
+    void setStoredText(const QString &stored);
+
     // The filter applied to a text: characters outside the set dropped, letters made capitals.
     QString filtered(const QString &text) const;
 
-    // The most characters the user may enter (QLineEdit's own limit would cut stored values).
+    // The most characters that may be entered (QLineEdit's own limit would cut stored values).
     void setMaxLength(int length) { m_limit = length; }
     int maxLength() const { return m_limit; }
     // Off: getting the focus changes neither the selection nor the caret.
@@ -66,15 +72,24 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
-    // What of an entered text the filter and the length limit let in.
+    class Rule;
+    // What of an entered text the filter and the length limit let in beside the field's kept
+    // characters (by default its text but the selection, which the entry replaces).
+    QString admitted(const QString &typed, qsizetype kept) const;
     QString admitted(const QString &typed) const;
     void insertAdmitted(const QString &typed);
     void pasteAdmitted();
+    // The rule on a changed text: what differs from the text the field held is admitted.
+    void admitChange(QString &changed, int &caret);
+    // Runs an edit that only brings back what the field held (undo, redo) as it is.
+    void restoring(const std::function<void()> &edit);
     CharFilter m_filter = CharFilter::Any;
     bool m_upper = false;
     QString m_allowed;
     int m_limit = 32767;
     bool m_selectOnFocus = true;
+    QString m_held;         // the text before the change the rule looks at
+    bool m_asIs = false;    // a stored value, or a state the field held, comes back
 };
 
 // A masked date field "##/##/####" with "_" as prompt; its empty text is "__/__/____".

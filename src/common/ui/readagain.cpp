@@ -1,6 +1,7 @@
 #include "readagain.h"
 
 #include "common/database.h"
+#include "common/ui/activation.h"
 #include "common/ui/commandgate.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@ namespace velkor {
 
 ReadAgainOnActivation::ReadAgainOnActivation(QWidget *window)
 {
+    followActivations();
     window->installEventFilter(this);
 }
 
@@ -26,19 +28,30 @@ void ReadAgainOnActivation::run(const std::function<void()> &read, const std::fu
     }
 }
 
+bool ReadAgainOnActivation::readNow()
+{
+    if (!m_again)
+        return true;
+    // Taken first: a read that shows or closes a window activates this one again.
+    const std::function<void()> again = std::exchange(m_again, {});
+    try {
+        again();
+    } catch (const DbError &) {
+        m_again = again;
+        return false;
+    }
+    return true;
+}
+
 bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
 {
     // Not while a command is under way: an activation the window system reports in the middle of
-    // a long statement must not read the database; the read waits for a later activation.
+    // a long statement must not read the database; the read waits for a later activation. Nor as
+    // the box that told the failure closes.
     if (event->type() == QEvent::WindowActivate && m_again && watched->isWidgetType()
-        && mayStartCommand(static_cast<QWidget *>(watched))) {
-        // Taken first: a read that shows or closes a window activates this one again.
-        const std::function<void()> again = std::exchange(m_again, {});
-        try {
-            again();
-        } catch (const DbError &) {
-            m_again = again;
-        }
+        && mayStartCommand(static_cast<QWidget *>(watched))
+        && !activatedAsAMessageClosed(static_cast<QWidget *>(watched))) {
+        readNow();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -23,6 +23,9 @@ public:
     void run(const std::function<void()> &read, const std::function<void(const DbError &)> &tell);
     // Whether a read waits for the next activation.
     bool pending() const { return bool(m_again); }
+    // Runs the read that waits, now, for a command that needs the rows: true once they are read
+    // (also when none waited); false, saying nothing, when the read failed again and still waits.
+    bool readNow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -229,15 +229,11 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
             working.executeScript(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".cache_size = -65536;")));
             working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".journal_mode = MEMORY")));
             // A template damaged where the attach did not read is found before any row goes in,
-            // so that a damaged page met later is the working database's. The engine may also
-            // refuse to read such a page at all: the copy is ours alone, so that is the damage too.
+            // so that a damaged page met later is the working database's. A page the engine
+            // cannot read at all fails the check as damage.
             QStringList found;
-            try {
-                for (const Record r : working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".integrity_check"))))
-                    found << r.at(0).toString();
-            } catch (const DbError &e) {
-                found << e.description();
-            }
+            for (const Record r : working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".integrity_check"))))
+                found << r.at(0).toString();
             if (found != QStringList{QStringLiteral("ok")})
                 throw DbError(err::Corrupt, QStringLiteral("O modelo do banco de dados está danificado: ") + found.join(u' '));
         });

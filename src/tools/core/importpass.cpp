@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <initializer_list>
@@ -279,13 +280,21 @@ QString machineFailure(const DbError &error, const QString &database, bool trans
 
 }  // namespace
 
+// A replaced worksheet's rows go in about a hundred slices, each of at least this many rows.
+constexpr int SmallestSlice = 1000;
+
 struct LayoutImporter::Impl {
     Database &db;
     const QByteArray body;
+    const ImportHooks &hooks;
+    // The lines of the file, and the line the pass is at.
+    int lines = 0;
+    const int *line = nullptr;
     // Buffers the statements below bind from: declared first, so they outlive them.
     std::string date;
     std::string iso;
     Statement find;
+    Statement countRows;
     Statement deleteApostilas;
     Statement deleteItens;
     Statement deletePlanilha;
@@ -300,13 +309,18 @@ struct LayoutImporter::Impl {
     qint32 nextItem = 1;
     qint32 lastItem = 0;
 
-    Impl(Database &d, const QString &b)
+    Impl(Database &d, const QString &b, const ImportHooks &h)
         : db(d),
           body(b.toUtf8()),
+          hooks(h),
           find(d, u"SELECT CodigoPlanilha, CargoFuncao, NumeroConcursoSelecao FROM Planilhas "
                   u"WHERE CodigoOrgao = ? AND ModeloPlanilha = ? AND Exercicio = ? ORDER BY CodigoPlanilha"),
-          deleteApostilas(d, u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
-          deleteItens(d, u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
+          countRows(d, u"SELECT (SELECT count(*) FROM Apostilas WHERE CodigoOrgao = ?1 AND CodigoPlanilha = ?2) "
+                       u"+ (SELECT count(*) FROM Itens WHERE CodigoOrgao = ?1 AND CodigoPlanilha = ?2)"),
+          deleteApostilas(d, u"DELETE FROM Apostilas WHERE rowid IN (SELECT rowid FROM Apostilas "
+                             u"WHERE CodigoOrgao = ?1 AND CodigoPlanilha = ?2 LIMIT ?3)"),
+          deleteItens(d, u"DELETE FROM Itens WHERE rowid IN (SELECT rowid FROM Itens "
+                         u"WHERE CodigoOrgao = ?1 AND CodigoPlanilha = ?2 LIMIT ?3)"),
           deletePlanilha(d, u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ?"),
           highestSheet(d, u"SELECT max(CodigoPlanilha) AS ultimocodigoplanilha FROM Planilhas WHERE CodigoOrgao = ?"),
           insertApostila(d, u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
@@ -416,12 +430,38 @@ struct LayoutImporter::Impl {
         st.step();
     }
 
+    void tellStep(const QString &step) const
+    {
+        if (hooks.step)
+            hooks.step(step);
+    }
+
+    void tellProgress(qint64 done, qint64 total) const
+    {
+        if (hooks.progress)
+            hooks.progress(int(done), int(total));
+    }
+
+    // A large worksheet's deletion takes long: the step is named, and its dates and items go a
+    // slice at a time, so that the bar counts the rows deleted instead of standing still.
     void removeSheet(qint64 code)
     {
         const QVariantList key{bodyText(), code};
-        deleteApostilas.execute(key);
-        deleteItens.execute(key);
+        const qint64 total = countRows.query(key).first().at(0).toLongLong();
+        const qint64 slice = std::max<qint64>(SmallestSlice, total / 100);
+        tellProgress(0, total);
+        tellStep(QStringLiteral("Excluindo a Planilha substituída…"));
+        qint64 done = 0;
+        for (Statement *rows : {&deleteApostilas, &deleteItens}) {
+            for (int deleted = int(slice); deleted == slice;) {
+                deleted = rows->execute({bodyText(), code, slice});
+                done += deleted;
+                tellProgress(done, total);
+            }
+        }
         deletePlanilha.execute(key);
+        tellStep(QString());
+        tellProgress(*line, lines);
     }
 
     qint32 nextSheet()
@@ -488,20 +528,21 @@ struct LayoutImporter::Impl {
         write(writer(f.item, QLatin1Char(line.at(0)), R::Declaration, true), f, line, {sheet, nextItem++});
     }
 
-    void run(const LayoutFile &file, const LayoutProgress &progress, int &line)
+    void run(const LayoutFile &file, int &at)
     {
         std::array<const Family *, 256> byKind{};
         for (const Family &f : families()) {
             for (const char16_t *k = f.kinds; *k; ++k)
                 byKind[*k] = &f;
         }
-        const int total = file.lineCount();
-        LayoutFile::Cursor lines(file);
-        while (lines.next()) {
-            if (progress && line % 2048 == 0)
-                progress(line, total);
-            ++line;
-            const QByteArrayView text = lines.bytes();
+        lines = file.lineCount();
+        line = &at;
+        LayoutFile::Cursor cursor(file);
+        while (cursor.next()) {
+            if (at % 2048 == 0)
+                tellProgress(at, lines);
+            ++at;
+            const QByteArrayView text = cursor.bytes();
             const Family *f = text.isEmpty() ? nullptr : byKind[static_cast<unsigned char>(text.at(0))];
             if (!f)
                 continue;
@@ -517,8 +558,7 @@ struct LayoutImporter::Impl {
             else if (type == '3' && f->amendmentLines)
                 amendment(text);
         }
-        if (progress)
-            progress(total, total);
+        tellProgress(lines, lines);
     }
 };
 
@@ -526,7 +566,7 @@ LayoutImporter::LayoutImporter(Database &db, const QString &body) : m_db(db), m_
 
 LayoutImporter::~LayoutImporter() = default;
 
-ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &progress)
+ImportOutcome LayoutImporter::run(const LayoutFile &file, const ImportHooks &hooks)
 {
     LayoutFile::Cursor first(file);
     if (first.next() && trimBlanks(field(first.text(), 2, 2)) != u"1")
@@ -538,8 +578,8 @@ ImportOutcome LayoutImporter::run(const LayoutFile &file, const LayoutProgress &
         // is refused at once, not waited for page by page.
         Transaction t(m_db, Transaction::Lock::Exclusive);
         try {
-            Impl pass(m_db, m_body);
-            pass.run(file, progress, line);
+            Impl pass(m_db, m_body, hooks);
+            pass.run(file, line);
             t.commit();
         } catch (...) {
             // Seen before the transaction is let go: whether the engine ended it by itself.

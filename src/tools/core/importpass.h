@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velkor {
 
 class Database;
@@ -19,6 +21,16 @@ struct ImportOutcome {
     Icon icon = Icon::None;
 };
 
+// What the import pass tells its window while it runs.
+struct ImportHooks {
+    // Rows done of the step's rows: the lines of the file written, or the rows of a replaced
+    // worksheet deleted.
+    LayoutProgress progress;
+    // A step within the writing begins, named for the user (the deletion of a worksheet the file
+    // replaces); an empty name: the writing of the lines goes on.
+    std::function<void(const QString &step)> step;
+};
+
 // The import pass: writes every line of a verified layout file into the body, each header
 // replacing the body's worksheet of the same key. One transaction: a failure leaves the
 // database exactly as it was.
@@ -29,7 +41,7 @@ public:
     LayoutImporter(const LayoutImporter &) = delete;
     LayoutImporter &operator=(const LayoutImporter &) = delete;
 
-    ImportOutcome run(const LayoutFile &file, const LayoutProgress &progress = {});
+    ImportOutcome run(const LayoutFile &file, const ImportHooks &hooks = {});
 
 private:
     struct Impl;

@@ -500,22 +500,14 @@ SourceColumns checkSource(Database &db, SourceShape shape)
 }
 
 // A source is read through its indexes: an index that lost entries gives part of the rows and no
-// error, and quick_check does not compare indexes with their tables. The whole copy is checked.
+// error, and quick_check does not compare indexes with their tables. The whole copy is checked; a
+// page the engine cannot read at all fails it as damage (err::Corrupt).
 void refuseDamagedSource(Database &db)
 {
     // The check looks every row up in each index of its table: with the copy's pages kept in
     // memory (64 MB at most) each page is decrypted once, and the merge finds them there.
     db.executeScript(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".cache_size = -65536;")));
-    QString found;
-    try {
-        found = db.integrityCheck(Fonte);
-    } catch (const DbError &e) {
-        // A page that fails the check of an encrypted file stops the check itself, told by the
-        // engine as a plain SQL error.
-        if (e.code() != err::Corrupt && e.code() != err::Generic && e.code() != err::NotADatabase)
-            throw;
-        found = e.description();
-    }
+    const QString found = db.integrityCheck(Fonte);
     if (found != QLatin1String("ok"))
         throw DbError(err::Corrupt, QStringLiteral("O arquivo está danificado: ") + found);
 }

@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace velkor {
 
 using namespace terminations;
@@ -286,9 +288,9 @@ void TerminationWindow::opened()
 void TerminationWindow::MontaListaDeBaixas()
 {
     QScopedValueRollback quiet(m_quiet, true);
-    // Emptied first, so a query that fails leaves no rows that may be gone.
-    m_model->fill(ResultSet());
-    m_model->fill(listTerminations(state().db(), m_body, m_kind.code));
+    // Read before anything is taken out: rows that cannot be read leave the list as it was.
+    const ResultSet rows = listTerminations(state().db(), m_body, m_kind.code);
+    m_model->fill(rows);
     if (m_sortColumn >= 0)
         m_model->sort(m_sortColumn, m_sortOrder);
 }
@@ -339,18 +341,18 @@ void TerminationWindow::LvwItens_Click()
         return;
     }
     const TerminationModel::Cells &c = m_model->rowAt(row).cells;
-    edit(Nome)->setText(c[Col::Nome]);
-    edit(Documento)->setText(c[Col::Documento]);
+    edit(Nome)->setStoredText(c[Col::Nome]);
+    edit(Documento)->setStoredText(c[Col::Documento]);
     date(m_kind.startField)->setMaskText(c[Col::Inicio]);
-    edit(Exercicio)->setText(c[Col::Exercicio]);
-    edit(Selecao)->setText(c[Col::Numero]);
-    edit(m_kind.postField)->setText(c[Col::Cargo]);
+    edit(Exercicio)->setStoredText(c[Col::Exercicio]);
+    edit(Selecao)->setStoredText(c[Col::Numero]);
+    edit(m_kind.postField)->setStoredText(c[Col::Cargo]);
     date(m_kind.endField)->setMaskText(c[Col::Baixa]);
-    edit(Observacao)->setText(c[Col::Observacao]);
-    edit(Elaborador)->setText(c[Col::Elaborador]);
-    edit(Responsavel)->setText(c[Col::Responsavel]);
-    edit(Departamento)->setText(c[Col::Departamento]);
-    edit(Processo)->setText(c[Col::ProcessoInterno]);
+    edit(Observacao)->setStoredText(c[Col::Observacao]);
+    edit(Elaborador)->setStoredText(c[Col::Elaborador]);
+    edit(Responsavel)->setStoredText(c[Col::Responsavel]);
+    edit(Departamento)->setStoredText(c[Col::Departamento]);
+    edit(Processo)->setStoredText(c[Col::ProcessoInterno]);
     m_alterar->setEnabled(c[Col::Cargo] != QStringView(DeclaracaoSemBaixa));
 }
 
@@ -562,22 +564,28 @@ bool TerminationWindow::consiste()
 // ---------------------------------------------------------------- saving
 
 // The entry as it is written: post, number, preparer and responsible person trimmed once, so
-// the lookup, the insert and the change all use the same values.
+// the lookup, the insert and the change all use the same values; each text within its column.
 Entry TerminationWindow::entry() const
 {
+    const auto sheet = [](const char16_t *column, const QString &text) {
+        return fittedText(tablePlanilhas(), column, text);
+    };
+    const auto item = [](const char16_t *column, const QString &text) {
+        return fittedText(tableItens(), column, text);
+    };
     Entry e;
-    e.exercise = text(Exercicio).trimmed();
-    e.number = text(Selecao).trimmed();
-    e.post = text(m_kind.postField).trimmed();
-    e.preparer = text(Elaborador).trimmed();
-    e.responsible = text(Responsavel).trimmed();
-    e.department = text(Departamento);
-    e.internalProcess = text(Processo);
-    e.name = text(Nome);
-    e.pis = text(Documento);
+    e.exercise = sheet(u"Exercicio", text(Exercicio).trimmed());
+    e.number = sheet(u"NumeroConcursoSelecao", text(Selecao).trimmed());
+    e.post = sheet(u"CargoFuncao", text(m_kind.postField).trimmed());
+    e.preparer = sheet(u"Elaborador", text(Elaborador).trimmed());
+    e.responsible = sheet(u"Responsavel", text(Responsavel).trimmed());
+    e.department = sheet(u"Departamento", text(Departamento));
+    e.internalProcess = sheet(u"ProcessoInterno", text(Processo));
+    e.name = item(u"Nome", text(Nome));
+    e.pis = item(u"NumeroDocumento", text(Documento));
     e.start = dateParam(date(m_kind.startField)->maskText());
     e.end = dateParam(date(m_kind.endField)->maskText());
-    e.remark = text(Observacao).trimmed();
+    e.remark = item(u"Observacao", text(Observacao).trimmed());
     return e;
 }
 
@@ -677,17 +685,45 @@ void TerminationWindow::CmdExcluir_Click()
     }
     try {
         deleteTerminations(state().db(), m_body, refs);
-        MontaListaDeBaixas();
     } catch (const DbError &e) {
-        // A deletion that failed wrote nothing and leaves the list as it stands; a list that
-        // could not be read again is not read a second time (one failure, one message).
+        // A deletion that failed wrote nothing and leaves the list as it stands.
         showFailure(e);
-    }
-    if (m_model->rowCount() > 0) {
-        selectOnly(0);
-        LvwItens_Click();
+        showFirstRow();
         return;
     }
+    // Read again; when it cannot be, the terminations deleted leave the list and the others stay
+    // as they were read until the window is next active (one failure, one message).
+    m_readAgain.run(
+        [this] {
+            MontaListaDeBaixas();
+            showFirstRow();
+        },
+        [this, &refs](const DbError &e) {
+            {
+                QScopedValueRollback quiet(m_quiet, true);
+                m_model->removeRowsWhere([this, &refs](int row) {
+                    const TerminationModel::Row &r = m_model->rowAt(row);
+                    return std::any_of(refs.cbegin(), refs.cend(), [&r](const Ref &gone) {
+                        return gone.worksheet == r.worksheet && gone.item == r.item;
+                    });
+                });
+            }
+            showFirstRow();
+            showFailure(e);
+        });
+}
+
+void TerminationWindow::showFirstRow()
+{
+    // A termination being typed meanwhile (the list read again at an activation) keeps its fields.
+    if (m_model->rowCount() > 0) {
+        selectOnly(0);
+        if (!m_editing)
+            LvwItens_Click();
+        return;
+    }
+    if (m_editing)
+        return;
     // Printing stays possible: the exercises may still hold declarations.
     clearFields({Exercicio, Selecao, m_kind.postField, Elaborador, Responsavel, Nome, Documento, m_kind.startField,
                  m_kind.endField, Observacao, Departamento, Processo});
@@ -761,9 +797,9 @@ bool TerminationWindow::eventFilter(QObject *watched, QEvent *event)
     return VDialog::eventFilter(watched, event);
 }
 
-QLineEdit *TerminationWindow::edit(const QString &name) const
+FieldEdit *TerminationWindow::edit(const QString &name) const
 {
-    return qobject_cast<QLineEdit *>(m_fields.value(name));
+    return qobject_cast<FieldEdit *>(m_fields.value(name));
 }
 
 DateEdit *TerminationWindow::date(const QString &name) const

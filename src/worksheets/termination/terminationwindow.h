@@ -57,6 +57,8 @@ private:
     void CmdSair_Click();
     void CmdOK_Click();
     void CmdExcluir_Click();
+    // After a deletion: the first row current and shown, or an empty list's commands.
+    void showFirstRow();
     void CmdImprimir_Click();
 
     void enterEditing();
@@ -72,7 +74,7 @@ private:
     void leaveField(QWidget *field);
     void focusList();
 
-    QLineEdit *edit(const QString &name) const;
+    FieldEdit *edit(const QString &name) const;
     DateEdit *date(const QString &name) const;
     QString text(const QString &name) const;
 

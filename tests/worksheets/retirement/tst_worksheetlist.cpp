@@ -122,6 +122,33 @@ private slots:
         QCOMPARE(rowsOf(u"Planilhas", Body, 1), 1);
     }
 
+    // A refill refused by another program's lock is told by a box whose closing makes the list
+    // active again: that is no new activation, and the list is not read then (under a lasting
+    // lock it would only wait again). It is read at the next activation the user makes.
+    void aBoxClosingIsNoActivationToReadAgain()
+    {
+        addWorksheet(Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        withList(withoutItems(aposentadoriaKind()), [this](WorksheetList &list) {
+            auto other = Database::open(ProgramFolder::path(QStringLiteral("rur.mdb")));
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            // The other program writes a worksheet and lets go while the box is up.
+            m_services.messages.expect(QString::number(err::Locked) + QStringLiteral(" - "), Answer::Ok, [&] {
+                other->executeScript(u"ROLLBACK;");
+                addWorksheet(Body, 2, QStringLiteral("1"), QStringLiteral("2011"));
+                test::asAMessageBoxCloses(&list);
+            }).startingWith();
+            QTest::keyClick(list.list(), Qt::Key_F5);
+            QTRY_COMPARE(QApplication::activeWindow(), &list);
+            QCOMPARE(columnTexts(list.list(), 0), QStringList{QStringLiteral("2010")});
+            QWidget elsewhere;
+            elsewhere.show();
+            QVERIFY(test::activate(&elsewhere));
+            QVERIFY(test::activate(&list));
+            QCOMPARE(columnTexts(list.list(), 0), (QStringList{QStringLiteral("2010"), QStringLiteral("2011")}));
+        });
+    }
+
     void emptyListOffersOnlyNewAndBack()
     {
         addWorksheet(Body, 1, QStringLiteral("0"), QStringLiteral("2012"));

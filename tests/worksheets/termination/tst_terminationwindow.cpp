@@ -1,5 +1,6 @@
 #include "terminationfixture.h"
 #include "fixtures.h"
+#include "reader.h"
 #include "scripted.h"
 #include "shell/windowregistry.h"
 #include "worksheets/core/terminationstore.h"
@@ -646,6 +647,40 @@ private slots:
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens WHERE Nome = 'OUTRA'"), 0);
     }
 
+    // What comes into a field other than by typing, here through the accessibility interface,
+    // meets the field's rule and is saved within its column; stored values the rule would not
+    // let in are shown and saved back as they are.
+    void textComesInUnderTheFieldsRule_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("9") << "9";
+        QTest::newRow("8") << "8";
+    }
+    void textComesInUnderTheFieldsRule()
+    {
+        QFETCH(QString, kind);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s, u"Ana Maria Jr."_s);
+        addTermination(Body, 1, 1, u"Bia Souza Jr."_s, PisA, u"15/03/2011"_s);
+        open(kind);
+        const auto stored = [](const char16_t *sql) { return state().db().query(sql).first().at(0).toString(); };
+        press(Qt::Key_F3);
+        QCOMPARE(field(u"TxtNome"_s), u"Bia Souza Jr."_s);
+        QCOMPARE(field(u"txtElaborador"_s), u"Ana Maria Jr."_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(stored(u"SELECT Nome FROM Itens"), u"Bia Souza Jr."_s);
+        QCOMPARE(stored(u"SELECT Elaborador FROM Planilhas"), u"Ana Maria Jr."_s);
+
+        press(Qt::Key_F3);
+        test::setTextAccessibly(get(u"TxtNome"_s), QString(50, u'a') + QChar(0x202E) + QString(52, u'b'));
+        test::insertTextAccessibly(get(u"TxtObservacao"_s), 0, u"obs; \u202Eaqui"_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(stored(u"SELECT Nome FROM Itens"), QString(50, u'A') + QString(10, u'B'));
+        QCOMPARE(stored(u"SELECT Observacao FROM Itens"), u"OBS AQUI"_s);
+        QCOMPARE(column(0), QStringList{QString(50, u'A') + QString(10, u'B')});
+    }
+
     void deletionAsksThenRefillsOrEmpties()
     {
         addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
@@ -678,6 +713,55 @@ private slots:
         QVERIFY(enabled(u"CmdIncluir"_s) && enabled(u"CmdImprimir"_s));
         QVERIFY(!enabled(u"CmdAlterar"_s) && !enabled(u"CmdExcluir"_s));
         QCOMPARE(get<QAbstractButton>(u"CmdImprimir"_s)->text(), u"F5 - I&mprimir..."_s);
+    }
+
+    // A deletion that went in while its list cannot be read again (another program took the
+    // working file right after it) says so once and takes out the deleted row alone, the first
+    // row current and shown. The list is read again at the window's next activation, and the
+    // window deletes as before once the other program let go.
+    void aDeletionWhoseListCannotBeReadAgainKeepsTheRest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("9") << u"9"_s;
+        QTest::newRow("8") << u"8"_s;
+    }
+    void aDeletionWhoseListCannotBeReadAgainKeepsTheRest()
+    {
+        QFETCH(QString, kind);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s);
+        addTermination(Body, 1, 3, u"CAIO"_s, PisC, u"15/05/2011"_s);
+        // Each refused read waits for the lock a moment only.
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        open(kind);
+        list()->setFocus();
+        press(Qt::Key_Down);  // BRUNO alone selected
+        {
+            test::LockAfterDeletion lock(state().db(), state().db().path());
+            m_services.messages.expect(Confirma, Answer::Yes);
+            m_services.messages.expect(QString::number(err::Locked) + u" - "_s).startingWith();
+            press(Qt::Key_F4);
+            QVERIFY(lock.taken());
+            QCOMPARE(column(0), (QStringList{u"ANA"_s, u"CAIO"_s}));
+            QCOMPARE(current(), 0);
+            QCOMPARE(field(u"TxtNome"_s), u"ANA"_s);
+        }
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens"), 2);
+
+        // Another program adds a termination meanwhile: the next activation reads the list.
+        addTermination(Body, 1, 4, u"DORA"_s, PisB, u"15/06/2011"_s);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_w.get()));
+        QCOMPARE(column(0), (QStringList{u"ANA"_s, u"CAIO"_s, u"DORA"_s}));
+        list()->setFocus();
+        m_services.messages.expect(Confirma, Answer::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(column(0), (QStringList{u"CAIO"_s, u"DORA"_s}));
+        QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens"), 2);
+        QCOMPARE(m_services.messages.shown.size(), 3);
     }
 
     void headerClicksSortAscendingFirst()

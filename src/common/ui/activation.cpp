@@ -1,0 +1,60 @@
+#include "activation.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace velkor {
+namespace {
+
+// Sees every window's activation before the window does. A box that closes may leave no window
+// active for a moment (the window manager then activates the window behind it), so the window
+// active before is the last one activated, not the one active at the moment.
+class ActivationWatch final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            // The window's children get the window's activation too.
+            if (w->isWindow()) {
+                afterABox = lastWasABox && w != lastActivated;
+                lastWasABox = qobject_cast<QMessageBox *>(w) != nullptr;
+                lastActivated = w;
+            }
+        }
+        return false;
+    }
+
+    QPointer<QWidget> lastActivated;
+    bool lastWasABox = false;
+    bool afterABox = false;  // of lastActivated
+};
+
+ActivationWatch *watch()
+{
+    static QPointer<ActivationWatch> w;
+    if (!w && qApp) {
+        w = new ActivationWatch;
+        w->setParent(qApp);
+        qApp->installEventFilter(w);
+    }
+    return w;
+}
+
+}  // namespace
+
+void followActivations()
+{
+    watch();
+}
+
+bool activatedAsAMessageClosed(const QWidget *window)
+{
+    const ActivationWatch *w = watch();
+    return w && window && w->lastActivated == window->window() && w->afterABox;
+}
+
+}  // namespace velkor

@@ -3,6 +3,7 @@
 #include "common/failuretext.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/commandgate.h"
 #include "shell/core/bodies.h"
 #include "shell/bodylist.h"
@@ -272,7 +273,12 @@ void FrmOrgaoNovo::okExcluir()
         cmdCancelar();
         return;
     }
-    excluirOrgao(state().db(), codigoDaLinha(row->text()));
+    {
+        // A body can hold hundreds of thousands of rows: a long command with its progress window.
+        BusyProgress busy(this, QStringLiteral("Excluindo o Órgão/Entidade e suas Planilhas…"));
+        BusyProgress::Watch watch(busy, state().db());
+        excluirOrgao(state().db(), codigoDaLinha(row->text()));
+    }
     MontaListaDeOrgaos();
     state().clearBody();
     showMessage(QStringLiteral("Órgão/Entidade e Planilha(s) excluído(s) com sucesso."), QString(), Icon::None,

@@ -219,4 +219,26 @@ BusyProgress::Watch::~Watch()
     m_db.setProgressHandler({});
 }
 
+void installLockWaitServing()
+{
+    Database::setLockWaitHandler([] {
+        if (BusyProgress *busy = BusyProgress::current()) {
+            busy->paintNow();
+            return;
+        }
+        static QElapsedTimer sinceServed;
+        static bool serving = false;
+        if (serving || (sinceServed.isValid() && sinceServed.elapsed() < 100))
+            return;
+        sinceServed.start();
+        serving = true;
+        try {
+            serveWindowSystemOnly();
+        } catch (...) {
+            // Nothing may unwind through the engine's frames.
+        }
+        serving = false;
+    });
+}
+
 }  // namespace velkor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/accessibilitybus.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -72,6 +74,13 @@ private:
     BusyProgress *m_outer;
     bool m_ending = false;
     bool m_serving = false;
+    // A screen reader still reads the window's step, but presses and edits nothing meanwhile.
+    AccessibleActsRefused m_actsRefused;
 };
+
+// Makes every wait for another program's lock (up to 2 s per statement) keep the windows
+// answering as a long statement does: through the progress window of the command under way, or
+// else serving the window system while input waits (windowsystemonly.h). Installed once, at start.
+void installLockWaitServing();
 
 }  // namespace velkor

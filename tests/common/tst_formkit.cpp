@@ -77,27 +77,6 @@ struct LongStatement {
     }
 };
 
-// Runs fn once, when watched gets an event of the type.
-class OnceOnEvent final : public QObject {
-public:
-    OnceOnEvent(QObject *watched, QEvent::Type type, std::function<void()> fn) : m_type(type), m_fn(std::move(fn))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == m_type && m_fn)
-            std::exchange(m_fn, {})();
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_fn;
-};
-
 // The lines a rich text breaks into at a width, as the user reads them.
 QStringList linesAt(const QString &html, int width)
 {
@@ -328,7 +307,7 @@ private slots:
             BusyProgress::Watch watch(busy, *statement.db);
             // The window system reports the form moved (as when the user drags it) inside the statement.
             f.windowHandle()->setPosition(f.windowHandle()->position() + QPoint(10, 10));
-            OnceOnEvent moved(
+            test::OnceOnEvent moved(
                 &f, QEvent::Move,
                 [&] {
                     servedInStatement = statement.running;

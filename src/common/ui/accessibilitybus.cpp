@@ -56,6 +56,14 @@ class Gate final : public QDBusVirtualObject {
 public:
     explicit Gate(QDBusVirtualObject *bridge) : QDBusVirtualObject(bridge), m_bridge(bridge) {}
 
+    // The bridge's cache object, registered beside it (before it, by Qt).
+    QObject *cache()
+    {
+        if (!m_cache)
+            m_cache = QDBusConnection(busName()).objectRegisteredAt(cachePath());
+        return m_cache.data();
+    }
+
     QString introspect(const QString &path) const override { return m_bridge->introspect(path); }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
@@ -80,23 +88,22 @@ public:
 
 private:
     QDBusVirtualObject *m_bridge;
+    QPointer<QObject> m_cache;
     QObject m_later;
 };
 
 // The gate in front of the bridge's object, put there the first time the bridge is found; null
-// while there is no bridge (no accessibility bus, or a platform without one).
+// while there is no bridge (no accessibility bus, or a platform without one). Cheap enough to ask
+// for at every turn of a statement's progress handler.
 Gate *gate()
 {
     static QPointer<Gate> installed;
+    if (installed)
+        return installed.data();
     const QDBusConnection bus(busName());
     if (!bus.isConnected())
         return nullptr;
-    QObject *registered = bus.objectRegisteredAt(accessiblePath());
-    if (!registered)
-        return nullptr;
-    if (registered == installed.data())
-        return installed.data();
-    auto *bridge = qobject_cast<QDBusVirtualObject *>(registered);
+    auto *bridge = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(accessiblePath()));
     if (!bridge)
         return nullptr;
     QDBusConnection writable(bus);
@@ -120,7 +127,7 @@ void serveAccessibilityReads()
         return;
     const QScopedValueRollback inside(g_servingInStatement, true);
     QCoreApplication::sendPostedEvents(g, QEvent::MetaCall);
-    if (QObject *cache = QDBusConnection(busName()).objectRegisteredAt(cachePath()))
+    if (QObject *cache = g->cache())
         QCoreApplication::sendPostedEvents(cache, QEvent::MetaCall);
 }
 

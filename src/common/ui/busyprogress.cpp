@@ -16,6 +16,16 @@ namespace {
 
 BusyProgress *g_current = nullptr;
 
+// The screen reader's requests, from inside an engine statement.
+void serveReadsOnly()
+{
+    try {
+        serveAccessibilityReads();
+    } catch (...) {
+        // Nothing may unwind through the engine's frames.
+    }
+}
+
 // Input that could start or end something; painting, timers and pointer moves go on.
 bool isUserInput(QEvent::Type type)
 {
@@ -133,8 +143,12 @@ void BusyProgress::keepAlive()
 
 void BusyProgress::paintNow()
 {
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100)
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100) {
+        // A screen reader sends its requests one after the other: each is answered at once.
+        if (!m_serving)
+            serveReadsOnly();
         return;
+    }
     m_sincePaint.start();
     // Its posted repaint waits with every other posted event.
     repaint();
@@ -228,8 +242,12 @@ void installLockWaitServing()
         }
         static QElapsedTimer sinceServed;
         static bool serving = false;
-        if (serving || (sinceServed.isValid() && sinceServed.elapsed() < 100))
+        if (serving)
             return;
+        if (sinceServed.isValid() && sinceServed.elapsed() < 100) {
+            serveReadsOnly();
+            return;
+        }
         sinceServed.start();
         serving = true;
         try {

@@ -38,7 +38,8 @@ public:
     // For use inside an engine statement: paints the window and answers the window system (the
     // window manager's ping, exposure, the close box, which is refused), while input is dropped
     // and timers, queued calls and every other posted event wait for the statement to end, since
-    // their handlers might use the database.
+    // their handlers might use the database. The window system is served at most every 100 ms,
+    // a screen reader's requests at every call (windowsystemonly.h).
     void paintNow();
 
     // While it lives, the engine's long statements on db keep the window painted and answering.

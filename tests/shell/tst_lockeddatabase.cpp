@@ -19,6 +19,8 @@
 #include "worksheets/termination/terminationwindow.h"
 #include "worksheets/worksheetlist.h"
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -324,7 +326,8 @@ private slots:
 
     // An activation that reads under another program's lasting lock waits for it about 2 s, and
     // the window system is served meanwhile as inside a long statement (here the window moved),
-    // while no command starts (the manual, asked for from the menu during the wait).
+    // while no command starts (the manual, asked for from the menu during the wait) and a
+    // window's close box does nothing.
     void aLockWaitServesTheWindowSystem()
     {
         test::TempProgramFolder folder(false, true);
@@ -333,6 +336,9 @@ private slots:
         MDIPrincipal main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog beside;
+        beside.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beside));
         auto other = Database::open(folder.path(u"rur.mdb"_s));
         other->executeScript(u"BEGIN EXCLUSIVE;");
         bool reading = false;
@@ -340,6 +346,9 @@ private slots:
         test::OnceOnEvent moved(&main, QEvent::Move, [&] {
             movedWhileReading = reading;
             main.entry(u"MnuAjuda"_s)->trigger();
+            // The close box, as the window system reports it.
+            QCloseEvent closeBox;
+            QCoreApplication::sendEvent(beside.windowHandle(), &closeBox);
         });
         main.windowHandle()->setPosition(main.windowHandle()->position() + QPoint(10, 10));
         m_services.messages.expect(u"Falha ao ativar o Módulo Principal. - "_s + lockCause());
@@ -348,6 +357,7 @@ private slots:
         reading = false;
         QVERIFY(movedWhileReading);
         QCOMPARE(m_services.documents.opened, QStringList());
+        QVERIFY(beside.isVisible());
         other.reset();
         main.entry(u"MnuAjuda"_s)->trigger();
         QCOMPARE(m_services.documents.opened.size(), 1);

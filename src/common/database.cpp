@@ -14,6 +14,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 
 #ifndef VELKOR_DB_PASSWORD
 #error "VELKOR_DB_PASSWORD must be set by the build"
@@ -59,6 +60,32 @@ namespace {
 int progressTick(void *tick)
 {
     return (*static_cast<std::function<bool()> *>(tick))() ? 0 : 1;
+}
+
+constexpr qint64 LockWaitMs = 2000;
+
+std::function<void()> &lockWaitHandler()
+{
+    static std::function<void()> serve;
+    return serve;
+}
+
+// The engine's own busy timeout, with the lock-wait handler called between its sleeps.
+int waitForLock(void *started, int count)
+{
+    auto *since = static_cast<QElapsedTimer *>(started);
+    if (count == 0)
+        since->start();
+    const qint64 waited = since->elapsed();
+    if (waited >= LockWaitMs)
+        return 0;
+    // The engine's own rising delays, kept short so that the windows are served often.
+    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    constexpr int Steps = int(std::size(Delays));
+    sqlite3_sleep(int(std::min<qint64>(count < Steps ? Delays[count] : Delays[Steps - 1], LockWaitMs - waited)));
+    if (const std::function<void()> &serve = lockWaitHandler())
+        serve();
+    return 1;
 }
 
 int mapEngineError(int rc, const QString &text)
@@ -490,6 +517,7 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
     m_mode = mode == OpenMode::Create ? OpenMode::Existing : mode;
     // Another program's lock is waited for a moment from the first read on, the key's included.
     sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     m_readingFirstPage = true;
     const auto read = qScopeGuard([this] { m_readingFirstPage = false; });
     try {
@@ -599,6 +627,11 @@ void Database::setProgressHandler(std::function<bool()> tick, int steps)
         sqlite3_progress_handler(m_db, steps, progressTick, &m_tick);
     else
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+void Database::setLockWaitHandler(std::function<void()> serve)
+{
+    lockWaitHandler() = std::move(serve);
 }
 
 void Database::close()

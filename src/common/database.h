@@ -2,6 +2,7 @@
 
 #include "codederror.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -232,6 +233,11 @@ public:
     // statement keeps the windows painted; when `tick` returns false the statement stops with
     // err::Interrupted. An empty function removes it.
     void setProgressHandler(std::function<bool()> tick, int steps = 20000);
+    // A statement that meets another program's lock waits for it up to 2 s, in short sleeps;
+    // `serve` is called between them, on every connection of the process (all of them are used
+    // from the GUI thread), so that the windows keep answering. It must not use any database. An
+    // empty function removes it.
+    static void setLockWaitHandler(std::function<void()> serve);
 
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int rc, const QString &context = {});
@@ -268,6 +274,7 @@ private:
     std::vector<Statement *> m_statements;  // prepared on m_db and not finalized
     std::function<bool()> m_tick;
     int m_tickSteps = 20000;
+    QElapsedTimer m_lockWait;  // since the current wait for another program's lock began
     friend class Transaction;
     friend class Statement;
 };

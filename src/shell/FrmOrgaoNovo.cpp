@@ -4,6 +4,7 @@
 #include "common/schema.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/commandgate.h"
 #include "shell/core/bodies.h"
 #include "shell/bodylist.h"
@@ -274,7 +275,12 @@ void FrmOrgaoNovo::okExcluir()
         cmdCancelar();
         return;
     }
-    excluirOrgao(state().db(), codigoDaLinha(row->text()));
+    {
+        // A body can hold hundreds of thousands of rows: a long command with its progress window.
+        BusyProgress busy(this, QStringLiteral("Excluindo o Órgão/Entidade e suas Planilhas…"));
+        BusyProgress::Watch watch(busy, state().db());
+        excluirOrgao(state().db(), codigoDaLinha(row->text()));
+    }
     // No body is selected from here on, also when the list cannot be read again: the body may
     // have been the selected one, and it is gone.
     state().clearBody();

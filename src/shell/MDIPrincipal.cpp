@@ -261,6 +261,8 @@ void MDIPrincipal::buildToolbar()
         a->setData(key);
         a->setToolTip(QString::fromUtf16(b.tip));
         m_toolbar->addAction(a);
+        // A button without text is named to a screen reader by its tool tip.
+        m_toolbar->widgetForAction(a)->setAccessibleName(a->toolTip());
         m_buttons.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] { toolbarClicked(key); });
     }

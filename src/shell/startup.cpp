@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
 #include "delivery/core/deliveryfile.h"
@@ -152,6 +153,7 @@ int runProgram(int argc, char **argv)
     installQtTranslation(app);
     installDesktopServices();
     installFontSubstitutions();
+    installLockWaitServing();
 
     SingleInstance instance;
     if (!claimSingleInstance(instance))

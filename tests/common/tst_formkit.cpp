@@ -4,12 +4,15 @@
 #include "common/ui/commandgate.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
+#include "common/ui/windowsystemonly.h"
 #include "scripted.h"
+#include "screenreader.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +29,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include <limits>
+#include <optional>
 
 using namespace velkor;
 
@@ -70,27 +76,6 @@ struct LongStatement {
         running = false;
         return r.first().number(u"n");
     }
-};
-
-// Runs fn once, when watched gets an event of the type.
-class OnceOnEvent final : public QObject {
-public:
-    OnceOnEvent(QObject *watched, QEvent::Type type, std::function<void()> fn) : m_type(type), m_fn(std::move(fn))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == m_type && m_fn)
-            std::exchange(m_fn, {})();
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_fn;
 };
 
 // The lines a rich text breaks into at a width, as the user reads them.
@@ -323,7 +308,7 @@ private slots:
             BusyProgress::Watch watch(busy, *statement.db);
             // The window system reports the form moved (as when the user drags it) inside the statement.
             f.windowHandle()->setPosition(f.windowHandle()->position() + QPoint(10, 10));
-            OnceOnEvent moved(
+            test::OnceOnEvent moved(
                 &f, QEvent::Move,
                 [&] {
                     servedInStatement = statement.running;
@@ -388,6 +373,82 @@ private slots:
             QCOMPARE(ran, QStringList());
         }
         QTRY_COMPARE(ran, QStringList({QStringLiteral("single shot"), QStringLiteral("queued call")}));
+    }
+
+    // A screen reader's requests are answered inside a long statement. Under a long command's
+    // window it reads the window's step there, and its edits and presses in the windows beneath
+    // are refused; in a statement outside a command (a wait for another program's lock) they wait
+    // for the statement to end and are carried out then. Once the command is over a press acts.
+    void screenReaderIsAnsweredInsideAStatement_data()
+    {
+        QTest::addColumn<bool>("command");
+        QTest::newRow("long command") << true;
+        QTest::newRow("statement outside a command") << false;
+    }
+    void screenReaderIsAnsweredInsideAStatement()
+    {
+        QFETCH(bool, command);
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        LongStatement statement;
+        std::optional<BusyProgress> busy;
+        QObject *read = f.ok;
+        if (command) {
+            busy.emplace(&f, QStringLiteral("Trabalhando..."));
+            busy->setStep(QStringLiteral("Compactando…"));
+            read = test::child<QLabel>(&*busy, "LblEtapa");
+        } else {
+            // The program finds the bridge at its first serving; calls that came before wait.
+            serveWindowSystemOnly();
+        }
+        bool sent = false;
+        bool timedOut = false;
+        QStringList inside;
+        QElapsedTimer since;
+        since.start();
+        statement.db->setProgressHandler([&] {
+            if (!sent) {
+                sent = true;
+                reader.send({test::ScreenReader::setText(f.name, QStringLiteral("ANA")), test::ScreenReader::press(f.ok),
+                             test::ScreenReader::readName(read)});
+            }
+            if (busy)
+                busy->paintNow();
+            else
+                serveWindowSystemOnly();
+            // Until the name read, sent last, is answered.
+            if (!reader.answers().constLast().isEmpty()) {
+                inside = reader.answers();
+                return false;
+            }
+            timedOut = since.elapsed() > 15000;
+            return !timedOut;
+        });
+        try {
+            statement.run(std::numeric_limits<int>::max());
+            QFAIL("the statement ran to its end");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::Interrupted);
+        }
+        statement.db->setProgressHandler({});
+        QVERIFY(!timedOut);
+        const QString refused = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+        if (command)
+            QCOMPARE(inside, QStringList({refused, refused, QStringLiteral("Compactando…")}));
+        else
+            QCOMPARE(inside, QStringList({QString(), QString(), QStringLiteral("OK")}));
+        QCOMPARE(f.name->text(), QString());
+        QCOMPARE(f.okClicks, 0);
+        busy.reset();
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(f.name->text(), command ? QString() : QStringLiteral("ANA"));
+        QTRY_COMPARE(f.okClicks, command ? 0 : 1);
+        reader.send({test::ScreenReader::press(f.ok)});
+        QTRY_COMPARE(f.okClicks, command ? 1 : 2);
+        QCOMPARE(f.backClicks, 0);
     }
 
     void storedTextIsShownAsStored()

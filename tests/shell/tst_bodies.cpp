@@ -1,5 +1,6 @@
 #include "common/database.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "fixtures.h"
 #include "rows.h"
 #include "reader.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velkor;
@@ -210,6 +213,55 @@ private slots:
             QCOMPARE(state().NomeOrgaoAtual, deleted ? QString() : QStringLiteral("A"));
         }
         QCOMPARE(m_services.messages.shown.size(), 4);
+    }
+
+    // Deleting a body runs as a long command: its progress window is up from the question's
+    // answer to the closing message, and inside the deletion's statements the window system is
+    // served (here the window beneath moved).
+    void deletionRunsUnderTheProgressWindow()
+    {
+        Database &db = state().db();
+        db.execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio) "
+                   u"VALUES ('0000000001', 1, '1', '2015')");
+        {
+            Transaction all(db);
+            Statement item = db.prepare(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES ('0000000001', 1, ?)");
+            for (int i = 1; i <= 5000; ++i) {
+                item.bindInt(1, i);
+                item.step();
+            }
+            all.commit();
+        }
+        FrmOrgaoNovo d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QString step;
+        bool movedInside = false;
+        std::unique_ptr<test::OnceOnEvent> painted;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, this, [&] {
+            BusyProgress *busy = BusyProgress::current();
+            if (!busy || !step.isEmpty())
+                return;
+            step = busy->step();
+            // The progress window's first repaint inside the deletion's transaction comes from a
+            // statement: the window system reports the move at the serving that follows it.
+            painted = std::make_unique<test::OnceOnEvent>(
+                busy, QEvent::Paint,
+                [&] { d.windowHandle()->setPosition(d.windowHandle()->position() + QPoint(10, 10)); },
+                [&] { return !db.autocommit(); });
+        });
+        test::OnceOnEvent moved(&d, QEvent::Move, [&] { movedInside = BusyProgress::current() && !db.autocommit(); });
+        look.start();
+        remove(d, QStringLiteral("A"));
+        look.stop();
+        QCOMPARE(step, QStringLiteral("Excluindo o Órgão/Entidade e suas Planilhas…"));
+        QVERIFY(movedInside);
+        QCOMPARE(BusyProgress::current(), nullptr);
+        QCOMPARE(db.query(u"SELECT count(*) FROM Itens").first().at(0).toInt(), 0);
+        QCOMPARE(get<QListWidget>(&d, "LstOrgao")->count(), 0);
     }
 
     void storedNameShownAsStoredAndVoltarShowsTheHighlightedRow()

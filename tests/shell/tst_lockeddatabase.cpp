@@ -1,6 +1,7 @@
 #include "common/database.h"
 #include "common/programfolder.h"
 #include "common/state.h"
+#include "common/ui/busyprogress.h"
 #include "fixtures.h"
 #include "itemdriver.h"
 #include "layoutlines.h"
@@ -20,9 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace velkor;
@@ -188,7 +192,12 @@ class TestLockedDatabase : public QObject {
     }
 
 private slots:
-    void initTestCase() { registerWindows(); }
+    void initTestCase()
+    {
+        registerWindows();
+        // As the program does at start.
+        installLockWaitServing();
+    }
     void cleanup() { test::verifyFinished(m_services); }
 
     void commandsSurviveALockedDatabase_data()
@@ -389,6 +398,45 @@ private slots:
         other.reset();
         QVERIFY(!state().MDIAtivado);
         QVERIFY(m_services.exits.isEmpty());
+    }
+
+    // An activation that reads under another program's lasting lock waits for it about 2 s, and
+    // the window system is served meanwhile as inside a long statement (here the window moved),
+    // while no command starts (the manual, asked for from the menu during the wait) and a
+    // window's close box does nothing.
+    void aLockWaitServesTheWindowSystem()
+    {
+        test::TempProgramFolder folder(false, true);
+        folder.openState();
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA')"_s);
+        MDIPrincipal main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QDialog beside;
+        beside.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beside));
+        auto other = Database::open(folder.path(u"rur.mdb"_s));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        bool reading = false;
+        bool movedWhileReading = false;
+        test::OnceOnEvent moved(&main, QEvent::Move, [&] {
+            movedWhileReading = reading;
+            main.entry(u"MnuAjuda"_s)->trigger();
+            // The close box, as the window system reports it.
+            QCloseEvent closeBox;
+            QCoreApplication::sendEvent(beside.windowHandle(), &closeBox);
+        });
+        main.windowHandle()->setPosition(main.windowHandle()->position() + QPoint(10, 10));
+        m_services.messages.expect(u"Falha ao ativar o Módulo Principal. - "_s + lockCause());
+        reading = true;
+        main.MDIForm_Activate();
+        reading = false;
+        QVERIFY(movedWhileReading);
+        QCOMPARE(m_services.documents.opened, QStringList());
+        QVERIFY(beside.isVisible());
+        other.reset();
+        main.entry(u"MnuAjuda"_s)->trigger();
+        QCOMPARE(m_services.documents.opened.size(), 1);
     }
 
     // Another program reading the working file (a database browser, the `sqlcipher` shell inside

@@ -6,6 +6,7 @@
 #include "shell/core/bodies.h"
 #include "shell/windowregistry.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -182,13 +183,21 @@ private slots:
 
         auto *tb = m_main->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
         QStringList keys;
+        int named = 0;
         for (QAction *a : tb->actions()) {
             keys << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
             if (!a->isSeparator()) {
                 QVERIFY(!a->icon().isNull());
                 QVERIFY(a->text().isEmpty());
+                // A screen reader reads each picture button by its tool tip.
+                QAccessibleInterface *button = QAccessible::queryAccessibleInterface(tb->widgetForAction(a));
+                QVERIFY(button);
+                QCOMPARE(button->role(), QAccessible::PushButton);
+                QCOMPARE(button->text(QAccessible::Name), a->toolTip());
+                ++named;
             }
         }
+        QCOMPARE(named, 18);
         QCOMPARE(keys.join(u' '), QStringLiteral("Cadastrar Abrir - Aposentadoria Reforma Pensao AposComprev Complementacao "
                                                  "Emenda70 Emenda70Pensao Tempo Concurso BaixaTempo BaixaConcurso - Gravar "
                                                  "Pendencia - Copiaseguranca Restaurarcopia - Sair"));

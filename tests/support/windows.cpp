@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <utility>
+
 namespace velkor::test {
 
 namespace {
@@ -245,6 +247,19 @@ void closeModals()
         else
             w->close();
     }
+}
+
+OnceOnEvent::OnceOnEvent(QObject *watched, QEvent::Type type, std::function<void()> fn, std::function<bool()> when)
+    : m_type(type), m_fn(std::move(fn)), m_when(std::move(when))
+{
+    watched->installEventFilter(this);
+}
+
+bool OnceOnEvent::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == m_type && m_fn && (!m_when || m_when()))
+        std::exchange(m_fn, {})();
+    return false;
 }
 
 }  // namespace velkor::test

@@ -5,6 +5,8 @@
 // focus go only there), and every wait is for a condition, never for a fixed time: a test does
 // not depend on which window the tests before it left active, nor on how fast the machine is.
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -67,6 +69,21 @@ void clickRow(QTreeWidget *list, int row);
 // (which shows no window): the box takes the activation and, as it closes, the window system
 // hands it back to owner's window (delivered by the event loop, once the message's caller goes on).
 void asAMessageBoxCloses(QWidget *owner);
+
+// Runs fn once, at the first event of the type that watched gets (before watched handles it)
+// while when() holds, or at the first at all without it.
+class OnceOnEvent final : public QObject {
+public:
+    OnceOnEvent(QObject *watched, QEvent::Type type, std::function<void()> fn, std::function<bool()> when = {});
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_fn;
+    std::function<bool()> m_when;
+};
 
 // Runs fn on the modal window named name (any modal window when name is empty) once it is
 // shown and active; fn is the script that ends it. The test fails at the place that called

@@ -5,6 +5,7 @@
 #include "delivery/frmEnviar1.h"
 #include "layoutlines.h"
 #include "scripted.h"
+#include "screenreader.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/windowregistry.h"
 #include "toolfixture.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -55,18 +57,23 @@ bool accessiblePress(QWidget *control)
     return accessiblePress(QAccessible::queryAccessibleInterface(control));
 }
 
-// A menu entry pressed as an item of its menu.
-bool accessiblePress(QAction *entry)
+// A menu entry as an item of its menu.
+QAccessibleInterface *menuItem(QAction *entry)
 {
     for (QObject *o : entry->associatedObjects()) {
         auto *menu = qobject_cast<QMenu *>(o);
         QAccessibleInterface *m = menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
         for (int i = 0; m && i < m->childCount(); ++i) {
             if (m->child(i)->object() == entry)
-                return accessiblePress(m->child(i));
+                return m->child(i);
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool accessiblePress(QAction *entry)
+{
+    return accessiblePress(menuItem(entry));
 }
 
 }  // namespace
@@ -175,7 +182,9 @@ private slots:
     // While a command runs (under its progress window, or while it asks a question), a screen
     // reader's press on its own button, on the main window's toolbar commands and on a menu
     // entry, and a click queued meanwhile, all reach the program during the command and start
-    // nothing: the command ends with its own messages and rows.
+    // nothing: the command ends with its own messages and rows. Over the accessibility bus, a
+    // screen reader reads the progress window's step inside a statement of the command (one that
+    // lasts until it has its answers), and its presses are refused there.
     void pressesDuringACommandStartNothing_data()
     {
         QTest::addColumn<Command>("command");
@@ -204,6 +213,8 @@ private slots:
         QFETCH(QString, step);
         QFETCH(bool, writing);
 
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
         MDIPrincipal main;
         main.show();
         main.MDIForm_Activate();
@@ -274,6 +285,31 @@ private slots:
             QTRY_COMPARE(delivered.size(), 6);
             m_pressing = false;
         };
+        // The screen reader's calls, made inside a statement under the command's progress window.
+        QStringList sentStep;
+        bool answeredInside = false;
+        auto readAndPress = [&](BusyProgress *b) {
+            m_pressing = true;
+            sentStep << b->step();
+            reader.send({test::ScreenReader::readName(test::child<QLabel>(b, "LblEtapa")),
+                         test::ScreenReader::press(toolbar->widgetForAction(main.button(u"Copiaseguranca"_s))),
+                         test::ScreenReader::press(menuItem(importEntry)),
+                         test::ScreenReader::press(test::child<QAbstractButton>(b->parentWidget(), button))});
+            auto side = Database::open(m_files.filePath(u"leitor.mdb"_s), Database::OpenMode::Create);
+            QElapsedTimer since;
+            since.start();
+            side->setProgressHandler([&] {
+                b->paintNow();
+                answeredInside = reader.answered();
+                return !answeredInside && since.elapsed() < 15000;
+            });
+            try {
+                side->query(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+            } catch (const DbError &e) {
+                QCOMPARE(e.code(), err::Interrupted);
+            }
+            m_pressing = false;
+        };
         QTimer poke;
         poke.setInterval(0);
         connect(&poke, &QTimer::timeout, this, [&] {
@@ -282,6 +318,7 @@ private slots:
                 || (step.isEmpty() ? b->value() <= 0 : b->step() != step))
                 return;
             pressAll(b->parentWidget());
+            readAndPress(b);
             QVERIFY(b->isVisible());
         });
         poke.start();
@@ -318,6 +355,11 @@ private slots:
         QCOMPARE(delivered, QStringList({u"Copiaseguranca"_s, u"Gravar"_s, u"MnuImportar"_s, u"Restaurarcopia"_s,
                                          u"button"_s, u"button"_s}));
         QCOMPARE(m_started, QStringList());
+        if (!busy.isEmpty()) {
+            QVERIFY(answeredInside);
+            const QString refused = u"org.freedesktop.DBus.Error.AccessDenied"_s;
+            QCOMPARE(reader.answers(), QStringList({sentStep.value(0), refused, refused, refused}));
+        }
         QCOMPARE(BusyProgress::current(), nullptr);
         QCOMPARE(m_services.messages.texts(), messages);
         switch (command) {

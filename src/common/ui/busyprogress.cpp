@@ -16,6 +16,16 @@ namespace {
 
 BusyProgress *g_current = nullptr;
 
+// The screen reader's requests, from inside an engine statement.
+void serveReadsOnly()
+{
+    try {
+        serveAccessibilityReads();
+    } catch (...) {
+        // Nothing may unwind through the engine's frames.
+    }
+}
+
 // Input that could start or end something; painting, timers and pointer moves go on.
 bool isUserInput(QEvent::Type type)
 {
@@ -133,8 +143,12 @@ void BusyProgress::keepAlive()
 
 void BusyProgress::paintNow()
 {
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100)
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100) {
+        // A screen reader sends its requests one after the other: each is answered at once.
+        if (!m_serving)
+            serveReadsOnly();
         return;
+    }
     m_sincePaint.start();
     // Its posted repaint waits with every other posted event.
     repaint();
@@ -217,6 +231,32 @@ BusyProgress::Watch::Watch(BusyProgress &busy, Database &db) : m_db(db)
 BusyProgress::Watch::~Watch()
 {
     m_db.setProgressHandler({});
+}
+
+void installLockWaitServing()
+{
+    Database::setLockWaitHandler([] {
+        if (BusyProgress *busy = BusyProgress::current()) {
+            busy->paintNow();
+            return;
+        }
+        static QElapsedTimer sinceServed;
+        static bool serving = false;
+        if (serving)
+            return;
+        if (sinceServed.isValid() && sinceServed.elapsed() < 100) {
+            serveReadsOnly();
+            return;
+        }
+        sinceServed.start();
+        serving = true;
+        try {
+            serveWindowSystemOnly();
+        } catch (...) {
+            // Nothing may unwind through the engine's frames.
+        }
+        serving = false;
+    });
 }
 
 }  // namespace velkor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/accessibilitybus.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -36,7 +38,8 @@ public:
     // For use inside an engine statement: paints the window and answers the window system (the
     // window manager's ping, exposure, the close box, which is refused), while input is dropped
     // and timers, queued calls and every other posted event wait for the statement to end, since
-    // their handlers might use the database.
+    // their handlers might use the database. The window system is served at most every 100 ms,
+    // a screen reader's requests at every call (windowsystemonly.h).
     void paintNow();
 
     // While it lives, the engine's long statements on db keep the window painted and answering.
@@ -72,6 +75,13 @@ private:
     BusyProgress *m_outer;
     bool m_ending = false;
     bool m_serving = false;
+    // A screen reader still reads the window's step, but presses and edits nothing meanwhile.
+    AccessibleActsRefused m_actsRefused;
 };
+
+// Makes every wait for another program's lock (up to 2 s per statement) keep the windows
+// answering as a long statement does: through the progress window of the command under way, or
+// else serving the window system while input waits (windowsystemonly.h). Installed once, at start.
+void installLockWaitServing();
 
 }  // namespace velkor

@@ -20,11 +20,14 @@ std::vector<QPointer<QWindow>> &underWay()
     return commands;
 }
 
+// How many StatementScopes live.
+int g_statementScopes = 0;
+
 }  // namespace
 
 bool mayStartCommand(const QWidget *from)
 {
-    if (!from)
+    if (!from || g_statementScopes > 0)
         return false;
     // Compared as the window system's windows: a modal window need not be one of ours (a
     // platform's file dialog).
@@ -50,6 +53,16 @@ CommandScope::~CommandScope()
 {
     if (m_started)
         underWay().pop_back();
+}
+
+StatementScope::StatementScope()
+{
+    ++g_statementScopes;
+}
+
+StatementScope::~StatementScope()
+{
+    --g_statementScopes;
 }
 
 bool runAsCommand(const QWidget *from, const std::function<void()> &action)

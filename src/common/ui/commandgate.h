@@ -32,6 +32,17 @@ private:
     bool m_started;
 };
 
+// While one lives, events are served from inside an engine statement (a long statement, a wait
+// for another program's lock): no command starts, from any window, since none may use the
+// database there.
+class StatementScope {
+public:
+    StatementScope();
+    ~StatementScope();
+    StatementScope(const StatementScope &) = delete;
+    StatementScope &operator=(const StatementScope &) = delete;
+};
+
 // Runs action as a command of from's window; false, without running it, when refused.
 bool runAsCommand(const QWidget *from, const std::function<void()> &action);
 

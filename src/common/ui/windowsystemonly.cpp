@@ -1,9 +1,14 @@
 #include "windowsystemonly.h"
 
+#include "common/ui/accessibilitybus.h"
+#include "common/ui/commandgate.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <glib.h>
 
@@ -86,19 +91,39 @@ PostedSource *postedSource()
     return p.source ? &p : nullptr;
 }
 
+// The close box of a window, as the window system reports it, is refused while it is installed.
+class CloseBoxRefused final : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous() || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        // A close event is accepted when made: a filtered one left so would still hide its window.
+        event->ignore();
+        return true;
+    }
+};
+
 }  // namespace
 
 bool serveWindowSystemOnly()
 {
+    const StatementScope inside;
     PostedSource *p = postedSource();
-    if (!p)
-        return false;
-    // Restored as it was: held still when served from within a serving.
-    const GSourceFuncs *const before = p->source->source_funcs;
-    p->source->source_funcs = &p->held;
-    const auto release = qScopeGuard([p, before] { p->source->source_funcs = before; });
-    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
-    return true;
+    if (p) {
+        // Restored as it was: held still when served from within a serving.
+        const GSourceFuncs *const before = p->source->source_funcs;
+        p->source->source_funcs = &p->held;
+        const auto release = qScopeGuard([p, before] { p->source->source_funcs = before; });
+        CloseBoxRefused closeBox;
+        QCoreApplication::instance()->installEventFilter(&closeBox);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers
+                                        | QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::instance()->removeEventFilter(&closeBox);
+    }
+    serveAccessibilityReads();
+    return p != nullptr;
 }
 
 }  // namespace velkor

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace velkor {
+
+// A screen reader talks to the program over the desktop's accessibility bus. Qt's bridge receives
+// each request on its bus connection's own thread and hands it to the GUI thread as a posted call
+// to the bridge's object; there it reads or acts on the windows through their accessible
+// interfaces. Requests that only read (names, texts, states, children, positions) are answered
+// whenever they come; requests that act (a press, a text edit, a selection, the focus, a value)
+// follow the rules below.
+
+// Answers the bridge's waiting requests, and only those: for code running inside an engine
+// statement, where every other posted event waits. A request that acts is not carried out there:
+// it waits for the next ordinary turn of the event loop.
+void serveAccessibilityReads();
+
+// While one lives no window takes input (the window of a long command is up): a screen reader's
+// requests that act are refused, as keys and clicks are dropped.
+class AccessibleActsRefused {
+public:
+    AccessibleActsRefused();
+    ~AccessibleActsRefused();
+    AccessibleActsRefused(const AccessibleActsRefused &) = delete;
+    AccessibleActsRefused &operator=(const AccessibleActsRefused &) = delete;
+};
+
+}  // namespace velkor

@@ -2,8 +2,9 @@
 // 100,000 items): into an empty working database (every worksheet added) and into a copy of
 // itself (every worksheet replaced). Each is timed beside its baseline through the engine's C
 // API alone: whole-record copies (INSERT INTO … SELECT *) of the rows the restore leaves, in one
-// transaction, followed by the same compaction (export, check of the copy, rename). The rows are
-// compared before any timing.
+// transaction, followed by the same compaction (export, check of the copy, rename). The program's
+// side also copies the source and checks it whole (integrity_check) first. The rows are compared
+// before any timing.
 #include "benchtimer.h"
 #include "largedb.h"
 #include "rawengine.h"

@@ -700,9 +700,9 @@ bool Database::hasColumn(const QString &table, const QString &column)
     return false;
 }
 
-QString Database::integrityCheck()
+QString Database::integrityCheck(const QString &schema)
 {
-    const ResultSet r = query(u"PRAGMA integrity_check");
+    const ResultSet r = query(QString(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".integrity_check")));
     QStringList lines;
     for (const Record row : r)
         lines << row.at(0).toString();

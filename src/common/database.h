@@ -217,8 +217,8 @@ public:
     // alias, so that one statement can copy rows between the two; detach() lets it go.
     void attach(const QString &path, const QString &alias);
     void detach(const QString &alias);
-    // "ok" when the file is sound, else the engine's findings.
-    QString integrityCheck();
+    // "ok" when the file (or the attached one of that alias) is sound, else the engine's findings.
+    QString integrityCheck(const QString &schema = QStringLiteral("main"));
 
     // True when a transaction of ours is open but the engine has ended it by itself (full disk,
     // I/O error, lock, memory): every later statement would commit on its own. Callers that catch

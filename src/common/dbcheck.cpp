@@ -113,6 +113,10 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
         s.TemDepartamento = true;
     } catch (const DbError &e) {
         const bool restore = modo == QLatin1String("Rest");
+        // What could be read of a damaged file says nothing of what it holds: the restore refuses
+        // it as damaged.
+        if (restore && e.code() == err::Corrupt)
+            throw namedFailure(e, {arquivo, arquivo, arquivo});
         if (e.code() == err::UnknownColumn) {
             showMessage(MessageA, QString(), Icon::Information);
         } else if (e.code() == err::NotADatabase || e.code() == err::Interrupted) {

@@ -13,7 +13,8 @@ class Database;
 // Planilhas hold rows, and whether Planilhas has the termination and department columns. Results
 // go into the process-wide state; BancoDados is left as it was. A file whose four tables are not
 // all there as tables is not of the expected kind. Modo "Rest" is the restore's, anything else
-// the start-up's. Throws DbError when the file is not there or is not a file (a folder, a device).
+// the start-up's. Throws DbError when the file is not there or is not a file (a folder, a device),
+// and in mode "Rest" when a page of it is damaged (err::Corrupt, naming the file).
 void VerificaBanco(const QString &modo, const QString &arquivo);
 
 // Start-up check of the working database (opened in BancoDados on entry, closed on return).

@@ -145,7 +145,11 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
     try {
         VerificaBanco(QStringLiteral("Rest"), m_chosen);
     } catch (const DbError &e) {
-        showMessage(failureCause(e, m_chosen), QString(), Icon::None, Buttons::Ok, 0, this);
+        // A damaged file is refused as the merge refuses it; the window stays for another choice.
+        if (e.code() == err::Corrupt)
+            tell(damagedSourceMessage(e, m_chosen));
+        else
+            showMessage(failureCause(e, m_chosen), QString(), Icon::None, Buttons::Ok, 0, this);
         keepWorkingDatabase();
         return;
     }

@@ -2,6 +2,7 @@
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
 #include "fixtures.h"
+#include "rows.h"
 #include "reader.h"
 #include "scripted.h"
 #include "shell/FrmOrgaoAbrir.h"
@@ -69,6 +70,13 @@ class TestBodies : public QObject {
         m_services.messages.expect(Pergunta, Answer::Ok);
         m_services.messages.expect(Excluido);
         click(&d, "CmdOK");
+    }
+    QStringList bodies()
+    {
+        QStringList b;
+        for (const Record r : state().db().query(u"SELECT CodigoOrgao, NomeOrgao FROM Orgao ORDER BY CodigoOrgao"))
+            b << r.text(u"CodigoOrgao") + u'=' + r.text(u"NomeOrgao");
+        return b;
     }
     QStringList codes()
     {
@@ -322,6 +330,64 @@ private slots:
         QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("NOVO NOME"));
         QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000001"));
         QCOMPARE(mainwindow::statusText(), QStringLiteral("NOVO NOME"));
+    }
+
+    // Names are one without regard to case, accented capitals included, as the restore finds a
+    // body by its name: a body a restore brought in small letters keeps its name from being
+    // registered again in capitals, by Incluir or Alterar; its own name in capitals is no other
+    // body's. Accents still tell names apart.
+    void namesAreOneWithoutRegardToCase_data()
+    {
+        QTest::addColumn<QString>("renamed");  // the body Alterar renames; empty: Incluir
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("after");  // "code=name" of every body
+        const QStringList before{QStringLiteral("0000000001=Prefeitura de São João"),
+                                 QStringLiteral("0000000002=câmara municipal"), QStringLiteral("0000000003=OUTRO")};
+        QTest::newRow("include, other case") << "" << "PREFEITURA DE SÃO JOÃO" << before;
+        QTest::newRow("include, accented small letters") << "" << "CÂMARA MUNICIPAL" << before;
+        QTest::newRow("include, without the accent: another name")
+            << "" << "CAMARA MUNICIPAL" << before + QStringList{QStringLiteral("0000000004=CAMARA MUNICIPAL")};
+        QTest::newRow("rename, to another body's name in other case") << "OUTRO" << "PREFEITURA DE SÃO JOÃO" << before;
+        QTest::newRow("rename, to accented small letters in capitals") << "OUTRO" << "CÂMARA MUNICIPAL" << before;
+        QTest::newRow("rename, to its own name in capitals")
+            << "câmara municipal" << "CÂMARA MUNICIPAL"
+            << QStringList{before.at(0), QStringLiteral("0000000002=CÂMARA MUNICIPAL"), before.at(2)};
+    }
+
+    void namesAreOneWithoutRegardToCase()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, after);
+        Database &db = state().db();
+        for (const char *b : {"0000000001=Prefeitura de São João", "0000000002=câmara municipal", "0000000003=OUTRO"}) {
+            const QString row = QString::fromUtf8(b);
+            test::addBody(db, row.section(u'=', 0, 0), row.section(u'=', 1));
+        }
+        const QStringList before = bodies();
+        FrmOrgaoNovo d;
+        d.show();
+        if (renamed.isEmpty()) {
+            click(&d, "CmdIncluir");
+        } else {
+            selectRow(d, renamed);
+            click(&d, "CmdAlterar");
+        }
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        box->clear();
+        test::typeText(box, typed);
+        const bool refused = after == before;
+        if (refused)
+            m_services.messages.expect(Duplicado).withTitle(QStringLiteral("Aviso")).withIcon(Icon::Exclamation);
+        else
+            m_services.messages.expect(renamed.isEmpty() ? Incluido : Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(bodies(), after);
+        if (refused) {
+            // The mode stays for another name.
+            QVERIFY(get<QPushButton>(&d, "CmdOK")->isVisible());
+            QCOMPARE(box->text(), typed);
+        }
     }
 
     // A name that comes into the box by the accessibility interface meets the box's rule as a

@@ -105,9 +105,8 @@ private slots:
             << "working" << program;
         QTest::newRow("restore, damaged index in the backup")
             << "restore" << "damaged index"
-            << u"Falha ao incluir Planilha na Restauração.\n"_s + damaged
-                   + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
-            << "chosen" << "folder";
+            << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
+            << "chosen" << program;
         QTest::newRow("restore, chosen file damaged on its second page")
             << "restore" << "second page"
             << u"Erro: "_s + damaged + u"\nNenhuma informação foi restaurada; o banco de dados rur.mdb não foi alterado."_s
@@ -219,15 +218,7 @@ private slots:
                 chosen = backupFile();
             }
             if (fault == u"damaged index") {
-                qint64 root = 0;
-                {
-                    auto source = Database::open(chosen);
-                    root = source->query(u"SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_Itens_1'")
-                               .first()
-                               .at(0)
-                               .toLongLong();
-                }
-                QVERIFY(test::damagePage(chosen, root));
+                QVERIFY(test::damagePage(chosen, toolfix::rootPage(chosen, u"sqlite_autoindex_Itens_1"_s)));
             } else if (fault == u"second page") {
                 QVERIFY(test::damagePage(chosen, 2));
             } else if (fault == u"full disk copying") {

@@ -103,6 +103,43 @@ inline QStringList allRows(Database &db)
     return out;
 }
 
+// The root page of a table or index of a database file.
+inline qint64 rootPage(const QString &path, const QString &name)
+{
+    return Database::open(path)->query(u"SELECT rootpage FROM sqlite_master WHERE name = ?", {name}).first().at(0).toLongLong();
+}
+
+// A file torn as a copy taken while another program wrote it can be: the page of Planilhas is
+// unreadable (quick_check fails), the other tables still read.
+inline bool tearWorksheets(const QString &path)
+{
+    return test::damagePage(path, rootPage(path, QStringLiteral("Planilhas")));
+}
+
+// The index of the items' key loses the entries of every item but those `kept` (a condition on
+// Itens), as a copy taken while another program wrote can: every page stays sound and quick_check
+// says ok, while integrity_check finds "row … missing from index …". Made by giving the index the
+// root page of an index that holds only the kept entries.
+inline void loseItemIndexEntries(const QString &path, const QString &kept)
+{
+    {
+        auto db = Database::open(path);
+        db->executeScript(QString(QStringLiteral(
+            "CREATE TABLE Parte (CodigoOrgao TEXT NOT NULL, CodigoPlanilha INTEGER NOT NULL, CodigoItem INTEGER NOT NULL, "
+            "PRIMARY KEY (CodigoOrgao, CodigoPlanilha, CodigoItem));"
+            "INSERT INTO Parte (rowid, CodigoOrgao, CodigoPlanilha, CodigoItem) "
+            "SELECT rowid, CodigoOrgao, CodigoPlanilha, CodigoItem FROM Itens WHERE ") + kept + QStringLiteral(";"
+            "CREATE TEMP TABLE Raizes AS SELECT name, rootpage FROM sqlite_master "
+            "WHERE name IN ('sqlite_autoindex_Itens_1', 'sqlite_autoindex_Parte_1');"
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM Raizes WHERE Raizes.name <> sqlite_master.name) "
+            "WHERE name IN ('sqlite_autoindex_Itens_1', 'sqlite_autoindex_Parte_1');"
+            "PRAGMA writable_schema = OFF;")));
+    }
+    // Read anew, the schema takes the full index as Parte's: it goes with the table.
+    Database::open(path)->executeScript(u"DROP TABLE Parte;");
+}
+
 inline qint64 count(Database &db, const QString &table)
 {
     return test::count(db, QString(QStringLiteral("SELECT count(*) FROM ") + table));

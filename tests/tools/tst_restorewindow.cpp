@@ -141,15 +141,22 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("working file through a link") << "link" << InUse << false;
-        QTest::newRow("work file") << "workfile" << InUse << false;
-        QTest::newRow("text file") << "text" << WrongKind << false;
-        QTest::newRow("a view instead of a table") << "view" << WrongKind << false;
+        QTest::addColumn<Icon>("icon");
+        QTest::newRow("working file through a link") << "link" << InUse << false << Icon::Critical;
+        QTest::newRow("work file") << "workfile" << InUse << false << Icon::Critical;
+        QTest::newRow("text file") << "text" << WrongKind << false << Icon::Information;
+        QTest::newRow("a view instead of a table") << "view" << WrongKind << false << Icon::Information;
         QTest::newRow("a text item code")
             << "code" << WrongKind + QStringLiteral("\nItens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item "
                                                     "\"abc\": CodigoItem \"abc\" não é um número inteiro.\n") + Nothing
-            << false;
-        QTest::newRow("items without worksheets") << "items" << Incomplete << true;
+            << false << Icon::Information;
+        QTest::newRow("items without worksheets") << "items" << Incomplete << true << Icon::Critical;
+        // Damaged as a copy taken while another program wrote can be: an item index that lost
+        // entries (quick_check ok), a page of the worksheets torn.
+        const QString damaged = QStringLiteral("Erro: 3049 - O arquivo \"%1\" está danificado.\nNenhuma informação foi "
+                                               "restaurada; o banco de dados rur.mdb não foi alterado.");
+        QTest::newRow("item index lacks entries") << "index" << damaged << false << Icon::None;
+        QTest::newRow("torn copy") << "torn" << damaged << false << Icon::None;
     }
 
     void refusals()
@@ -157,8 +164,17 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(bool, ends);
+        QFETCH(Icon, icon);
         sheet(state().db(), B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
         QString chosen = file(QStringLiteral("rur1.bkp"));
+        const bool damaged = kind == QLatin1String("index") || kind == QLatin1String("torn");
+        auto writeSound = [&chosen] {
+            auto s = makeFile(chosen);
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"), {}, {}, QStringLiteral("nova"));
+            for (int i = 1; i <= 10; ++i)
+                item(*s, B1, 1, i);
+        };
         if (kind == QLatin1String("link")) {
             QVERIFY(QFile::link(file(QStringLiteral("rur.mdb")), chosen));
         } else if (kind == QLatin1String("workfile")) {
@@ -180,6 +196,13 @@ private slots:
             body(*s, B1, QStringLiteral("PREFEITURA"));
             sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
             s->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem) VALUES (?, 1, 'abc')", {B1});
+        } else if (damaged) {
+            writeSound();
+            if (kind == QLatin1String("index"))
+                loseItemIndexEntries(chosen, QStringLiteral("CodigoItem <= 5"));
+            else
+                QVERIFY(tearWorksheets(chosen));
+            message = message.arg(QDir::toNativeSeparators(chosen));
         } else {
             auto s = makeFile(chosen);
             item(*s, B1, 1, 1);
@@ -189,7 +212,7 @@ private slots:
         w.show();
         m_services.messages.expect(message);
         restore(&w, chosen);
-        QCOMPARE(m_services.messages.shown.last().icon, message.startsWith(WrongKind) ? Icon::Information : Icon::Critical);
+        QCOMPARE(m_services.messages.shown.last().icon, icon);
         QCOMPARE(m_services.exits, ends ? QList<int>{1} : QList<int>());
         QCOMPARE(test::fileHash(file(QStringLiteral("rur.mdb"))), before);
         QVERIFY(!QFile::exists(file(QString::fromUtf16(ProbeCopyName))));
@@ -199,6 +222,14 @@ private slots:
             QVERIFY(w.isVisible());
             QCOMPARE(sheets(state().db(), B1), strs({"1|1|2010||||"}));
             QCOMPARE(state().CodigoOrgaoAtual, B1);
+        }
+        if (damaged) {
+            // The same file undamaged, chosen again in the same window, restores every row.
+            writeSound();
+            m_services.messages.expect(Success);
+            restore(&w, chosen);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(sheets(state().db(), B1), strs({"1|1|2010|||nova|1,2,3,4,5,6,7,8,9,10"}));
         }
     }
 

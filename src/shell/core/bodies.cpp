@@ -35,10 +35,20 @@ QString proximoCodigoOrgao(Database &db)
     return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
 }
 
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
 bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &exceptCode)
 {
-    return !db.query(u"SELECT 1 FROM Orgao WHERE NomeOrgao = ? AND CodigoOrgao <> ? LIMIT 1", {nome, exceptCode})
-                .isEmpty();
+    // The engine's own comparisons fold ASCII letters only: the few names are compared here.
+    const QString key = nameKey(nome);
+    for (const Record r : db.query(u"SELECT NomeOrgao FROM Orgao WHERE CodigoOrgao <> ?", {exceptCode})) {
+        if (nameKey(r.text(u"NomeOrgao")) == key)
+            return true;
+    }
+    return false;
 }
 
 void excluirOrgao(Database &db, const QString &codigo)

@@ -13,7 +13,10 @@ QString codigoDaLinha(const QString &linha);   // column 100 to the end, trimmed
 
 // The next body code: the highest plus one, ten digits; "0000000001" for the first.
 QString proximoCodigoOrgao(Database &db);
-// Whether another body (not exceptCode) already has this name.
+// A body's name as names compare: without regard to case, accented letters included ("Câmara" is
+// "CÂMARA"). The register keeps names unique by it and the restore finds a body's namesakes by it.
+QString nameKey(const QString &name);
+// Whether another body (not exceptCode) already has this name, compared by nameKey.
 bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &exceptCode = {});
 // Deletes a body with its amendment dates, items and worksheets, all or nothing.
 void excluirOrgao(Database &db, const QString &codigo);

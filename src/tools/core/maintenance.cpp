@@ -71,8 +71,8 @@ QString backupPath()
     return ProgramFolder::path(QStringLiteral("Rur.Bkp"));
 }
 
-void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace,
-                            const CompactionProgress &progress, CompactionCheck check)
+void compactWorkingFile(const std::function<void(const QString &compacted)> &beforeReplace,
+                        const CompactionProgress &progress, CompactionCheck check)
 {
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
@@ -109,7 +109,19 @@ void compactWorkingDatabase(const std::function<void(const QString &compacted)> 
         QFile::remove(compacted);
         throw;
     }
-    openWorkingDatabase();
+}
+
+void reopenWorkingDatabase()
+{
+    const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
+    inStep({working, working}, [] { openWorkingDatabase(); });
+}
+
+void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace,
+                            const CompactionProgress &progress, CompactionCheck check)
+{
+    compactWorkingFile(beforeReplace, progress, check);
+    reopenWorkingDatabase();
 }
 
 void writeBackup(const CompactionProgress &progress)

@@ -24,8 +24,17 @@ enum class CompactionCheck { WorkingAndCopy, CopyOnly };
 
 // Compacts the working database: every open database is closed, rur.mdb is checked (unless
 // CopyOnly), its compacted copy is written to vkrx.mdb (a leftover is replaced) and checked,
-// beforeReplace runs with that copy's path, the copy is moved over rur.mdb and the working
-// database is opened again. Throws DbError; rur.mdb is then as before and vkrx.mdb is gone.
+// beforeReplace runs with that copy's path, and the copy is moved over rur.mdb. The working
+// database is left closed. Throws DbError; rur.mdb is then as before and vkrx.mdb is gone.
+void compactWorkingFile(const std::function<void(const QString &compacted)> &beforeReplace = {},
+                        const CompactionProgress &progress = {},
+                        CompactionCheck check = CompactionCheck::WorkingAndCopy);
+
+// Opens the working database again after it was replaced; a failure names rur.mdb. Throws DbError.
+void reopenWorkingDatabase();
+
+// compactWorkingFile, then the working database opened again. Throws DbError; when the opening
+// failed, the compacted file is already in place.
 void compactWorkingDatabase(const std::function<void(const QString &compacted)> &beforeReplace = {},
                             const CompactionProgress &progress = {},
                             CompactionCheck check = CompactionCheck::WorkingAndCopy);

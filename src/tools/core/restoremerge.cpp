@@ -8,6 +8,7 @@
 #include "common/safefile.h"
 #include "common/schema.h"
 #include "common/state.h"
+#include "shell/core/bodies.h"
 #include "tools/core/maintenance.h"
 
 #include <QDir>
@@ -62,6 +63,17 @@ struct StepFailure {
 
 // A source that is not what it claims to be; detail names what is wrong with it.
 struct SourceRefused {
+    QString detail;
+};
+
+// A source whose pages or indexes are not sound: refused before anything is written.
+struct SourceDamaged {
+    DbError error;
+};
+
+// A source body whose name several bodies here have without regard to case, none of them by its
+// code or by its exact spelling: it could be any of them, so nothing is written.
+struct BodyAmbiguous {
     QString detail;
 };
 
@@ -225,14 +237,9 @@ void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-// The name of the SQL function that gives a body's name as names compare: without regard to case,
-// accented letters included, as the engine's own lower() does not.
+// The name of the SQL function that gives a body's name as names compare (nameKey): without
+// regard to case, accented letters included, as the engine's own lower() does not.
 const QString NameKey = QStringLiteral("velkor_nome");
-
-QString nameKey(const QString &name)
-{
-    return name.toCaseFolded();
-}
 
 void nameKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -492,7 +499,58 @@ SourceColumns checkSource(Database &db, SourceShape shape)
     return cols;
 }
 
+// A source is read through its indexes: an index that lost entries gives part of the rows and no
+// error, and quick_check does not compare indexes with their tables. The whole copy is checked; a
+// page the engine cannot read at all fails it as damage (err::Corrupt).
+void refuseDamagedSource(Database &db)
+{
+    // The check looks every row up in each index of its table: with the copy's pages kept in
+    // memory (64 MB at most) each page is decrypted once, and the merge finds them there.
+    db.executeScript(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".cache_size = -65536;")));
+    const QString found = db.integrityCheck(Fonte);
+    if (found != QLatin1String("ok"))
+        throw DbError(err::Corrupt, QStringLiteral("O arquivo está danificado: ") + found);
+}
+
 // ---------------------------------------------------------------- the merge
+
+// Which body here receives a source body's worksheets, among the bodies whose name is the source
+// body's without regard to case: the one of the same code, else the one spelled exactly as the
+// source spells it, else the only one. None when no body has the name; Ambiguous when several
+// could be meant.
+struct Receiver {
+    enum Kind { None, Found, Ambiguous };
+    Kind kind = None;
+    QString code;
+};
+
+Receiver receiverAmong(const ResultSet &namesakes, const QString &code, const QString &name)
+{
+    QStringList exact;
+    for (const Record r : namesakes) {
+        const QString here = padCode(r[u"CodigoOrgao"]);
+        if (here == code)
+            return {Receiver::Found, here};
+        if (r.text(u"NomeOrgao") == name)
+            exact << here;
+    }
+    if (exact.size() == 1)
+        return {Receiver::Found, exact.first()};
+    if (namesakes.size() == 1 && exact.isEmpty())
+        return {Receiver::Found, padCode(namesakes.first()[u"CodigoOrgao"])};
+    return {namesakes.isEmpty() ? Receiver::None : Receiver::Ambiguous, {}};
+}
+
+QString ambiguity(const ResultSet &namesakes, const QString &code, const QString &name)
+{
+    QStringList bodies;
+    for (const Record r : namesakes)
+        bodies << QStringLiteral("\"%1\", de código %2").arg(r.text(u"NomeOrgao"), r.text(u"CodigoOrgao"));
+    return QStringLiteral("O Órgão/Entidade \"%1\" da cópia, de código %2, tem o nome de mais de um Órgão/Entidade "
+                          "daqui, sem distinguir maiúsculas de minúsculas, e pode ser qualquer um deles: %3. Dê nomes "
+                          "diferentes a esses Órgãos/Entidades no cadastro e tente novamente.")
+        .arg(name, code, bodies.join(QStringLiteral("; ")));
+}
 
 // A worksheet of the receiving body as it was before the merge began.
 struct Existing {
@@ -522,9 +580,8 @@ class Merger {
 public:
     Merger(Database &db, const SourceColumns &cols, SourceShape shape)
         : m_db(db), m_cols(cols), m_shape(shape),
-          m_findBody(db.prepare(QString(QStringLiteral("SELECT CodigoOrgao FROM main.Orgao WHERE ") + NameKey
-                                        + QStringLiteral("(NomeOrgao) = ? ORDER BY (CodigoOrgao = ?) DESC, CodigoOrgao "
-                                                         "LIMIT 1")))),
+          m_findBody(db.prepare(QString(QStringLiteral("SELECT CodigoOrgao, NomeOrgao FROM main.Orgao WHERE ") + NameKey
+                                        + QStringLiteral("(NomeOrgao) = ? ORDER BY CodigoOrgao")))),
           m_maxBody(db.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM main.Orgao")),
           m_insBody(db.prepare(u"INSERT INTO main.Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
           m_sheetsOfBody(db.prepare(u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "
@@ -557,6 +614,7 @@ public:
             m_sheetColumn.push_back(dropped ? -1 : sheets.columnIndex(name));
         }
         m_nameColumn = sheets.columnIndex(u"velkor_nome");
+        refuseAmbiguousBodies(sheets);
         std::optional<QString> lastBody;
         for (int i = 0; i < sheets.size(); ++i) {
             const Record row = sheets[i];
@@ -647,15 +705,41 @@ private:
             .arg(sourceValue(t, QStringLiteral("A"), 3), sourceTable(t), sourceTable(tableItens()));
     }
 
-    // The receiving body: the local body of the source body's name. A body of the same code but
-    // another name belongs to someone else: the source body comes in as a body of its own.
+    // The receiving body of a source body (receiverAmong); throws BodyAmbiguous.
+    Receiver receiver(const QString &code, const QString &name)
+    {
+        const ResultSet namesakes = m_findBody.query({nameKey(name)});
+        const Receiver found = receiverAmong(namesakes, code, name);
+        if (found.kind == Receiver::Ambiguous)
+            throw BodyAmbiguous{ambiguity(namesakes, code, name)};
+        return found;
+    }
+
+    // Every source body whose receiver is in doubt stops the restore before its first write. The
+    // merge adds no body under a name that one here already has, so what the bodies here answer
+    // now they answer throughout.
+    void refuseAmbiguousBodies(const ResultSet &sheets)
+    {
+        std::optional<QString> last;
+        for (const Record row : sheets) {
+            const QString code = padCode(row[u"CodigoOrgao"]);
+            if (code == last)
+                continue;
+            last = code;
+            receiver(code, row.at(m_nameColumn).toString().trimmed());
+        }
+    }
+
+    // The receiving body: the body here of the source body's name (receiverAmong). A body of the
+    // same code but another name belongs to someone else: the source body comes in as a body of
+    // its own.
     void p1100_incluiOrgao(const QString &code, const QVariant &storedName)
     {
         try {
             const QString name = storedName.toString().trimmed();
-            const ResultSet found = m_findBody.query({nameKey(name), code});
-            if (!found.isEmpty()) {
-                m_destino = padCode(found.first()[u"CodigoOrgao"]);
+            const Receiver found = receiver(code, name);
+            if (found.kind == Receiver::Found) {
+                m_destino = found.code;
             } else {
                 const QVariant max = m_maxBody.query().first()[u"ProxCdOrg"];
                 m_destino = max.isNull() ? QStringLiteral("0000000001") : padCode(max.toLongLong() + 1);
@@ -830,8 +914,9 @@ QString nothingRestored(const DbError &failure, const QString &chosen)
 }
 
 // The merge reads the work copy of the chosen file and writes the working database: a damaged
-// page or a read error may be either's. The copy is checked whole, on a connection of its own
-// (the merge's may be set aside), to tell which.
+// page or a read error may be either's. The copy passed the whole check before the merge began,
+// so only what has happened to it since counts: its pages are read again, on a connection of its
+// own (the merge's may be set aside), to tell which.
 StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString &chosen, const MergeHooks &hooks)
 {
     const QString working = workPath(WorkingDatabaseName);
@@ -868,9 +953,11 @@ bool isFileInUse(const QString &chosen)
     return false;
 }
 
-Message restoredMessage(const QStringList &notes)
+Message restoredMessage(const QStringList &notes, const QString &after, Icon icon)
 {
-    Message m = message(QStringLiteral("Cópia de Segurança restaurada com sucesso!"), QString(), Icon::Information);
+    Message m = message(QStringLiteral("Cópia de Segurança restaurada com sucesso!"), QString(), icon);
+    if (!after.isEmpty())
+        m.text += QStringLiteral("\n\n") + after;
     if (notes.size() <= 3) {
         for (const QString &note : notes)
             m.text += QStringLiteral("\n\n") + note;
@@ -881,6 +968,11 @@ Message restoredMessage(const QStringList &notes)
                   .arg(notes.size());
     m.details = notes.join(QStringLiteral("\n\n"));
     return m;
+}
+
+Message damagedSourceMessage(const DbError &failure, const QString &chosen)
+{
+    return failureMessage(Step::Frame, failureCause(failure, chosen), nothingRestored(failure, chosen));
 }
 
 void makeWorkCopy(const QString &chosen, const QString &copy)
@@ -910,6 +1002,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     Database *db = nullptr;
     bool attached = false;
     bool merged = false;
+    bool compacted = false;
     auto cleanUp = [&] {
         if (db && db->isOpen()) {
             db->setProgressHandler({});
@@ -938,6 +1031,13 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         const SourceColumns cols = inStep(source, [&] {
             db->attach(copy, Fonte);
             attached = true;
+            try {
+                refuseDamagedSource(*db);
+            } catch (const DbError &e) {
+                if (e.code() != err::Corrupt)
+                    throw;
+                throw SourceDamaged{namedFailure(e, source)};
+            }
             registerCleanText(*db);
             SourceColumns found = checkSource(*db, shape);
             indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
@@ -984,11 +1084,23 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             if (watched)
                 watched->setProgressHandler(hooks.tick);
         };
-        compactWorkingDatabase({}, compaction, CompactionCheck::CopyOnly);
+        compactWorkingFile({}, compaction, CompactionCheck::CopyOnly);
+        compacted = true;
+        if (hooks.step)
+            hooks.step(QStringLiteral("Abrindo o banco de dados…"));
+        reopenWorkingDatabase();
     } catch (const SourceRefused &r) {
         cleanUp();
         result.outcome = MergeOutcome::Refused;
         result.message = message(WrongKind + u'\n' + r.detail + u'\n' + NothingRestored, QString(), Icon::Information);
+    } catch (const SourceDamaged &d) {
+        cleanUp();
+        result.outcome = MergeOutcome::Refused;
+        result.message = damagedSourceMessage(d.error, arquivo);
+    } catch (const BodyAmbiguous &a) {
+        cleanUp();
+        result.outcome = MergeOutcome::Refused;
+        result.message = message(a.detail + u'\n' + NothingRestored, QString(), Icon::Information);
     } catch (const StepFailure &f) {
         cleanUp();
         result.outcome = MergeOutcome::Failed;
@@ -997,6 +1109,15 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         cleanUp();
         const QString cause = failureCause(e, arquivo);
         result.outcome = MergeOutcome::Failed;
+        if (compacted) {
+            // Every row is in and the file compacted: only its opening failed, told as rur.mdb's.
+            result.message = restoredMessage(result.notes, QStringLiteral("As informações da cópia foram restauradas e o "
+                                                                          "banco de dados foi compactado, mas não pôde "
+                                                                          "ser aberto novamente em seguida: ")
+                                                               + failureCause(e, working),
+                                             Icon::Exclamation);
+            return result;
+        }
         result.message = merged ? message(QStringLiteral("Erro: ") + cause
                                           + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "
                                                            "de dados não pôde ser compactado."))

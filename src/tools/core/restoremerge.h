@@ -26,8 +26,10 @@ struct SourceShape {
 
 enum class MergeOutcome {
     Completed,  // every worksheet merged, the working database compacted
-    Refused,    // the source is not what it claims to be: nothing was written
-    Failed,     // a step failed: nothing was written (or, when only the compaction failed, nothing lost)
+    Refused,    // the source is damaged or not what it claims to be, or one of its bodies could be
+                // any of several here: nothing was written
+    Failed,     // a step failed: nothing was written (or, when only the compaction or the opening
+                // of the compacted file failed, nothing lost)
     Ended,      // the placeholder step failed: the program ends
 };
 
@@ -45,19 +47,26 @@ struct MergeHooks {
 };
 
 // Merges the bodies and worksheets, with items and amendment dates, of the chosen file into the
-// working database. The source is checked first (its four tables are tables, its codes whole
-// numbers, its dates real days) and refused before anything is written. A worksheet replaces
-// the first worksheet of the receiving body that has its replacement key and was there before
-// the merge began; every other one is added under a new code. A source body goes to the local
-// body of its name, or comes in as a new body. All of it is one transaction: any failure leaves
-// the working database as it was. The working database is then
-// compacted. Shows no message (the caller does, once the command's window is gone) and leaves
-// no work file; the working database is left open unless the compaction failed.
+// working database. The source is checked first (the whole file sound, indexes included; its four
+// tables are tables, its codes whole numbers, its dates real days) and refused before anything is
+// written. A worksheet replaces the first worksheet of the receiving body that has its
+// replacement key and was there before the merge began; every other one is added under a new
+// code. A source body goes to the body here whose name is its own without regard to case: the
+// one of its code, else the one spelled as the source spells it, else the only one; it comes in
+// as a new body when none has its name, and a name that several bodies here share, none by code
+// or spelling, is refused before anything is written. All of it is one transaction: any failure
+// leaves the working database as it was. The working database is then compacted. Shows no
+// message (the caller does, once the command's window is gone) and leaves no work file; the
+// working database is left open unless the compaction or its opening afterwards failed.
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
 
-// The closing message of a restore that ran to its end. A few notes follow the text; more are
-// counted there and listed in the details, so the box fits the screen.
-Message restoredMessage(const QStringList &notes);
+// The closing message of a restore that ran to its end, `after` after its first line. A few notes
+// follow the text; more are counted there and listed in the details, so the box fits the screen.
+Message restoredMessage(const QStringList &notes, const QString &after = {}, Icon icon = Icon::Information);
+
+// What the restore tells of a chosen file found damaged: the file named, nothing restored, the
+// working database unchanged.
+Message damagedSourceMessage(const DbError &failure, const QString &chosen);
 
 // The work copy of a source: only the database's own pages, whatever the file holds after them.
 // Throws DbError.

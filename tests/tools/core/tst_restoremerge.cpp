@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(r.outcome, MergeOutcome::Completed);
         QCOMPARE(r.notes, QStringList());
         QCOMPARE(progress.last(), qMakePair(3, 3));
-        QCOMPARE(steps, QStringList{QStringLiteral("Compactando…")});
+        QCOMPARE(steps, strs({"Compactando…", "Abrindo o banco de dados…"}));
         // A termination of another number stands beside the one it no longer replaces.
         QCOMPARE(sheets(target(), B1),
                  (strs({"2|5|2011||||", "3|9|2011|PROFESSOR|01||", "4|7|2012|PROF|001||", "5|1|2010||||1,3",
@@ -331,6 +331,194 @@ private slots:
         for (const Record row : target().query(u"SELECT * FROM Orgao ORDER BY CodigoOrgao"))
             now << row.text(u"CodigoOrgao") + u'=' + row.text(u"NomeOrgao");
         QCOMPARE(now, after);  // a body without worksheets is not merged
+    }
+
+    // Bodies here whose names differ only in case, as a restore and the register let an earlier
+    // version keep: the source body goes to the one of its code, else to the one spelled as it is,
+    // else to the only one of its name; when it could be several, nothing is written. Every
+    // body's worksheets are compared, not only the receiving one's.
+    void receivingBodyAmongNamesakes_data()
+    {
+        QTest::addColumn<QStringList>("bodies");  // "code=name" here, each with a worksheet tagged with its code
+        QTest::addColumn<QStringList>("incoming");  // "code=name" of the source, each with a worksheet tagged "fonte"
+        QTest::addColumn<QStringList>("after");   // every worksheet, as everything(); empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QStringList twins = strs({"0000000001=Prefeitura X", "0000000002=PREFEITURA X"});
+        const QStringList untouched = strs({"0000000001=Prefeitura X|1|2016|||0000000001|", "0000000002=PREFEITURA X|1|2016|||0000000002|"});
+        auto could = [](const QString &name, const QString &code, const QString &bodies) {
+            return QStringLiteral("O Órgão/Entidade \"%1\" da cópia, de código %2, tem o nome de mais de um "
+                                  "Órgão/Entidade daqui, sem distinguir maiúsculas de minúsculas, e pode ser qualquer "
+                                  "um deles: %3. Dê nomes diferentes a esses Órgãos/Entidades no cadastro e tente "
+                                  "novamente.")
+                .arg(name, code, bodies);
+        };
+        QTest::newRow("exact twin")
+            << twins << strs({"0000000009=PREFEITURA X"})
+            << strs({"0000000001=Prefeitura X|1|2016|||0000000001|", "0000000002=PREFEITURA X|1|2016|||fonte|"}) << "";
+        QTest::newRow("other case, the only one of its name")
+            << strs({"0000000001=Prefeitura X", "0000000002=CAMARA"}) << strs({"0000000009=PREFEITURA X"})
+            << strs({"0000000001=Prefeitura X|1|2016|||fonte|", "0000000002=CAMARA|1|2016|||0000000002|"}) << "";
+        QTest::newRow("same code before the exact spelling")
+            << twins << strs({"0000000001=PREFEITURA X"})
+            << strs({"0000000001=Prefeitura X|1|2016|||fonte|", "0000000002=PREFEITURA X|1|2016|||0000000002|"}) << "";
+        QTest::newRow("same code, another name: a body of its own")
+            << twins << strs({"0000000001=CAMARA"})
+            << untouched + strs({"0000000003=CAMARA|1|2016|||fonte|"}) << "";
+        QTest::newRow("third spelling: refused")
+            << twins << strs({"0000000009=prefeitura x"}) << QStringList()
+            << could(QStringLiteral("prefeitura x"), QStringLiteral("0000000009"),
+                     QStringLiteral("\"Prefeitura X\", de código 0000000001; \"PREFEITURA X\", de código 0000000002"));
+        QTest::newRow("twins spelled alike: refused")
+            << strs({"0000000001=PREFEITURA X", "0000000002=PREFEITURA X"}) << strs({"0000000009=PREFEITURA X"})
+            << QStringList()
+            << could(QStringLiteral("PREFEITURA X"), QStringLiteral("0000000009"),
+                     QStringLiteral("\"PREFEITURA X\", de código 0000000001; \"PREFEITURA X\", de código 0000000002"));
+        // The body in doubt comes after one that would go in: nothing of either is written.
+        QTest::newRow("refused after a body that would go in")
+            << twins << strs({"0000000005=CAMARA", "0000000009=Prefeitura x"}) << QStringList()
+            << could(QStringLiteral("Prefeitura x"), QStringLiteral("0000000009"),
+                     QStringLiteral("\"Prefeitura X\", de código 0000000001; \"PREFEITURA X\", de código 0000000002"));
+    }
+
+    void receivingBodyAmongNamesakes()
+    {
+        QFETCH(QStringList, bodies);
+        QFETCH(QStringList, incoming);
+        QFETCH(QStringList, after);
+        QFETCH(QString, refusal);
+        for (const QString &b : bodies) {
+            const QString code = b.section(u'=', 0, 0);
+            body(target(), code, b.section(u'=', 1));
+            sheet(target(), code, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, code);
+        }
+        {
+            auto s = makeFile(source());
+            for (const QString &b : incoming) {
+                const QString code = b.section(u'=', 0, 0);
+                body(*s, code, b.section(u'=', 1));
+                sheet(*s, code, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("fonte"));
+            }
+        }
+        const QStringList before = allRows(target());
+        const QByteArray file = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
+        const MergeResult r = merge();
+        if (refusal.isEmpty()) {
+            QCOMPARE(r.outcome, MergeOutcome::Completed);
+            after.sort();
+            QCOMPARE(everything(target()), after);
+        } else {
+            QCOMPARE(r.outcome, MergeOutcome::Refused);
+            QCOMPARE(r.message.text, refusal + u'\n' + Nothing);
+            QCOMPARE(r.message.icon, Icon::Information);
+            QCOMPARE(r.message.title, QString());
+            QCOMPARE(allRows(target()), before);
+            QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), file);
+        }
+        QCOMPARE(workFilesLeft(), QStringList());
+    }
+
+    // A source is read whole before anything is written: one whose item index lost entries
+    // (every page sound, quick_check ok) or whose worksheets' page is torn is refused as damaged,
+    // named as chosen, and the working file stays as it was; the same source undamaged restores
+    // every row.
+    void damagedSourceIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("item index lacks entries") << "index";
+        QTest::newRow("torn copy") << "torn";
+        QTest::newRow("undamaged") << "";
+    }
+
+    void damagedSourceIsRefused()
+    {
+        QFETCH(QString, damage);
+        build(target(), QStringLiteral("local"));
+        auto write = [this] {
+            auto s = makeFile(source());
+            Transaction tx(*s);
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            for (int code = 1; code <= 3; ++code) {
+                sheet(*s, B1, code, QStringLiteral("1"), QString::number(2013 + code), {}, {}, QStringLiteral("fonte"));
+                for (int i = 1; i <= 40; ++i)
+                    item(*s, B1, code, i, QStringLiteral("PESSOA %1").arg(i), QStringLiteral("2011-01-01"));
+            }
+            tx.commit();
+        };
+        write();
+        if (damage == u"index") {
+            loseItemIndexEntries(source(), QStringLiteral("CodigoItem <= 20"));
+            auto s = Database::open(source());
+            QCOMPARE(s->query(u"PRAGMA quick_check").first().at(0).toString(), QStringLiteral("ok"));
+            QVERIFY(s->integrityCheck().contains(QStringLiteral("missing from index sqlite_autoindex_Itens_1")));
+        } else if (damage == u"torn") {
+            QVERIFY(tearWorksheets(source()));
+        }
+        const QStringList before = allRows(target());
+        const QByteArray file = test::fileHash(m_folder->path(QStringLiteral("rur.mdb")));
+        const MergeResult r = merge();
+        if (damage.isEmpty()) {
+            QCOMPARE(r.outcome, MergeOutcome::Completed);
+            QStringList items;
+            for (int i = 1; i <= 40; ++i)
+                items << QString::number(i);
+            QStringList sheets;
+            for (const char *exercise : {"2014", "2015", "2016"})
+                sheets << QStringLiteral("1|%1|||fonte|").arg(QLatin1String(exercise)) + items.join(u',');
+            // The local worksheet of 2016 was replaced.
+            QCOMPARE(contents(target(), B1), sheets);
+            QCOMPARE(count(target(), QStringLiteral("Itens")), 120);
+            QCOMPARE(count(target(), QStringLiteral("Apostilas")), 120);
+        } else {
+            QCOMPARE(r.message.text, QStringLiteral("Erro: 3049 - O arquivo \"") + QDir::toNativeSeparators(source())
+                                         + QStringLiteral("\" está danificado.\nNenhuma informação foi restaurada; o "
+                                                          "banco de dados rur.mdb não foi alterado."));
+            QCOMPARE(r.message.icon, Icon::None);
+            QCOMPARE(r.message.title, QString());
+            QCOMPARE(r.outcome, MergeOutcome::Refused);
+            QCOMPARE(allRows(target()), before);
+            QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur.mdb"))), file);
+            QCOMPARE(workFilesLeft(), QStringList());
+            // The program goes on: the next restore, of a sound file, runs as ever.
+            write();
+            QCOMPARE(merge().outcome, MergeOutcome::Completed);
+            QCOMPARE(count(target(), QStringLiteral("Itens")), 120);
+        }
+        QCOMPARE(workFilesLeft(), QStringList());
+    }
+
+    // Another program takes the working file as the restore opens it again after the compaction:
+    // the rows are in and the file compacted, and the message says so, naming rur.mdb.
+    void reopenRefusedAfterTheCompaction()
+    {
+        build(target(), QStringLiteral("local"));
+        {
+            auto s = makeFile(source());
+            build(*s, QStringLiteral("own backup"));
+        }
+        std::unique_ptr<Database> other;
+        MergeHooks hooks;
+        hooks.step = [&](const QString &step) {
+            if (step != u"Abrindo o banco de dados…")
+                return;
+            other = Database::open(m_folder->path(QStringLiteral("rur.mdb")));
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+        };
+        const MergeResult r = merge({}, hooks);
+        QVERIFY(other);
+        other->executeScript(u"ROLLBACK;");
+        QCOMPARE(r.outcome, MergeOutcome::Failed);
+        QCOMPARE(r.message.text, QStringLiteral("Cópia de Segurança restaurada com sucesso!\n\nAs informações da cópia "
+                                                "foram restauradas e o banco de dados foi compactado, mas não pôde ser "
+                                                "aberto novamente em seguida: 3260 - O arquivo \"")
+                                     + native(QStringLiteral("rur.mdb"))
+                                     + QStringLiteral("\" está bloqueado por outro programa: feche esse programa e "
+                                                      "tente novamente."));
+        QCOMPARE(r.message.icon, Icon::Exclamation);
+        QCOMPARE(workFilesLeft(), QStringList());
+        // The rows are in the compacted file.
+        QCOMPARE(other->query(u"PRAGMA freelist_count").first().at(0).toInt(), 0);
+        QCOMPARE(contents(*other, B1).size(), 5);
+        QCOMPARE(other->integrityCheck(), QStringLiteral("ok"));
     }
 
     void replacementKeys_data()

@@ -515,8 +515,7 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
     m_keyed = key != nullptr;
     m_key = key ? *key : QByteArray();
     m_mode = mode == OpenMode::Create ? OpenMode::Existing : mode;
-    // Another program's lock is waited for a moment from the first read on, the key's included.
-    sqlite3_busy_timeout(m_db, 2000);
+    // Another program's lock is waited for up to 2 s from the first read on, the key's included.
     sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     m_readingFirstPage = true;
     const auto read = qScopeGuard([this] { m_readingFirstPage = false; });

@@ -713,8 +713,9 @@ bool ItemWindow::leaveField(QWidget *field)
             text = text.trimmed();
         if (f && f->numberOnLeave)
             text = formatWholeNumber(text);
+        // The program's own rewrite of what the field holds, kept as it is.
         if (text != e->text())
-            e->setText(text);
+            e->setStoredText(text);
     }
     return true;
 }

@@ -31,7 +31,17 @@ constexpr int RowHeight = 315;
 constexpr int ButtonWidth = 1215;
 constexpr int ButtonHeight = 795;
 
+// A stored value into its field as it is; a date field's mask takes the date's digits.
+void showStored(QLineEdit *box, const QString &stored)
+{
+    if (auto *field = qobject_cast<FieldEdit *>(box))
+        field->setStoredText(stored);
+    else
+        box->setText(stored);
+}
+
 // What a field does to its text when it is left: blanks trimmed, or a number rewritten "##0".
+// The program's own rewrite of what the field holds, kept as it is.
 void applyLeaveRules(QLineEdit *edit)
 {
     QString text = edit->text();
@@ -40,7 +50,7 @@ void applyLeaveRules(QLineEdit *edit)
     if (edit->property("numberOnLeave").toBool())
         text = formatWholeNumber(text);
     if (text != edit->text())
-        edit->setText(text);
+        showStored(edit, text);
 }
 
 class LeaveRules final : public QObject {
@@ -59,15 +69,6 @@ protected:
 bool isDateColumn(const HeaderField &f)
 {
     return f.type == HeaderField::Type::Date;
-}
-
-// A stored value into its field as it is; a date field's mask takes the date's digits.
-void showStored(QLineEdit *box, const QString &stored)
-{
-    if (auto *field = qobject_cast<FieldEdit *>(box))
-        field->setStoredText(stored);
-    else
-        box->setText(stored);
 }
 
 }  // namespace

@@ -767,11 +767,26 @@ private slots:
         QCOMPARE(storedName(3), entered);
         QCOMPARE(test::columnTexts(itemList(), columns.name),
                  (QStringList{u"Ana Maria Jr."_s, QString(60, u'm'), entered}));
+
+        // A stored name with blanks around loses them as its field is left, where the field trims
+        // (not in kind "4"), and keeps every other character.
+        state().db().execute(u"UPDATE Itens SET Nome = ' Ana Maria Jr. ' WHERE CodigoItem = 1");
+        test::selectRow(itemList(), 0);
+        QCOMPARE(name->text(), u" Ana Maria Jr. "_s);
+        test::press(Qt::Key_F3);
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        test::child(m_items.get(), "CmdOK")->setFocus();
+        const QString left = kind == u"4" ? u" Ana Maria Jr. "_s : u"Ana Maria Jr."_s;
+        QTRY_COMPARE(name->text(), left);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedName(1), left);
     }
 
     // The same in the header dialog: a field given text through the accessibility interface
     // stores what its rule lets in, within its length; a stored value the rule would not let in
-    // is saved back as it is.
+    // is saved back as it is, its blanks around trimmed as the field is left.
     void headerTextComesInUnderTheFieldsRule_data() { test::addKindRows(); }
     void headerTextComesInUnderTheFieldsRule()
     {
@@ -782,10 +797,14 @@ private slots:
                          {"CargoFuncao", u"PROFESSOR"_s}, {"NumeroConcursoSelecao", u"01/2010"_s},
                          {"DataHomologacao", u"2010-01-10"_s}, {"NumeroVagas", u"10"_s},
                          {"DataInicioValidade", u"2012-01-10"_s}, {"LeiAutorizadora", u"LEI 12"_s},
-                         {"DiasPrazoMaximo", u"365"_s}, {"Elaborador", u"Ana Maria Jr."_s}, {"Responsavel", u"BIA"_s}});
+                         {"DiasPrazoMaximo", u"365"_s}, {"Elaborador", u" Ana Maria Jr. "_s}, {"Responsavel", u"BIA"_s}});
         const QString department = u"Departamento\u202E de Pessoal; "_s + QString(40, u'x');
         withHeader(listOf(kind), Qt::Key_F3, [&](QWidget *h) {
-            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), u"Ana Maria Jr."_s);
+            QCOMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), u" Ana Maria Jr. "_s);
+            find(h, "TxtElaborado")->setFocus();
+            QTRY_VERIFY(find(h, "TxtElaborado")->hasFocus());
+            find(h, "CmdIncluir")->setFocus();
+            QTRY_COMPARE(find<QLineEdit>(h, "TxtElaborado")->text(), u"Ana Maria Jr."_s);
             test::setTextAccessibly(find(h, "TxtResponsavel"), u"maria\u202E da silva 2"_s);
             test::insertTextAccessibly(find(h, "txtDepartamento"), 0, department);
             find<QAbstractButton>(h, "CmdIncluir")->click();

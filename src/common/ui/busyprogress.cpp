@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace velkor {
@@ -16,11 +17,24 @@ namespace {
 
 BusyProgress *g_current = nullptr;
 
-// The screen reader's requests, from inside an engine statement.
-void serveReadsOnly()
+// One turn of serving from inside an engine statement, for code called at each of its turns (a
+// progress handler, a wait for another program's lock): the window system at most every 100 ms,
+// after `first`; a screen reader's requests at every other turn, since it sends them one after
+// the other; nothing from within a serving of its own.
+void serveStatementTurn(QElapsedTimer &sinceServed, bool &serving, const std::function<void()> &first = {})
 {
+    if (serving)
+        return;
     try {
-        serveAccessibilityReads();
+        if (sinceServed.isValid() && sinceServed.elapsed() < 100) {
+            serveAccessibilityReads();
+            return;
+        }
+        sinceServed.start();
+        const QScopedValueRollback inside(serving, true);
+        if (first)
+            first();
+        serveWindowSystemOnly();
     } catch (...) {
         // Nothing may unwind through the engine's frames.
     }
@@ -88,7 +102,7 @@ BusyProgress::~BusyProgress()
 {
     // Clicks and keys that arrived since the last look are dropped now, while the window still
     // holds them: afterwards they would act on the window beneath.
-    serve(Within::Command);
+    serve();
     m_ending = true;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
@@ -143,37 +157,25 @@ void BusyProgress::keepAlive()
 
 void BusyProgress::paintNow()
 {
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 100) {
-        // A screen reader sends its requests one after the other: each is answered at once.
-        if (!m_serving)
-            serveReadsOnly();
-        return;
-    }
-    m_sincePaint.start();
-    // Its posted repaint waits with every other posted event.
-    repaint();
-    serve(Within::Statement);
+    // Painted at once: a posted repaint would wait with every other posted event. Events of the
+    // window system go on (the window manager's ping is answered as they are read, exposure
+    // paints, input meets the filter); timers, socket notifiers and posted events wait, since a
+    // queued call or a zero-delay single shot could use the database there. Where they cannot be
+    // held back nothing is served.
+    serveStatementTurn(m_sincePaint, m_serving, [this] { repaint(); });
 }
 
-void BusyProgress::serve(Within where)
+void BusyProgress::serve()
 {
     // Not again from within a statement that an event handled here has started.
     if (m_serving)
         return;
-    m_serving = true;
+    const QScopedValueRollback inside(m_serving, true);
     try {
-        // Events of the window system go on (the window manager's ping is answered as they are
-        // read, exposure paints, input meets the filter); timers and socket notifiers wait.
-        // Inside a statement posted events wait as well: a queued call or a zero-delay single
-        // shot could use the database there. Where they cannot be held back nothing is served.
-        if (where == Within::Statement)
-            serveWindowSystemOnly();
-        else
-            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
     } catch (...) {
-        // Nothing may unwind through the engine's frames.
+        // Nothing may unwind through the destructor.
     }
-    m_serving = false;
 }
 
 void BusyProgress::pump()
@@ -242,20 +244,7 @@ void installLockWaitServing()
         }
         static QElapsedTimer sinceServed;
         static bool serving = false;
-        if (serving)
-            return;
-        if (sinceServed.isValid() && sinceServed.elapsed() < 100) {
-            serveReadsOnly();
-            return;
-        }
-        sinceServed.start();
-        serving = true;
-        try {
-            serveWindowSystemOnly();
-        } catch (...) {
-            // Nothing may unwind through the engine's frames.
-        }
-        serving = false;
+        serveStatementTurn(sinceServed, serving);
     });
 }
 

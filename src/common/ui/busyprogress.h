@@ -65,9 +65,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Within { Statement, Command };
     void pump();
-    void serve(Within where);
+    // Drops the clicks and keys that came since the last look (the window filters them), serving
+    // every other event but timers.
+    void serve();
     QLabel *m_label;
     QProgressBar *m_bar;
     QElapsedTimer m_sincePump;

@@ -39,7 +39,7 @@ enum class CharFilter {
 // accessibility client, setText, insert), passes the field's rule: what the change brings loses
 // the characters outside the set and the invisible ones, is made capitals where asked, and is
 // cut to the room the length limit leaves; what the field already held stays as it is. Only the
-// program's own loading of a stored value (setStoredText) is shown and kept as it is.
+// program's own text (setStoredText) is shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -51,7 +51,9 @@ public:
     void setBackKeys(bool on);
     CharFilter filter() const { return m_filter; }
 
-    // The program's loading of a stored value: shown and kept as it is, neither filtered nor cut.
+    // The program's own text, shown and kept as it is, neither filtered nor cut: a stored value it
+    // loads, or a leave rule's rewrite of the field's text (to the rule, a text trimmed at both
+    // ends would be new text).
     void setStoredText(const QString &stored);
 
     // The filter applied to a text: characters outside the set dropped, letters made capitals.

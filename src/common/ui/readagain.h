@@ -13,7 +13,8 @@ class DbError;
 // A window's rows that could not be read (another program held the working file) are read again
 // when the window next becomes active, and at each activation after that until a read succeeds:
 // once the other program lets go, the list fills without the window being opened again. The
-// failure was shown once; a read again that fails says nothing more.
+// failure was shown once; a read again that fails says nothing more. The activation a message
+// box's closing hands back is no new one (activation.h), nor one delivered while a command runs.
 class ReadAgainOnActivation final : public QObject {
 public:
     explicit ReadAgainOnActivation(QWidget *window);

@@ -231,11 +231,9 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
             // A template damaged where the attach did not read is found before any row goes in,
             // so that a damaged page met later is the working database's. A page the engine
             // cannot read at all fails the check as damage.
-            QStringList found;
-            for (const Record r : working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".integrity_check"))))
-                found << r.at(0).toString();
-            if (found != QStringList{QStringLiteral("ok")})
-                throw DbError(err::Corrupt, QStringLiteral("O modelo do banco de dados está danificado: ") + found.join(u' '));
+            const QString found = working.integrityCheck(Target);
+            if (found != QLatin1String("ok"))
+                throw DbError(err::Corrupt, QStringLiteral("O modelo do banco de dados está danificado: ") + found);
         });
         inStep(filling, [&] { fill(working, selection, hooks); });
         // Every page and b-tree of the new file is read before it takes the delivery file's name;

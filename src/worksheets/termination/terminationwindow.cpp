@@ -770,8 +770,8 @@ void TerminationWindow::showFailure(const CodedError &error)
 void TerminationWindow::leaveField(QWidget *field)
 {
     const QString &name = field->objectName();
-    QLineEdit *e = qobject_cast<QLineEdit *>(field);
-    if (!e || qobject_cast<DateEdit *>(field))
+    auto *e = qobject_cast<FieldEdit *>(field);
+    if (!e)
         return;
     QString value = e->text();
     if (name == Documento)
@@ -780,8 +780,9 @@ void TerminationWindow::leaveField(QWidget *field)
         value = value.trimmed();
     else
         return;
+    // The program's own rewrite of what the field holds, kept as it is.
     if (value != e->text())
-        e->setText(value);
+        e->setStoredText(value);
 }
 
 bool TerminationWindow::eventFilter(QObject *watched, QEvent *event)

@@ -649,7 +649,8 @@ private slots:
 
     // What comes into a field other than by typing, here through the accessibility interface,
     // meets the field's rule and is saved within its column; stored values the rule would not
-    // let in are shown and saved back as they are.
+    // let in are shown and saved back as they are, a name's blanks around trimmed as its field is
+    // left.
     void textComesInUnderTheFieldsRule_data()
     {
         QTest::addColumn<QString>("kind");
@@ -660,12 +661,16 @@ private slots:
     {
         QFETCH(QString, kind);
         addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s, u"01/2010"_s, u"Ana Maria Jr."_s);
-        addTermination(Body, 1, 1, u"Bia Souza Jr."_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 1, u" Bia Souza Jr. "_s, PisA, u"15/03/2011"_s);
         open(kind);
         const auto stored = [](const char16_t *sql) { return state().db().query(sql).first().at(0).toString(); };
         press(Qt::Key_F3);
-        QCOMPARE(field(u"TxtNome"_s), u"Bia Souza Jr."_s);
+        QCOMPARE(field(u"TxtNome"_s), u" Bia Souza Jr. "_s);
         QCOMPARE(field(u"txtElaborador"_s), u"Ana Maria Jr."_s);
+        get(u"TxtNome"_s)->setFocus();
+        QTRY_VERIFY(get(u"TxtNome"_s)->hasFocus());
+        get(u"CmdOK"_s)->setFocus();
+        QTRY_COMPARE(field(u"TxtNome"_s), u"Bia Souza Jr."_s);
         press(Qt::Key_F2);
         QVERIFY(!m_w->isEditing());
         QCOMPARE(stored(u"SELECT Nome FROM Itens"), u"Bia Souza Jr."_s);

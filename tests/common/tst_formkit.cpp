@@ -854,7 +854,7 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("underModal");  // a modal window is over it; else its own command runs
-        for (const char *route : {"click", "function key", "accessibility press", "queued click"}) {
+        for (const char *route : {"click", "function key", "function key's action", "accessibility press", "queued click"}) {
             QTest::addRow("%s, under a modal window", route) << QString::fromLatin1(route) << true;
             QTest::addRow("%s, during its own command", route) << QString::fromLatin1(route) << false;
         }
@@ -869,15 +869,23 @@ private slots:
         int runs = 0;    // commands that started
         std::function<void()> duringRun;
         connect(button, &QAbstractButton::clicked, this, [&clicks] { ++clicks; });
-        connectCommand(button, &f, [&] {
+        const std::function<void()> command = [&] {
             ++runs;
             if (duringRun)
                 std::exchange(duringRun, {})();
-        });
+        };
+        connectCommand(button, &f, command);
         f.bindKey(Qt::Key_F3, button, VDialog::KeyRule::WhenEnabled);
+        f.bindKey(Qt::Key_F4, command);
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         auto request = [&] {
+            if (route == u"function key's action") {
+                // No button between the key and its command: the key is delivered at once.
+                QTest::keyClick(&f, Qt::Key_F4);
+                ++clicks;
+                return;
+            }
             const int before = clicks;
             if (route == u"click")
                 QTest::mouseClick(button, Qt::LeftButton);

@@ -4,7 +4,6 @@
 #include <QDBusServer>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDir>
 #include <QTest>
 
 namespace velkor::test {
@@ -68,7 +67,9 @@ public:
 };
 
 ScreenReader::ScreenReader()
-    : m_server(std::make_unique<QDBusServer>(QStringLiteral("unix:tmpdir=") + QDir::tempPath())),
+    // A short folder of a fixed name: a socket's address holds at most 107 bytes, and a long
+    // TMPDIR leaves no room for the socket's own name.
+    : m_server(std::make_unique<QDBusServer>(QStringLiteral("unix:tmpdir=/tmp"))),
       m_bridge(std::make_unique<StandInBridge>()),
       m_program(QString()), m_reader(QString())
 {

@@ -120,8 +120,11 @@ private slots:
         m_folder.reset();
     }
 
+    // The path under a root folder of a fixed name: one under a long temporary folder would not
+    // fit the screen, and the window then puts it on the line of the text before it.
     void windowAsDesigned()
     {
+        ProgramFolder::setRoot(QDir(QDir::rootPath()).filePath(QStringLiteral("Velkor")));
         frmCopiaSeguranca w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Cópia de Segurança"));
         QCOMPARE(QTextDocumentFragment::fromHtml(w.findChild<QLabel *>(QStringLiteral("SSPanel1"))->text()).toPlainText(),

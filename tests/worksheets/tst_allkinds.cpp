@@ -211,7 +211,9 @@ private slots:
 
     // A deletion fills the list again with its first row current and the only one selected, also
     // when no row was selected (nothing is deleted then) and when the current row was not among
-    // those deleted; the row the list was on does not stay selected.
+    // those deleted; the row the list was on does not stay selected. The rows deleted are those
+    // selected when F4 was pressed: the question's closing activates the list, which selects its
+    // current row again, and the window system may deliver that before the answer is acted on.
     void aDeletionLeavesTheFirstRowCurrent_data()
     {
         addKindColumn();
@@ -238,7 +240,10 @@ private slots:
             rows->clearSelection();
             for (int i : selected)
                 rows->topLevelItem(i)->setSelected(true);
-            m_services.messages.expect(DeleteQuestion, Answer::Ok);
+            m_services.messages.expect(DeleteQuestion, Answer::Ok, [&list] {
+                test::asAMessageBoxCloses(&list);
+                QTRY_VERIFY(list.isActiveWindow());
+            });
             QTest::keyClick(rows, Qt::Key_F4);
             QCOMPARE(exercises(rows), left);
             QCOMPARE(rows->indexOfTopLevelItem(rows->currentItem()), 0);

@@ -221,7 +221,10 @@ private slots:
         QVERIFY2(pages() - pagesBefore > cachePages, "the change fits in the cache: nothing was spilled");
     }
 
-    // The same for the deletions, which can take a whole body or worksheet with them.
+    // The same for the deletions, which can take a whole body or worksheet with them: refused
+    // before they delete a row. Taken in the form that lets readers in until the commit, the lock
+    // would refuse them only then, after every row was deleted and every spill of the cache had
+    // waited on the reader.
     void longDeletionUnderAReaderIsRefusedAtOnce_data()
     {
         QTest::addColumn<QString>("deletion");
@@ -237,9 +240,12 @@ private slots:
         const ImportOutcome imported = LayoutImporter(state().db(), test::Body).run(layout(items));
         QVERIFY2(imported.ok, qPrintable(imported.message));
         const qint32 sheet = qint32(state().db().query(u"SELECT CodigoPlanilha FROM Planilhas").first().number(u"CodigoPlanilha"));
+        // What the program's connection changed so far, rolled back or not.
+        auto changes = [] { return state().db().query(u"SELECT total_changes()").first().at(0).toLongLong(); };
         auto runDeletion = [&] {
             Database &db = state().db();
-            db.executeScript(u"PRAGMA cache_size = 20");
+            // A short wait for the lock: whether a row was deleted tells the refusal's place.
+            db.executeScript(u"PRAGMA cache_size = 20; PRAGMA busy_timeout = 50;");
             if (deletion == u"body")
                 excluirOrgao(db, test::Body);
             else if (deletion == u"worksheet")
@@ -250,15 +256,14 @@ private slots:
         const QStringList before = toolfix::allRows(*Database::open(working()));
         {
             test::HeldReader reader(working());
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 changedBefore = changes();
             try {
                 runDeletion();
                 QFAIL("deleted under a reader");
             } catch (const DbError &e) {
                 QCOMPARE(e.code(), err::Locked);
             }
-            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(changes(), changedBefore);
             QVERIFY(test::engineInAutocommit(state().db()));
         }
         QCOMPARE(toolfix::allRows(*Database::open(working())), before);

@@ -1,3 +1,4 @@
+#include "common/ui/commandgate.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/windowregistry.h"
 #include "triofixture.h"
@@ -143,6 +144,14 @@ private slots:
             QCOMPARE(columnTexts(list.list(), 0), QStringList{QStringLiteral("2010")});
             QWidget elsewhere;
             elsewhere.show();
+            // Nor while a command of the list is under way: it may be in the middle of a statement.
+            {
+                CommandScope command(&list);
+                QVERIFY(command.started());
+                QVERIFY(test::activate(&elsewhere));
+                QVERIFY(test::activate(&list));
+                QCOMPARE(columnTexts(list.list(), 0), QStringList{QStringLiteral("2010")});
+            }
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(&list));
             QCOMPARE(columnTexts(list.list(), 0), (QStringList{QStringLiteral("2010"), QStringLiteral("2011")}));

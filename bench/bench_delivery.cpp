@@ -110,8 +110,7 @@ int main(int argc, char **argv)
     auto compare = [&](const QString &workload, const std::function<void()> &program) {
         const std::vector<bench::Spread> t = bench::alternateAll({program, plain, withWritersSettings});
         bench::printComparison(workload, t[0], t[1], 1.5);
-        bench::printComparison(QStringLiteral("    beside the export with the writer's cache and journal"), t[0],
-                               t[2]);
+        bench::printComparison(QStringLiteral("    beside the export with the writer's settings"), t[0], t[2]);
     };
     const QString what = QStringLiteral("delivery: %1 worksheets, %2 items").arg(selection.worksheets.size()).arg(items);
     compare(what + QStringLiteral(", file writer"), [&] { delivery::writeDeliveryFile(s.db(), selection); });

@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     }
     QFile::copy(generated, working);
     auto [p, b] = bench::alternate([&] { startUp(folder); }, [&] { startUp(small); });
-    bench::printComparison(QStringLiteral("start-up, %1 items beside one body").arg(large.items), p, b);
+    bench::printComparison(QStringLiteral("start-up, %1 items beside one body").arg(large.items), p, b, 1.2);
     ProgramFolder::setRoot(folder);
 
     // Each deletion runs on a fresh copy of the large file, opened untimed as the program opens it.
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
     }
     std::tie(p, b) = bench::alternate([&] { excluirOrgao(s.db(), large.body); },
                                       [&] { deleteByEngine(s.db().handle(), large.body); }, 5, fresh);
-    bench::printComparison(QStringLiteral("delete the large body (%1 rows in four tables)").arg(rows), p, b);
+    bench::printComparison(QStringLiteral("delete the large body (%1 rows in four tables)").arg(rows), p, b, 1.3);
 
     // The register window: the body's row current, Excluir pressed; OK asks, deletes and fills
     // the list again (the unattended services answer OK).
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
                                           readBodiesByEngine(s.db().handle());
                                       },
                                       5, freshWindow);
-    bench::printComparison(QStringLiteral("  from the register window, list refilled"), p, b);
+    bench::printComparison(QStringLiteral("  from the register window, list refilled"), p, b, 1.3);
     window.reset();
     s.BancoDados.reset();
     return 0;

@@ -1,7 +1,8 @@
 // Delivery file of a large body: every worksheet ticked (100,000 items), by the file writer and
 // through the window, each beside a plain sqlcipher_export of the same rows through the engine's
-// C API, the new file given the page cache and journal the writer gives its copy. Program and
-// baseline run alternately, five times each; the medians and spreads are printed.
+// C API (the limit's measure) and beside the same export with the page cache and journal the
+// writer gives its copy. The three run in turn, five times each; the medians and spreads are
+// printed.
 
 #include "benchtimer.h"
 #include "largeprogram.h"
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 
 using namespace velkor;
 
@@ -79,41 +81,49 @@ int main(int argc, char **argv)
     writeBodyOnly(s.db().path(), bodyOnly, large.body);
     bench::RawConnection source(bodyOnly);
     const QString exported = dir.filePath(QStringLiteral("exportado.db"));
-    auto baseline = [&] {
+    auto exportTo = [&](bool writersSettings) {
         QFile::remove(exported);
         source.attach(exported, QStringLiteral("destino"));
-        // The writer's settings for its copy: a 64 MB page cache and the journal in memory.
-        bench::rawExec(source.handle(), "PRAGMA destino.cache_size = -65536;");
-        bench::RawStatement(source.handle(), QStringLiteral("PRAGMA destino.journal_mode = MEMORY")).run();
+        if (writersSettings) {
+            // A 64 MB page cache and the journal in memory, as the writer sets its copy.
+            bench::rawExec(source.handle(), "PRAGMA destino.cache_size = -65536;");
+            bench::RawStatement(source.handle(), QStringLiteral("PRAGMA destino.journal_mode = MEMORY")).run();
+        }
         bench::RawStatement(source.handle(), QStringLiteral("SELECT sqlcipher_export('destino')")).run();
         source.detach(QStringLiteral("destino"));
     };
+    const std::function<void()> plain = [&] { exportTo(false); };
+    const std::function<void()> withWritersSettings = [&] { exportTo(true); };
 
-    // Both sides write the same rows: checked before anything is timed.
-    baseline();
+    // Every side writes the same rows: checked before anything is timed.
     delivery::writeDeliveryFile(s.db(), selection);
-    const QStringList expected = counts(*Database::open(exported));
-    if (counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")))) != expected) {
-        std::printf("the delivery file and the export differ: %s\n", qPrintable(expected.join(u' ')));
-        return 1;
+    const QStringList written = counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD"))));
+    for (const auto &baseline : {plain, withWritersSettings}) {
+        baseline();
+        if (counts(*Database::open(exported)) != written) {
+            std::printf("the delivery file and the export differ: %s\n", qPrintable(written.join(u' ')));
+            return 1;
+        }
     }
 
+    // The limit holds against the plain export; the line beside it shows the writer's settings.
+    auto compare = [&](const QString &workload, const std::function<void()> &program) {
+        const std::vector<bench::Spread> t = bench::alternateAll({program, plain, withWritersSettings});
+        bench::printComparison(workload, t[0], t[1], 1.5);
+        bench::printComparison(QStringLiteral("    beside the export with the writer's settings"), t[0], t[2]);
+    };
     const QString what = QStringLiteral("delivery: %1 worksheets, %2 items").arg(selection.worksheets.size()).arg(items);
-    auto [p, b] = bench::alternate([&] { delivery::writeDeliveryFile(s.db(), selection); }, baseline);
-    bench::printComparison(what + QStringLiteral(", file writer"), p, b, 1.5);
+    compare(what + QStringLiteral(", file writer"), [&] { delivery::writeDeliveryFile(s.db(), selection); });
 
     // The window's route: every row ticked, Gravar (the duplicate check runs until answered).
-    std::tie(p, b) = bench::alternate(
-        [&] {
-            delivery::setDuplicatesAccepted(false);
-            frmEnviar1 w;
-            w.show();
-            w.findChild<QAbstractButton *>(QStringLiteral("cmdMarcar"))->click();
-            w.findChild<QAbstractButton *>(QStringLiteral("CmdEnviar"))->click();
-        },
-        baseline);
-    bench::printComparison(QStringLiteral("  through the window (load, tick all, Gravar)"), p, b, 1.5);
-    if (counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")))) != expected) {
+    compare(QStringLiteral("  through the window (load, tick all, Gravar)"), [&] {
+        delivery::setDuplicatesAccepted(false);
+        frmEnviar1 w;
+        w.show();
+        w.findChild<QAbstractButton *>(QStringLiteral("cmdMarcar"))->click();
+        w.findChild<QAbstractButton *>(QStringLiteral("CmdEnviar"))->click();
+    });
+    if (counts(*Database::open(ProgramFolder::path(QStringLiteral("RevEzeda.VRD")))) != written) {
         std::printf("the window's delivery file differs from the export\n");
         return 1;
     }

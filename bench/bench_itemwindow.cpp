@@ -1,8 +1,8 @@
 // The item window of a worksheet with 10,000 and with 100 items: opening it beside the statement
-// that lists its items, moving the current row up and down the list beside the statements a move
-// runs for the same items, both stepped through the engine's C API with every value read; and the
-// peak memory with the 10,000-item window open beside the open program's. Program and baseline
-// runs alternate.
+// that lists its items (limit 5 at 10,000 items), moving the current row up and down the list
+// beside the statements a move runs for the same items, both stepped through the engine's C API
+// with every value read; and the peak memory with the 10,000-item window open beside the open
+// program's. Program and baseline runs alternate.
 #include "benchtimer.h"
 #include "largedb.h"
 #include "memory.h"
@@ -99,7 +99,8 @@ int main(int argc, char **argv)
                 qFatal("the window lists %d items, the statement %d", list->model()->rowCount(), items);
             const auto [opening, query] = bench::alternate(open, [&] { listed.run({large.body, sheet}); }, Runs);
             list = window->findChild<QTreeView *>(QStringLiteral("LvwItens"));  // the last run's window
-            bench::printComparison(QStringLiteral("open the item window, %1 items").arg(items), opening, query);
+            bench::printComparison(QStringLiteral("open the item window, %1 items").arg(items), opening, query,
+                                   items >= 10000 ? 5 : 0);
 
             // The moves go between the rows of the middle two items (codes from 1, in list order).
             const int middle = items / 2;

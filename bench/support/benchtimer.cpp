@@ -60,13 +60,22 @@ Spread spreadOf(std::vector<double> times)
 std::pair<Spread, Spread> alternate(const std::function<void()> &program, const std::function<void()> &baseline,
                                     int runs, const std::function<void()> &prepare)
 {
-    std::vector<double> a;
-    std::vector<double> b;
+    const std::vector<Spread> s = alternateAll({program, baseline}, runs, prepare);
+    return {s[0], s[1]};
+}
+
+std::vector<Spread> alternateAll(const std::vector<std::function<void()>> &sides, int runs,
+                                 const std::function<void()> &prepare)
+{
+    std::vector<std::vector<double>> times(sides.size());
     for (int i = 0; i < std::max(1, runs); ++i) {
-        a.push_back(timed(program, prepare));
-        b.push_back(timed(baseline, prepare));
+        for (size_t side = 0; side < sides.size(); ++side)
+            times[side].push_back(timed(sides[side], prepare));
     }
-    return {spreadOf(std::move(a)), spreadOf(std::move(b))};
+    std::vector<Spread> out;
+    for (std::vector<double> &t : times)
+        out.push_back(spreadOf(std::move(t)));
+    return out;
 }
 
 Spread measure(const std::function<void()> &work, int runs, const std::function<void()> &prepare)

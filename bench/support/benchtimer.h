@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace velkor::bench {
 
@@ -26,6 +27,10 @@ struct Spread {
 // untimed before every single run (fresh files, caches). Returns {program, baseline}.
 std::pair<Spread, Spread> alternate(const std::function<void()> &program, const std::function<void()> &baseline,
                                     int runs = 5, const std::function<void()> &prepare = {});
+
+// The same over any number of sides, taken in turn in each round; their spreads in the same order.
+std::vector<Spread> alternateAll(const std::vector<std::function<void()>> &sides, int runs = 5,
+                                 const std::function<void()> &prepare = {});
 
 // The times of `runs` calls of `work` alone.
 Spread measure(const std::function<void()> &work, int runs = 5, const std::function<void()> &prepare = {});

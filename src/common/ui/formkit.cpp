@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -604,20 +603,8 @@ QString FieldEdit::admitted(const QString &typed) const
     return admitted(typed, text().size() - selectedText().size());
 }
 
-void FieldEdit::insertAdmitted(const QString &typed)
-{
-    const QString accepted = admitted(typed);
-    if (!accepted.isEmpty() || hasSelectedText())
-        insert(accepted);
-}
-
 void FieldEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (e->matches(QKeySequence::Paste)) {
-        pasteAdmitted();
-        e->accept();
-        return;
-    }
     // Undo and redo bring back what the field held, a stored value's characters among them.
     if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
         restoring([this, e] { QLineEdit::keyPressEvent(e); });
@@ -626,7 +613,8 @@ void FieldEdit::keyPressEvent(QKeyEvent *e)
     const QString typed = e->text();
     const auto mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     // Keys that edit or move (Backspace, Enter, Tab, Esc) carry a control character; any other
-    // text goes through the filter, invisible ones included: Qt would insert those unfiltered.
+    // text goes through the filter here, so that a key the field does not take leaves the
+    // selection in place (the rule alone would let the key replace it with nothing).
     if (typed.isEmpty() || typed.at(0).category() == QChar::Other_Control || mods != Qt::NoModifier
         || isReadOnly()) {
         QLineEdit::keyPressEvent(e);
@@ -649,28 +637,17 @@ void FieldEdit::inputMethodEvent(QInputMethodEvent *e)
     QLineEdit::inputMethodEvent(&admittedEvent);
 }
 
-void FieldEdit::pasteAdmitted()
-{
-    if (isReadOnly())
-        return;
-    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    insertAdmitted(clip);
-}
-
 void FieldEdit::contextMenuEvent(QContextMenuEvent *e)
 {
-    // The menu's Paste goes through the filter like the keyboard's; its Undo and Redo, like the
-    // keyboard's, bring back what the field held. The standard menu's actions carry no names
+    // The menu's Undo and Redo, like the keyboard's, bring back what the field held (its Paste,
+    // like every other route, meets the rule). The standard menu's actions carry no names
     // (Qt 6.4): they are known by their labels, translated as the menu translates them.
     QMenu *menu = createStandardContextMenu();
     const auto is = [](const QAction *a, const char *label) {
         return a->text().section(u'\t', 0, 0) == QLineEdit::tr(label);
     };
     for (QAction *a : menu->actions()) {
-        if (is(a, "&Paste")) {
-            disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, this, &FieldEdit::pasteAdmitted);
-        } else if (is(a, "&Undo") || is(a, "&Redo")) {
+        if (is(a, "&Undo") || is(a, "&Redo")) {
             const bool undo = is(a, "&Undo");
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, [this, undo] {
@@ -689,7 +666,7 @@ void FieldEdit::dropEvent(QDropEvent *e)
         return;
     }
     setCursorPosition(cursorPositionAt(e->position().toPoint()));
-    insertAdmitted(e->mimeData()->text());
+    insert(e->mimeData()->text());
     e->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }

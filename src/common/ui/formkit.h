@@ -79,8 +79,6 @@ private:
     // characters (by default its text but the selection, which the entry replaces).
     QString admitted(const QString &typed, qsizetype kept) const;
     QString admitted(const QString &typed) const;
-    void insertAdmitted(const QString &typed);
-    void pasteAdmitted();
     // The rule on a changed text: what differs from the text the field held is admitted.
     void admitChange(QString &changed, int &caret);
     // Runs an edit that only brings back what the field held (undo, redo) as it is.

@@ -72,17 +72,13 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     m_voltar->setToolTip(QStringLiteral("Voltar a tela anterior"));
     const QString &operacao = state().Operacao;
     if (operacao == u"L" || operacao == u"A") {
-        m_readAgain.run(
-            [this] {
-                loadItems();
-                listed();
-            },
-            [this](const DbError &e) {
-                listed();
-                showDbFailure(e, this);
-            });
+        m_readAgain.run([this] { readList(false); },
+                        [this](const DbError &e) {
+                            nothingShown();
+                            showDbFailure(e, this);
+                        });
     } else {
-        listed();
+        nothingShown();
     }
 
     bindKey(Qt::Key_F2, [this] {
@@ -303,17 +299,22 @@ void ItemWindow::loadItems()
     m_sort.apply(m_list);
 }
 
-void ItemWindow::listed(bool showRow)
+void ItemWindow::readList(bool keepCurrent)
 {
-    const bool rows = m_rows->rowCount() > 0;
-    m_alterar->setEnabled(rows);
-    m_excluir->setEnabled(rows);
-    if (rows)
-        selectOnly(0);
-    if (!showRow)
-        clearFields();
-    else if (!m_editing)
-        LvwItens_Click();
+    // Taken before the rows are replaced, which leaves the list without a current row.
+    const qint32 keep = keepCurrent ? currentCode() : 0;
+    loadItems();
+    listed(keep);
+    showRow();
+}
+
+void ItemWindow::listed(qint32 keep)
+{
+    nothingShown();
+    if (m_rows->rowCount() > 0) {
+        const int row = keep != 0 ? m_rows->rowOf(keep) : -1;
+        selectOnly(row >= 0 ? row : 0);
+    }
 }
 
 int ItemWindow::addRow(qint32 code, const std::function<QString(const QString &)> &cell)
@@ -353,40 +354,67 @@ qint32 ItemWindow::currentCode() const
     return row >= 0 ? m_rows->code(row) : 0;
 }
 
-// Shows the current row as stored, its amendment dates included.
+// Shows the current row. A row another program keeps from being read is read again at the
+// window's next activation, unless a read refused before waits already (it shows a row too).
 void ItemWindow::LvwItens_Click()
 {
-    clearFields();
-    const qint32 code = currentCode();
-    if (m_rows->rowCount() == 0 || code == 0)
-        return;
-    try {
-        Database &db = state().db();
-        const ResultSet item = loadItem(db, {m_body, m_worksheet, code});
-        if (item.isEmpty())
-            return;
-        const Record r = item.first();
-        for (const ItemField &f : m_kind.fields) {
-            if (f.column.isEmpty() || f.hidden)
-                continue;
-            if (f.type == ItemField::Type::Date)
-                dateField(f.objectName)->setMaskText(displayDate(r.value(f.column)));
-            else
-                textField(f.objectName)->setStoredText(r.text(f.column));
-        }
-        if (m_kind.amendments.present) {
-            for (const QString &d : amendmentDates(db, {m_body, m_worksheet, code}))
-                addAmendmentText(d);
-        }
-    } catch (const DbError &e) {
+    const auto refused = [this](const DbError &e) {
+        nothingShown();
         showDbFailure(e, this);
+    };
+    if (!m_readAgain.pending()) {
+        m_readAgain.run([this] { showRow(); }, refused);
+        return;
     }
+    try {
+        showRow();
+    } catch (const DbError &e) {
+        refused(e);
+    }
+}
+
+void ItemWindow::showRow()
+{
+    nothingShown();
+    const qint32 code = currentCode();
+    if (code == 0)
+        return;
+    Database &db = state().db();
+    const ItemRef ref{m_body, m_worksheet, code};
+    // The item and its dates are both read before anything is shown: an item shown without its
+    // dates would lose them at its next change.
+    const ResultSet item = loadItem(db, ref);
+    if (item.isEmpty())
+        return;  // gone meanwhile: nothing to change or delete
+    const QStringList dates = m_kind.amendments.present ? amendmentDates(db, ref) : QStringList();
+    const Record r = item.first();
+    for (const ItemField &f : m_kind.fields) {
+        if (f.column.isEmpty() || f.hidden)
+            continue;
+        if (f.type == ItemField::Type::Date)
+            dateField(f.objectName)->setMaskText(displayDate(r.value(f.column)));
+        else
+            textField(f.objectName)->setStoredText(r.text(f.column));
+    }
+    for (const QString &d : dates)
+        addAmendmentText(d);
+    m_shown = code;
+    m_alterar->setEnabled(true);
+    m_excluir->setEnabled(true);
+}
+
+void ItemWindow::nothingShown()
+{
+    clearFields();
+    m_alterar->setEnabled(false);
+    m_excluir->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- states
 
 void ItemWindow::clearFields()
 {
+    m_shown = 0;
     for (const ItemField &f : m_kind.fields) {
         if (f.column.isEmpty())
             continue;
@@ -424,8 +452,10 @@ void ItemWindow::CmdIncluir_Click()
 
 void ItemWindow::CmdAlterar_Click()
 {
-    if (currentCode() == 0)
+    // Only the item the fields show; the change writes to it whatever is read meanwhile.
+    if (m_shown == 0 || m_shown != currentCode())
         return;
+    m_changing = m_shown;
     QScopedValueRollback quiet(m_quiet, true);
     enterEditing();
     focusControl(m_kind.firstField);
@@ -451,7 +481,12 @@ void ItemWindow::CmdVoltar_Click()
     m_list->setEnabled(true);
     m_list->setFocus();
     setBrowsing(m_panel, true);
-    LvwItens_Click();
+    // A read refused before waited for the edit to end; it is made now, the row worked on kept
+    // current. Refused again, it says nothing more and the fields show nothing.
+    if (m_readAgain.pending())
+        m_readAgain.run([this] { readList(true); }, [this](const DbError &) { nothingShown(); });
+    else
+        LvwItens_Click();
 }
 
 void ItemWindow::CmdSair_Click()
@@ -543,9 +578,8 @@ void ItemWindow::include()
 
 void ItemWindow::change()
 {
-    const int row = currentRow();
-    const qint32 code = currentCode();
-    if (row < 0 || code == 0)
+    const qint32 code = m_changing;
+    if (code == 0)
         return;
     if (!m_kind.beforeSave(*this, false))
         return;
@@ -568,7 +602,8 @@ void ItemWindow::change()
         showDbFailure(e, this);
         return;
     }
-    for (int i = 0; i < int(m_kind.columns.size()); ++i) {
+    const int row = m_rows->rowOf(code);
+    for (int i = 0; i < int(m_kind.columns.size()) && row >= 0; ++i) {
         const ItemListColumn &c = m_kind.columns[size_t(i)];
         for (const ItemValue &v : values) {
             if (v.column.compare(c.column, Qt::CaseInsensitive) == 0)
@@ -597,18 +632,15 @@ void ItemWindow::CmdExcluir_Click()
         return;
     }
     // The list read again. When it cannot be, the items deleted leave it and the others stay as
-    // they were read (their order numbers too) until the window is next active.
-    m_readAgain.run(
-        [this] {
-            loadItems();
-            listed();
-        },
-        [this, &codes](const DbError &e) {
-            QScopedValueRollback quiet(m_quiet, true);
-            m_rows->removeRowsWhere([this, &codes](int row) { return codes.contains(m_rows->code(row)); });
-            listed(false);
-            showDbFailure(e, this);
-        });
+    // they were read (their order numbers too) until the window is next active; the first row is
+    // current, but shows nothing and can be neither changed nor deleted until it is read.
+    m_readAgain.run([this] { readList(false); },
+                    [this, &codes](const DbError &e) {
+                        QScopedValueRollback quiet(m_quiet, true);
+                        m_rows->removeRowsWhere([this, &codes](int row) { return codes.contains(m_rows->code(row)); });
+                        listed();
+                        showDbFailure(e, this);
+                    });
 }
 
 // ---------------------------------------------------------------- amendment dates

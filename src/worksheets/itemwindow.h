@@ -35,10 +35,11 @@ public:
     // True once the window has deleted its worksheet for having no item.
     bool tagCancelar() const { return m_tagCancelar; }
     bool isEditing() const { return m_editing; }
-    // The worksheet the window edits, and the item code of its current row (0: none).
+    // The worksheet the window edits, and the item a change writes: the one whose stored values
+    // the fields showed when Alterar began (0: none).
     const QString &body() const { return m_body; }
     qint32 worksheet() const { return m_worksheet; }
-    qint32 currentItemCode() const { return currentCode(); }
+    qint32 changedItemCode() const { return m_changing; }
     // "I" after Incluir, "A" after Alterar; empty before either.
     const QString &modo() const { return m_modo; }
 
@@ -74,9 +75,17 @@ private:
     void applyTabOrder();
     // Reads the worksheet's items into the list; throws, the list as it was, when it cannot.
     void loadItems();
-    // The list as read: Alterar and Excluir follow its rows, its first row current and shown
-    // (showRow false: the fields emptied, nothing read).
-    void listed(bool showRow = true);
+    // The list read and a row of it shown: the row current before (keepCurrent) while it is still
+    // listed, else the first. Throws DbError when either read is refused.
+    void readList(bool keepCurrent);
+    // The list as it now stands: the row of keep current (the first when keep is not listed),
+    // nothing shown yet.
+    void listed(qint32 keep = 0);
+    // Shows the current row as stored, its amendment dates included, and lets Alterar and
+    // Excluir act on it. Throws DbError when it cannot be read, nothing shown then.
+    void showRow();
+    // The fields show no stored item: empty, and Alterar and Excluir off.
+    void nothingShown();
     // A row's texts as the list shows them, from its cells in the order of the list's columns.
     QStringList rowTexts(QStringList cells) const;
     // Adds a row and sorts as the list stands; returns the row's place.
@@ -135,9 +144,14 @@ private:
     QString m_avisoRegistro;
     bool m_editing = false;
     bool m_tagCancelar = false;
+    // The item whose stored values the fields show (0: none, or none could be read), and the one
+    // the open change writes.
+    qint32 m_shown = 0;
+    qint32 m_changing = 0;
     ColumnSort m_sort;
-    // A list another program kept from being read is read again when the window is next active.
-    ReadAgainOnActivation m_readAgain{this};
+    // Rows another program kept from being read are read again when the window is next active,
+    // not while an edit is open: the edit ends on the rows and fields it began with.
+    ReadAgainOnActivation m_readAgain{this, [this] { return m_editing; }};
     // While a command runs, the focus moves it makes run no field's leaving rules.
     bool m_quiet = false;
 };

@@ -18,6 +18,7 @@ using test::kindOf;
 using test::kindRow;
 using test::PisA;
 using test::PisB;
+using test::PisC;
 using test::PisD;
 using test::StoredItem;
 
@@ -126,6 +127,55 @@ void addValidItem(const QString &kind, const QString &body, qint32 code, qint64 
     state().db().execute(u"UPDATE Itens SET NumeroRegistro = '00012', AnoRegistro = '2010' "
                          u"WHERE CodigoOrgao = ? AND CodigoPlanilha = 1 AND CodigoItem = ?",
                          {body, code});
+}
+
+// Three items P1, P2 and P3 of worksheet 1 that the window takes as they stand, with a distinct
+// value in every column an item window shows.
+void addThreeItems(const QString &kind)
+{
+    const QString pis[] = {PisA, PisB, PisC};
+    for (qint32 code : {1, 2, 3}) {
+        addValidItem(kind, Body, code, code, u"P%1"_s.arg(code), pis[code - 1], u"0%1/02/2011"_s.arg(code));
+        state().db().execute(u"UPDATE Itens SET FundamentoLegal = ?, Processo = ?, Observacao = ?, Beneficiario = ?, "
+                             u"NumeroRegistro = ? WHERE CodigoOrgao = ? AND CodigoPlanilha = 1 AND CodigoItem = ?",
+                             {u"FUNDAMENTO %1"_s.arg(code), u"PROCESSO %1"_s.arg(code), u"OBSERVACAO %1"_s.arg(code),
+                              u"BENEFICIARIO %1"_s.arg(code), u"0001%1"_s.arg(code), Body, code});
+    }
+}
+
+// Every column of worksheet 1's items and their amendment dates, an entry "code column=value"
+// each, so that a value that went to the wrong item shows where.
+QStringList itemsAsStored()
+{
+    Database &db = state().db();
+    QStringList entries;
+    const ResultSet items =
+        db.query(u"SELECT * FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = 1 ORDER BY CodigoItem", {Body});
+    for (const Record r : items) {
+        const QString code = r.text(u"CodigoItem");
+        for (const QString &column : items.columns())
+            entries << code + u' ' + column + u'=' + (r.isNull(column) ? u"NULL"_s : r.text(column));
+        QStringList dates;
+        for (const Record d : db.query(u"SELECT DataApostilamento FROM Apostilas WHERE CodigoOrgao = ? AND "
+                                       u"CodigoPlanilha = 1 AND CodigoItem = ? ORDER BY DataApostilamento",
+                                       {Body, r.value(u"CodigoItem")}))
+            dates << d.text(u"DataApostilamento");
+        entries << code + u" Apostilas=" + dates.join(u',');
+    }
+    return entries;
+}
+
+// The entries of itemsAsStored with the item's columns given new values.
+QStringList withValues(QStringList entries, qint32 code, const QList<std::pair<QString, QString>> &values)
+{
+    for (const auto &[column, value] : values) {
+        const QString key = QString::number(code) + u' ' + column + u'=';
+        for (QString &e : entries) {
+            if (e.startsWith(key))
+                e = key + value;
+        }
+    }
+    return entries;
 }
 
 }  // namespace
@@ -704,7 +754,10 @@ private slots:
             QVERIFY(lock.taken());
             QCOMPARE(names(), (QStringList{u"P1"_s, u"P3"_s}));
             QCOMPARE(test::currentRow(itemList()), 0);
-            QVERIFY(test::child(m_items.get(), "CmdExcluir")->isEnabled());
+            // The first row could not be read: nothing shown, nothing to change or delete.
+            QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), QString());
+            QVERIFY(!test::child(m_items.get(), "CmdAlterar")->isEnabled());
+            QVERIFY(!test::child(m_items.get(), "CmdExcluir")->isEnabled());
         }
         QCOMPARE(storedNames(), (QStringList{u"P1"_s, u"P3"_s}));
 
@@ -721,6 +774,101 @@ private slots:
         QCOMPARE(names(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(storedNames(), (QStringList{u"P3"_s, u"P4"_s}));
         QCOMPARE(m_services.messages.shown.size(), 5);
+    }
+
+    // A change writes the item it began on, whatever is read meanwhile: P2 deleted while its list
+    // cannot be read again, P3 then changed (its name and PIS/PASEP) and the window activated
+    // again during the change, which reads nothing until the change ends. OK writes P3 alone, and
+    // P3 stays the current row of the list read again.
+    void aChangeWritesTheItemItBeganOn_data() { test::addKindRows(); }
+    void aChangeWritesTheItemItBeganOn()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addThreeItems(kind);
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        openItems(kind);
+        test::selectRow(itemList(), 1);
+        {
+            test::LockAfterDeletion lock(state().db(), ProgramFolder::path(u"rur.mdb"_s));
+            m_services.messages.expect(DeleteItemQuestion, Answer::Yes);
+            m_services.messages.expect(Locked).startingWith();
+            test::press(Qt::Key_F4);
+            QVERIFY(lock.taken());
+        }
+        const QStringList before = itemsAsStored();
+        auto *name = test::child<QLineEdit>(m_items.get(), "TxtNome");
+        test::selectRow(itemList(), 1);
+        QCOMPARE(name->text(), u"P3"_s);
+        test::press(Qt::Key_F3);
+        QVERIFY(m_items->isEditing());
+        name->setText(u"NOVO NOME"_s);
+        test::child<QLineEdit>(m_items.get(), "TxtDocumento")->setText(PisD);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_items.get()));
+        QCOMPARE(name->text(), u"NOVO NOME"_s);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(itemsAsStored(), withValues(before, 3, {{u"Nome"_s, u"NOVO NOME"_s}, {u"NumeroDocumento"_s, PisD}}));
+        QCOMPARE(test::columnTexts(itemList(), itemColumns(kind).name), (QStringList{u"P1"_s, u"NOVO NOME"_s}));
+        QCOMPARE(test::currentRow(itemList()), 1);
+        QCOMPARE(name->text(), u"NOVO NOME"_s);
+        QCOMPARE(m_services.messages.shown.size(), 2);
+    }
+
+    // A row another program keeps from being read shows nothing and can be neither changed nor
+    // deleted: its fields are empty, Alterar and Excluir off, F3 and F4 do nothing. Activated
+    // while the file is still held, the window says nothing more; at its first activation after
+    // the other program let go it shows the row, and a change made then keeps every stored value.
+    void aRowThatCannotBeReadCannotBeChanged_data() { test::addKindRows(); }
+    void aRowThatCannotBeReadCannotBeChanged()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addThreeItems(kind);
+        const QStringList before = itemsAsStored();
+        auto other = otherProgram();
+        openItems(kind);
+        auto nothingShown = [&] {
+            for (const ItemField &f : kindOf(kind).items->fields) {
+                if (f.column.isEmpty() || f.hidden)
+                    continue;
+                if (f.type == ItemField::Type::Date ? !m_items->isDateBlank(f.objectName)
+                                                    : !m_items->value(f.objectName).isEmpty())
+                    return false;
+            }
+            return m_items->amendmentTexts().isEmpty() && !test::child(m_items.get(), "CmdAlterar")->isEnabled()
+                   && !test::child(m_items.get(), "CmdExcluir")->isEnabled();
+        };
+        QVERIFY(!nothingShown());
+
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(Locked).startingWith();
+        test::selectRow(itemList(), 1);
+        QVERIFY(nothingShown());
+        test::press(Qt::Key_F3);
+        QVERIFY(!m_items->isEditing());
+        test::press(Qt::Key_F4);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_items.get()));
+        QVERIFY(nothingShown());
+
+        other->executeScript(u"ROLLBACK;");
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_items.get()));
+        QCOMPARE(test::currentRow(itemList()), 1);
+        QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"P2"_s);
+        QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
+        test::press(Qt::Key_F3);
+        QVERIFY(m_items->isEditing());
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(itemsAsStored(), before);
+        QCOMPARE(m_services.messages.shown.size(), 1);
     }
 
     // Text that comes into the item window other than by typing, here through the accessibility

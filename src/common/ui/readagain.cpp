@@ -11,7 +11,8 @@
 
 namespace velkor {
 
-ReadAgainOnActivation::ReadAgainOnActivation(QWidget *window)
+ReadAgainOnActivation::ReadAgainOnActivation(QWidget *window, std::function<bool()> waitWhile)
+    : m_waitWhile(std::move(waitWhile))
 {
     followActivations();
     window->installEventFilter(this);
@@ -47,8 +48,9 @@ bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
 {
     // Not while a command is under way: an activation the window system reports in the middle of
     // a long statement must not read the database; the read waits for a later activation. Nor as
-    // the box that told the failure closes.
+    // the box that told the failure closes, nor while the window's edit is open.
     if (event->type() == QEvent::WindowActivate && m_again && watched->isWidgetType()
+        && !(m_waitWhile && m_waitWhile())
         && mayStartCommand(static_cast<QWidget *>(watched))
         && !activatedAsAMessageClosed(static_cast<QWidget *>(watched))) {
         readNow();

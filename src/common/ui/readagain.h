@@ -15,9 +15,11 @@ class DbError;
 // once the other program lets go, the list fills without the window being opened again. The
 // failure was shown once; a read again that fails says nothing more. The activation a message
 // box's closing hands back is no new one (activation.h), nor one delivered while a command runs.
+// Nor one while waitWhile() holds: a window with an edit open reads nothing until the edit ends,
+// so that the rows and the fields stay those the edit began on; the window then calls readNow().
 class ReadAgainOnActivation final : public QObject {
 public:
-    explicit ReadAgainOnActivation(QWidget *window);
+    explicit ReadAgainOnActivation(QWidget *window, std::function<bool()> waitWhile = {});
 
     // Runs read, which throws DbError when it cannot read. A failure is shown by tell, and read
     // is kept for the window's next activation in place of any read kept before.
@@ -33,6 +35,7 @@ protected:
 
 private:
     std::function<void()> m_again;
+    std::function<bool()> m_waitWhile;
 };
 
 }  // namespace velkor

@@ -90,7 +90,7 @@ struct ConcursoItemKind final : ItemKind {
         bool taken = false;
         try {
             taken = items::orderNumberTaken(state().db(), w.body(), w.worksheet(), classification(w),
-                                            including ? std::nullopt : std::optional<qint32>(w.currentItemCode()));
+                                            including ? std::nullopt : std::optional<qint32>(w.changedItemCode()));
         } catch (const DbError &e) {
             showDbFailure(e, &w);
             return false;

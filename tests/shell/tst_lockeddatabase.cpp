@@ -319,8 +319,9 @@ private slots:
 
     // A termination or delivery list opened while another program holds the working file says so
     // once and stays empty; activated again while the file is held it says nothing more, and at
-    // its first activation after the other program let go it is filled, its first row current
-    // (and shown, once a termination typed meanwhile is left).
+    // its first activation after the other program let go it is filled, its first row current and
+    // shown. A termination typed meanwhile keeps the list as it was and what was typed: the list is
+    // read as the termination is left.
     void aListReadUnderALockFillsAtItsNextActivation_data()
     {
         QTest::addColumn<QString>("window");
@@ -367,18 +368,20 @@ private slots:
         other->executeScript(u"ROLLBACK;");
         auto *name = list->findChild<QLineEdit *>(u"TxtNome"_s);
         if (!delivery) {
-            // A termination being typed meanwhile keeps what was typed.
             QTest::keyClick(list.get(), Qt::Key_F2);
             test::typeInto(name, u"RUI"_s);
         }
         QVERIFY(test::activate(&elsewhere));
         QVERIFY(test::activate(list.get()));
+        if (!delivery) {
+            QCOMPARE(rows->model()->rowCount(), 0);
+            QCOMPARE(name->text(), u"RUI"_s);
+            QTest::keyClick(list.get(), Qt::Key_Escape);
+        }
         QCOMPARE(rows->model()->rowCount(), 2);
         QCOMPARE(rows->currentIndex().row(), 0);
         QCOMPARE(m_services.messages.shown.size(), 1);
         if (!delivery) {
-            QCOMPARE(name->text(), u"RUI"_s);
-            QTest::keyClick(list.get(), Qt::Key_Escape);
             QCOMPARE(name->text(), u"ANA"_s);
             QVERIFY(test::child(list.get(), "CmdAlterar")->isEnabled());
         }

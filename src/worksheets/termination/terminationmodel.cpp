@@ -59,6 +59,33 @@ void TerminationModel::setCells(int row, const Cells &cells)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void TerminationModel::setChanged(qint32 worksheet, qint32 item, const Cells &cells)
+{
+    static constexpr Column SheetColumns[] = {Exercicio, Numero, Cargo, Elaborador,
+                                              Responsavel, Departamento, ProcessoInterno};
+    for (int row = 0; row < rowCount(); ++row) {
+        const Row &r = m_rows[size_t(row)];
+        if (r.worksheet != worksheet)
+            continue;
+        Cells changed = cells;
+        if (r.item != item) {
+            changed = r.cells;
+            for (const Column c : SheetColumns)
+                changed[c] = cells[c];
+        }
+        setCells(row, changed);
+    }
+}
+
+int TerminationModel::rowOf(qint32 worksheet, qint32 item) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_rows[size_t(row)].worksheet == worksheet && m_rows[size_t(row)].item == item)
+            return row;
+    }
+    return -1;
+}
+
 int TerminationModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

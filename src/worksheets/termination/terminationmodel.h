@@ -49,7 +49,12 @@ public:
     int append(const Cells &cells, qint32 worksheet, qint32 item);
     // Rewrites a row's texts; its codes (and the CP and CI texts) stay.
     void setCells(int row, const Cells &cells);
+    // A saved change: the termination's row takes cells, and every other row of its worksheet
+    // the worksheet's columns of them, as the change rewrote the worksheet they share.
+    void setChanged(qint32 worksheet, qint32 item, const Cells &cells);
     const Row &rowAt(int row) const { return m_rows[size_t(row)]; }
+    // The row of a termination; -1 when none.
+    int rowOf(qint32 worksheet, qint32 item) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

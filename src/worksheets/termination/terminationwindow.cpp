@@ -53,7 +53,8 @@ struct FieldPlace {
 }  // namespace
 
 TerminationWindow::TerminationWindow(const TerminationKind &kind, QWidget *parent)
-    : VDialog(parent), m_kind(kind), m_report(this), m_readAgain(this), m_body(state().CodigoOrgaoAtual)
+    : VDialog(parent), m_kind(kind), m_report(this), m_readAgain(this, [this] { return m_editing; }),
+      m_body(state().CodigoOrgaoAtual)
 {
     setObjectName(kind.windowName);
     buildLayout();
@@ -258,8 +259,7 @@ void TerminationWindow::opening()
         });
 }
 
-// The list read: the tips, the commands, the first row current and shown; a termination being
-// typed (the list read again at an activation meanwhile) keeps its fields.
+// The list read: the tips, the commands, the first row current and shown.
 void TerminationWindow::opened()
 {
     edit(Nome)->setToolTip(QStringLiteral("Ao informar 'Nome do Admitido' evitar abreviaturas."));
@@ -274,8 +274,6 @@ void TerminationWindow::opened()
     m_imprimir->setEnabled(true);
     if (m_model->rowCount() > 0)
         selectOnly(0);
-    if (m_editing)
-        return;
     LvwItens_Click();
     if (m_kind.listFocusOnActivation)
         m_list->setFocus();
@@ -296,14 +294,13 @@ void TerminationWindow::MontaListaDeBaixas()
 }
 
 // After a change whose termination is gone: the list as the database now stands, its first row
-// current.
+// current and shown.
 void TerminationWindow::refill()
 {
     m_readAgain.run(
         [this] {
             MontaListaDeBaixas();
-            if (m_model->rowCount() > 0)
-                selectOnly(0);
+            showFirstRow();
         },
         [this](const DbError &e) { showFailure(e); });
 }
@@ -434,6 +431,16 @@ void TerminationWindow::CmdVoltar_Click()
 {
     QScopedValueRollback quiet(m_quiet, true);
     enterBrowsing();
+    // A read refused before waited for the edit to end; it is made now, the row worked on kept
+    // current. Refused again, it says nothing more.
+    if (m_readAgain.pending()) {
+        const int row = currentRow();
+        const Ref kept = row >= 0 ? Ref{m_model->rowAt(row).worksheet, m_model->rowAt(row).item} : Ref{};
+        if (m_readAgain.readNow() && row >= 0) {
+            if (const int again = m_model->rowOf(kept.worksheet, kept.item); again >= 0)
+                selectOnly(again);
+        }
+    }
     m_list->setFocus();
     LvwItens_Click();
 }
@@ -662,13 +669,11 @@ void TerminationWindow::change(const Entry &e)
     }
     if (!changed) {
         showMessage(QStringLiteral("Registro não localizado."), {}, Icon::Exclamation, Buttons::Ok, 0, this);
-        refill();
         CmdVoltar_Click();
+        refill();
         return;
     }
-    const int row = currentRow();
-    if (row >= 0 && m_model->rowAt(row).worksheet == m_changing.worksheet && m_model->rowAt(row).item == m_changing.item)
-        m_model->setCells(row, cellsOf(e));
+    m_model->setChanged(m_changing.worksheet, m_changing.item, cellsOf(e));
     CmdVoltar_Click();
 }
 
@@ -715,15 +720,11 @@ void TerminationWindow::CmdExcluir_Click()
 
 void TerminationWindow::showFirstRow()
 {
-    // A termination being typed meanwhile (the list read again at an activation) keeps its fields.
     if (m_model->rowCount() > 0) {
         selectOnly(0);
-        if (!m_editing)
-            LvwItens_Click();
+        LvwItens_Click();
         return;
     }
-    if (m_editing)
-        return;
     // Printing stays possible: the exercises may still hold declarations.
     clearFields({Exercicio, Selecao, m_kind.postField, Elaborador, Responsavel, Nome, Documento, m_kind.startField,
                  m_kind.endField, Observacao, Departamento, Processo});

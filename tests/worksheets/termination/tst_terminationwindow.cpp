@@ -1,5 +1,6 @@
 #include "terminationfixture.h"
 #include "fixtures.h"
+#include "listrows.h"
 #include "reader.h"
 #include "scripted.h"
 #include "shell/windowregistry.h"
@@ -32,6 +33,44 @@ const QString Confirma = u"Confirma a exclusão?"_s;
 const TerminationKind &kindOf(const QString &code)
 {
     return *terminationKind(code);
+}
+
+// A data table with the column "kind" and a row for each termination kind.
+void addKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("9") << u"9"_s;
+    QTest::newRow("8") << u"8"_s;
+}
+
+// The kind's terminations of the body with their worksheets, every column the window shows, an
+// entry "worksheet/item column=value" each, so that a value that went to the wrong termination
+// shows where.
+QStringList terminationsAsStored(const QString &kind)
+{
+    QStringList entries;
+    const ResultSet rows = terminations::listTerminations(state().db(), Body, kind);
+    for (const Record r : rows) {
+        const QString key = r.text(u"CodigoPlanilha") + u'/' + r.text(u"CodigoItem");
+        for (const QString &column : rows.columns())
+            entries << key + u' ' + column + u'=' + (r.isNull(column) ? u"NULL"_s : r.text(column));
+    }
+    return entries;
+}
+
+// Columns with their new values.
+using Values = QList<std::pair<QString, QString>>;
+
+// The entries of terminationsAsStored with a termination's columns given new values.
+QStringList withValues(QStringList entries, const QString &key, const Values &values)
+{
+    for (const auto &[column, value] : values) {
+        for (QString &e : entries) {
+            if (e.startsWith(key + u' ' + column + u'='))
+                e = key + u' ' + column + u'=' + value;
+        }
+    }
+    return entries;
 }
 
 }  // namespace
@@ -618,6 +657,8 @@ private slots:
         QVERIFY(m_w->isVisible());
     }
 
+    // A change rewrites its row and the worksheet it shares with other rows, which show the new
+    // post too; a termination gone behind the window is told and the list read again.
     void changeRewritesTheRowOrFindsItGone()
     {
         addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
@@ -631,7 +672,7 @@ private slots:
         press(Qt::Key_F2);
         QVERIFY(!m_w->isEditing());
         QCOMPARE(field(u"TxtNome"_s), u"ANA MARIA"_s);
-        QCOMPARE(column(TerminationModel::Cargo), (QStringList{u"MESTRE"_s, u"PROFESSOR"_s}));
+        QCOMPARE(column(TerminationModel::Cargo), (QStringList{u"MESTRE"_s, u"MESTRE"_s}));
         QCOMPARE(state().db().query(u"SELECT CargoFuncao FROM Planilhas").first().text(u"CargoFuncao"), u"MESTRE"_s);
 
         // The second row, deleted behind the window.
@@ -651,12 +692,7 @@ private slots:
     // meets the field's rule and is saved within its column; stored values the rule would not
     // let in are shown and saved back as they are, a name's blanks around trimmed as its field is
     // left.
-    void textComesInUnderTheFieldsRule_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("9") << "9";
-        QTest::newRow("8") << "8";
-    }
+    void textComesInUnderTheFieldsRule_data() { addKindRows(); }
     void textComesInUnderTheFieldsRule()
     {
         QFETCH(QString, kind);
@@ -724,12 +760,7 @@ private slots:
     // working file right after it) says so once and takes out the deleted row alone, the first
     // row current and shown. The list is read again at the window's next activation, and the
     // window deletes as before once the other program let go.
-    void aDeletionWhoseListCannotBeReadAgainKeepsTheRest_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("9") << u"9"_s;
-        QTest::newRow("8") << u"8"_s;
-    }
+    void aDeletionWhoseListCannotBeReadAgainKeepsTheRest_data() { addKindRows(); }
     void aDeletionWhoseListCannotBeReadAgainKeepsTheRest()
     {
         QFETCH(QString, kind);
@@ -766,6 +797,89 @@ private slots:
         press(Qt::Key_F4);
         QCOMPARE(column(0), (QStringList{u"CAIO"_s, u"DORA"_s}));
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens"), 2);
+        QCOMPARE(m_services.messages.shown.size(), 3);
+    }
+
+    // A change writes the termination it began on, and the list shows it at once, the other
+    // terminations of its worksheet with the worksheet's new post: BRUNO deleted while the list
+    // cannot be read again, DORA then changed and the window activated again during the change,
+    // which reads nothing until the change ends. Under a lasting lock a change is refused and
+    // stays open; OK once the other program let go writes the termination it began on.
+    void aChangeWritesTheTerminationItBeganOn_data() { addKindRows(); }
+    void aChangeWritesTheTerminationItBeganOn()
+    {
+        QFETCH(QString, kind);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
+        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s);
+        addSheet(Body, 2, kind, u"2011"_s, u"MESTRE"_s, u"02/2010"_s);
+        addTermination(Body, 2, 1, u"CAIO"_s, PisC, u"15/05/2011"_s, u"01/02/2005"_s);
+        addTermination(Body, 2, 2, u"DORA"_s, PisB, u"15/06/2011"_s, u"01/03/2005"_s);
+        state().db().execute(u"UPDATE Itens SET Observacao = 'OBS ' || Nome");
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        const QString locked = QString::number(err::Locked) + u" - "_s;
+        const TerminationKind &k = kindOf(kind);
+        open(kind);
+        // Every row shows what the file holds.
+        auto listedAsStored = [this, &kind] {
+            TerminationModel stored(QStringList(TerminationModel::ColumnCount, QString()));
+            stored.fill(terminations::listTerminations(state().db(), Body, kind));
+            for (int c = 0; c < TerminationModel::ColumnCount; ++c) {
+                if (column(c) != test::columnTexts(&stored, c))
+                    return false;
+            }
+            return true;
+        };
+        auto currentKey = [this]() -> QString {
+            const TerminationModel::Row &r = m_w->model()->rowAt(current());
+            return QString::number(r.worksheet) + u'/' + QString::number(r.item);
+        };
+        list()->setFocus();
+        press(Qt::Key_Down);  // BRUNO
+        {
+            test::LockAfterDeletion lock(state().db(), state().db().path());
+            m_services.messages.expect(Confirma, Answer::Yes);
+            m_services.messages.expect(locked).startingWith();
+            press(Qt::Key_F4);
+            QVERIFY(lock.taken());
+        }
+        QStringList stored = terminationsAsStored(kind);
+        test::selectRow(list(), 2);
+        QCOMPARE(field(u"TxtNome"_s), u"DORA"_s);
+        press(Qt::Key_F3);
+        set(u"TxtNome"_s, u"NOVO NOME"_s);
+        set(u"TxtDocumento"_s, test::PisD);
+        set(k.postField, u"DIRETOR"_s);
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_w.get()));
+        QCOMPARE(field(u"TxtNome"_s), u"NOVO NOME"_s);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        stored = withValues(stored, u"2/2"_s, Values{{u"Nome"_s, u"NOVO NOME"_s}, {u"NumeroDocumento"_s, test::PisD}});
+        for (const QString &key : {u"2/1"_s, u"2/2"_s})
+            stored = withValues(stored, key, Values{{u"CargoFuncao"_s, u"DIRETOR"_s}});
+        QCOMPARE(terminationsAsStored(kind), stored);
+        QVERIFY(listedAsStored());
+        QCOMPARE(currentKey(), u"2/2"_s);
+
+        auto other = Database::open(state().db().path());
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        test::selectRow(list(), 0);
+        press(Qt::Key_F3);
+        set(u"TxtNome"_s, u"OUTRO NOME"_s);
+        m_services.messages.expect(locked).startingWith();
+        press(Qt::Key_F2);
+        QVERIFY(m_w->isEditing());
+        QVERIFY(test::activate(&elsewhere));
+        QVERIFY(test::activate(m_w.get()));
+        other->executeScript(u"ROLLBACK;");
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(terminationsAsStored(kind), withValues(stored, u"1/1"_s, Values{{u"Nome"_s, u"OUTRO NOME"_s}}));
+        QVERIFY(listedAsStored());
+        QCOMPARE(currentKey(), u"1/1"_s);
         QCOMPARE(m_services.messages.shown.size(), 3);
     }
 

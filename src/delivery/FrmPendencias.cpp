@@ -84,16 +84,21 @@ void FrmPendencias::buildLayout()
 
 void FrmPendencias::Form_Load()
 {
-    try {
-        m_rows = duplicates::find(state().db());
-    } catch (const DbError &e) {
-        showDbFailure(e, this);
-    }
+    // A list another program kept from being read is no list without duplicates: it stays off,
+    // Imprimir with it, until a read at one of the window's next activations succeeds.
+    m_list->setEnabled(false);
+    m_readAgain.run([this] { listRows(); }, [this](const DbError &e) { showDbFailure(e, this); });
+}
+
+void FrmPendencias::listRows()
+{
+    m_rows = duplicates::find(state().db());
     std::vector<QStringList> texts;
     texts.reserve(m_rows.size());
     for (const duplicates::Row &r : m_rows)
         texts.push_back(QStringList(r.cells.begin(), r.cells.end()));
     m_model->setRows(std::move(texts));
+    m_list->setEnabled(true);
     m_imprimir->setEnabled(!m_rows.empty());
 }
 

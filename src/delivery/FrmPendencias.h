@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/readagain.h"
 #include "delivery/core/duplicates.h"
 
 #include <vector>
@@ -26,6 +27,7 @@ public:
 private:
     void buildLayout();
     void Form_Load();
+    void listRows();
 
     QGroupBox *m_frame = nullptr;
     QTreeView *m_list = nullptr;
@@ -33,6 +35,7 @@ private:
     QPushButton *m_imprimir = nullptr;
     QPushButton *m_fechar = nullptr;
     std::vector<duplicates::Row> m_rows;
+    ReadAgainOnActivation m_readAgain{this};
 };
 
 // Opens the report modally over the main window and waits until it closes.

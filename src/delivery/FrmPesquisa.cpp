@@ -237,14 +237,27 @@ void FrmPesquisa::Form_Load()
     m_pesquisa->setCurrentIndex(0);
     cboPesquisa_Click(0);
     m_list->hide();
-    try {
-        Database &db = state().db();
-        fill(m_cargo, search::postChoices(db));
-        fill(m_exercicio, search::exerciseChoices(db));
-    } catch (const DbError &e) {
-        showMessage(QStringLiteral("Falha ") + e.description(), QString(), Icon::None, Buttons::Ok, 0, this);
-    }
+    // Lists another program kept from being read are no file without worksheets: they stay off
+    // until a read at one of the window's next activations succeeds.
+    m_cargo->setEnabled(false);
+    m_exercicio->setEnabled(false);
+    m_readAgain.run([this] { fillChoices(); },
+                    [this](const DbError &e) {
+                        showMessage(QStringLiteral("Falha ") + e.description(), QString(), Icon::None, Buttons::Ok, 0,
+                                    this);
+                    });
     m_pesquisa->setFocus();
+}
+
+void FrmPesquisa::fillChoices()
+{
+    Database &db = state().db();
+    const QList<search::Choice> posts = search::postChoices(db);
+    const QList<search::Choice> exercises = search::exerciseChoices(db);
+    fill(m_cargo, posts);
+    fill(m_exercicio, exercises);
+    m_cargo->setEnabled(true);
+    m_exercicio->setEnabled(true);
 }
 
 void FrmPesquisa::showEvent(QShowEvent *e)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/readagain.h"
 #include "delivery/core/search.h"
 
 #include <QWidget>
@@ -43,6 +44,7 @@ protected:
 private:
     void buildLayout();
     void Form_Load();
+    void fillChoices();
     void cboPesquisa_Click(int index);
     void resetColumns();
     void sortBy(int column);
@@ -69,6 +71,7 @@ private:
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_centred = false;
+    ReadAgainOnActivation m_readAgain{this};
 };
 
 }  // namespace velkor

@@ -38,6 +38,7 @@ struct Command {
     const char *window;
     const char16_t *notice = nullptr;
     const char16_t *noticeTitle = nullptr;
+    bool modal = true;  // the main window waits for the window to close
 };
 
 const Command Commands[] = {
@@ -56,7 +57,7 @@ const Command Commands[] = {
     {"MnuConcurso", "FrmConsConcurso"},
     {"mnuBaixasConcurso", "FrmBaixaConc"},
     {"mnuBaixasTempodeterminado", "FrmBaixaTempo"},
-    {"mnuPesquisa", "FrmPesquisa"},
+    {.entry = "mnuPesquisa", .window = "FrmPesquisa", .modal = false},
     {"MnuGravar", "frmEnviar1"},
     {"MnuCopiaseguranca", "frmCopiaSeguranca"},
     {"MnuRestaurar", "frmRestaurarCopiaSeguranca"},
@@ -342,6 +343,10 @@ void MDIPrincipal::runCommand(const QString &entryName)
     }
     ++m_commandDepth;
     const QString window = QString::fromLatin1(c->window);
+    // Only a modal window's closing makes the main window active again. A window that could not
+    // open said so in a box, whose closing is no new activation, and a modeless one stays in front:
+    // neither runs the enabling rules, which would tell the same failure a second time.
+    bool activated = c->modal;
     // A window that cannot read the database (locked by another program, damaged) is reported,
     // and the program goes on.
     try {
@@ -357,9 +362,11 @@ void MDIPrincipal::runCommand(const QString &entryName)
     } catch (const DbError &e) {
         // Under the program's title, as the main window's own failures.
         showDbFailure(e, this, QString());
+        activated = false;
     }
     --m_commandDepth;
-    MDIForm_Activate();
+    if (activated)
+        MDIForm_Activate();
 }
 
 void MDIPrincipal::MDIForm_Activate()

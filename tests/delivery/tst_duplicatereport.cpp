@@ -200,6 +200,56 @@ private slots:
         verifyPacedProgress(prints, slowLine, failAtLine, 43);
     }
 
+    // A report opened while another program holds the working file says so once and is no report
+    // of a file without repeated numbers: its list is off and Imprimir with it. Activated again
+    // while the file is held it says nothing more; at its first activation after the other program
+    // let go it lists what the file holds, and only then is an empty list a file without them.
+    void aListTheLockKeptFromBeingReadIsReadAtTheNextActivation_data()
+    {
+        QTest::addColumn<bool>("repeated");  // whether the file holds repeated numbers
+        QTest::newRow("repeated numbers") << true;
+        QTest::newRow("no repeated number") << false;
+    }
+    void aListTheLockKeptFromBeingReadIsReadAtTheNextActivation()
+    {
+        QFETCH(bool, repeated);
+        Database &db = state().db();
+        QStringList expected;
+        if (repeated) {
+            for (int i = 2; i <= 4; ++i)
+                item(BodyB, 1, i, u"PESSOA %1"_s.arg(i), u"15555555555"_s);
+            expected = QStringList{X + u"|PREFEITURA DE ALVORADA|CARLOS DIAS|Aposentadoria|2023||"_s,
+                                   u"|CAMARA DE BURITI|DIANA REIS|Pensão Mensal|2024||"_s,
+                                   u"15555555555|CAMARA DE BURITI|PESSOA 2|Pensão Mensal|2024||"_s,
+                                   u"|CAMARA DE BURITI|PESSOA 3|Pensão Mensal|2024||"_s,
+                                   u"|CAMARA DE BURITI|PESSOA 4|Pensão Mensal|2024||"_s};
+        } else {
+            db.execute(u"UPDATE Itens SET NumeroDocumento = '99' WHERE Nome = 'DIANA REIS'");
+        }
+        HeldWorkingFile held;
+        m_services.messages.expect(u"3260 - "_s + HeldWorkingFile::cause()).withIcon(Icon::Critical);
+        FrmPendencias w;
+        QWidget elsewhere;
+        elsewhere.show();
+        w.show();
+        auto *list = control<QTreeView>(&w, "lvwPendencias");
+        auto *imprimir = control<QPushButton>(&w, "CmdImprimir");
+        for (int activation = 0; activation < 2; ++activation) {
+            QVERIFY(test::activate(&w));
+            QVERIFY(!list->isEnabled());
+            QVERIFY(!imprimir->isEnabled());
+            QCOMPARE(rowsOf(&w), QStringList{});
+            QVERIFY(test::activate(&elsewhere));
+        }
+
+        held.release();
+        QVERIFY(test::activate(&w));
+        QVERIFY(list->isEnabled());
+        QCOMPARE(rowsOf(&w), expected);
+        QCOMPARE(imprimir->isEnabled(), repeated);
+        QCOMPARE(m_services.messages.shown.size(), 1);
+    }
+
     void aFailingPrinterSaysSo()
     {
         RecordedPrints prints(60, 10);  // fails on the second row

@@ -7,6 +7,7 @@
 #include "shell/MDIPrincipal.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,6 +40,14 @@ void choose(QComboBox *box, const QString &text)
 QStringList shownColumn(QWidget *w, int column)
 {
     return test::columnTexts(control<QTreeView>(w, "lvwPesquisa")->model(), column);
+}
+
+QStringList entries(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
 }
 
 QStringList visibleFrames(QWidget *w)
@@ -455,6 +464,66 @@ private slots:
         QCOMPARE(m_services.messages.shown.last().icon, Icon::None);
         QVERIFY(prints.documents->first().aborted);
         QVERIFY(!m_services.messages.texts().contains(QStringLiteral("Impressão OK")));
+    }
+
+    // Opened from the main window while another program holds the working file, the window says so
+    // once (the main window, left behind it, says nothing) and its lists of exercises and posts
+    // are off and empty, not those of a file without worksheets. Activated again while the file is
+    // held it says nothing more; at its first activation after the other program let go it lists
+    // what the file holds, as a window opened then does, and searches by it.
+    void listsTheLockKeptFromBeingReadAreReadAtTheNextActivation()
+    {
+        registerSearchWindows();
+        state().MDIAtivado = true;
+        MDIPrincipal main;
+        main.show();
+        QVERIFY(test::activate(&main));
+        QVERIFY(main.entry(u"mnuPesquisa"_s)->isEnabled());
+        QStringList exercises;
+        QStringList posts;
+        {
+            FrmPesquisa loaded;
+            exercises = entries(control<QComboBox>(&loaded, "cboExercicio"));
+            posts = entries(control<QComboBox>(&loaded, "cbocargo"));
+        }
+        QCOMPARE(exercises, (QStringList{u"(Nenhum)"_s, u"2023"_s, u"2024"_s}));
+
+        HeldWorkingFile held;
+        m_services.messages.expect(u"Falha "_s + HeldWorkingFile::cause()).withIcon(Icon::None);
+        main.runCommand(u"mnuPesquisa"_s);
+        QCOMPARE(m_services.messages.shown.size(), 1);
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<FrmPesquisa *>(t); found && found->isVisible())
+                m_window = found;
+        }
+        QVERIFY(m_window);
+        FrmPesquisa *w = m_window;
+        auto *exercicio = control<QComboBox>(w, "cboExercicio");
+        auto *cargo = control<QComboBox>(w, "cbocargo");
+        QWidget elsewhere;
+        elsewhere.show();
+        for (int activation = 0; activation < 2; ++activation) {
+            QVERIFY(test::activate(w));
+            for (QComboBox *box : {exercicio, cargo}) {
+                QVERIFY(!box->isEnabled());
+                QCOMPARE(box->count(), 0);
+            }
+            QVERIFY(test::activate(&elsewhere));
+        }
+
+        held.release();
+        QVERIFY(test::activate(w));
+        QVERIFY(exercicio->isEnabled());
+        QVERIFY(cargo->isEnabled());
+        QCOMPARE(entries(exercicio), exercises);
+        QCOMPARE(entries(cargo), posts);
+        choose(control<QComboBox>(w, "cboPesquisa"), u"EXERCÍCIO"_s);
+        choose(exercicio, u"2024"_s);
+        search(w);
+        QCOMPARE(shownColumn(w, 1), QStringList(4, u"2024"_s));
+        // The main window, turned back to, applies its rules without a word.
+        QVERIFY(test::activate(&main));
+        QCOMPARE(m_services.messages.shown.size(), 1);
     }
 
     void theMainWindowKeepsOneModelessWindowThatSurvivesAReopen()

@@ -229,10 +229,12 @@ private slots:
         // A list that could not read its rows stays open, empty while the file is held, until the
         // user leaves it.
         const bool list = command != u"MnuCadastrar" && command != u"MnuAbrir";
-        if (list)
+        if (list) {
             test::inModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
-        // Back in the main window, its enabling rules cannot read the file either.
-        m_services.messages.expect(QStringLiteral("3260- Erro no módulo Prepara MDI."));
+            // Back in the main window, its enabling rules cannot read the file either.
+            m_services.messages.expect(QStringLiteral("3260- Erro no módulo Prepara MDI."));
+        }
+        // A window that did not open never left the main window: one failure, one message.
         main.runCommand(command);
         other->executeScript(u"ROLLBACK;");
         other.reset();

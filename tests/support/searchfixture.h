@@ -4,6 +4,7 @@
 // empty-termination declaration with its placeholder and a post recorded on two worksheets.
 
 #include "common/database.h"
+#include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/state.h"
 #include "common/ui/busyprogress.h"
@@ -13,6 +14,7 @@
 #include "windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QString>
 #include <QtTest>
 #include <QThread>
@@ -95,6 +97,29 @@ struct Fixture {
     }
     // No printer a test installed outlives it, even when the test failed before its own reset.
     ~Fixture() { setPageSinkFactory({}); }
+};
+
+// Another program holding the working file (`BEGIN EXCLUSIVE`) until release() or its end; the
+// program's reads refused meanwhile wait for it a moment only.
+class HeldWorkingFile {
+public:
+    HeldWorkingFile()
+    {
+        state().db().executeScript(u"PRAGMA busy_timeout = 50;");
+        m_other = Database::open(path());
+        m_other->executeScript(u"BEGIN EXCLUSIVE;");
+    }
+    void release() { m_other.reset(); }
+    static QString path() { return ProgramFolder::path(QStringLiteral("rur.mdb")); }
+    // How the program names the lock.
+    static QString cause()
+    {
+        return QStringLiteral("O arquivo \"") + QDir::toNativeSeparators(path())
+               + QStringLiteral("\" está bloqueado por outro programa: feche esse programa e tente novamente.");
+    }
+
+private:
+    std::unique_ptr<Database> m_other;
 };
 
 template <typename T>

@@ -523,8 +523,8 @@ void refuseDamagedSource(Database &db)
 
 // Which body here receives a source body's worksheets, among the bodies whose name is the source
 // body's as names compare (nameKey, both names cleaned as the source's are written): the one of
-// the same code, else the one spelled as read exactly as the source spells it, else the only one. None when no body has the name; Ambiguous when several
-// could be meant.
+// the same code, else the one spelled, as read, exactly as the source spells it, else the only
+// one. None when no body has the name; Ambiguous when several could be meant.
 struct Receiver {
     enum Kind { None, Found, Ambiguous };
     Kind kind = None;

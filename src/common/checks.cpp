@@ -1,5 +1,7 @@
 #include "checks.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 #include "dates.h"
@@ -79,7 +81,15 @@ void cutWhole(QString &text, qsizetype size)
 {
     if (text.size() <= size)
         return;
-    text.truncate(size > 0 && text.at(size - 1).isHighSurrogate() ? size - 1 : size);
+    if (size <= 0) {
+        text.clear();
+        return;
+    }
+    // A letter and the marks over it are one character to the reader, as are the two halves of
+    // a character beyond the first 65,536: the cut comes before the whole of it.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(size);
+    text.truncate(characters.isAtBoundary() ? size : std::max<qsizetype>(characters.toPreviousBoundary(), 0));
 }
 
 QString dropControlCharacters(const QString &text)

@@ -25,7 +25,8 @@ bool isInvisibleCharacter(char32_t c);
 QString dropControlCharacters(const QString &text);
 // The character that starts at i, a pair of halves read as one; *length gets its code units.
 char32_t characterAt(QStringView text, qsizetype i, qsizetype *length);
-// The text cut to at most size code units, never between the two halves of a character.
+// The text cut to at most size code units, never inside a character as the reader sees it: not
+// between the two halves of a character nor between a letter and the marks over it.
 void cutWhole(QString &text, qsizetype size);
 
 // Worksheet keys of text (post or function, examination number) compare without regard to

@@ -231,6 +231,34 @@ private slots:
         QVERIFY(formats > 150);
     }
 
+    // A text cut to a column's size or a field's limit loses whole characters as the reader sees
+    // them: a letter with the marks over it, a character of two halves.
+    void cutBeforeAWholeCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("plain") << "ABCDEF" << 4 << "ABCD";
+        QTest::newRow("fits") << "ABCD" << 4 << "ABCD";
+        QTest::newRow("nothing left") << "ABCD" << 0 << "";
+        QTest::newRow("accented letter of 60 in a field of 60")
+            << QString(59, u'A') + QStringLiteral("E\u0301") << 60 << QString(59, u'A');
+        QTest::newRow("letter with two marks") << QStringLiteral("ABE\u0301\u0327X") << 4 << "AB";
+        QTest::newRow("letter with its mark ending at the cut")
+            << QStringLiteral("ABE\u0301X") << 4 << QStringLiteral("ABE\u0301");
+        QTest::newRow("two halves at the cut") << QStringLiteral("ABC\U0001D11E") << 4 << "ABC";
+        QTest::newRow("two halves ending at the cut") << QStringLiteral("AB\U0001D11EC") << 4 << QStringLiteral("AB\U0001D11E");
+        QTest::newRow("a mark alone at the start") << QStringLiteral("\u0301\u0301AB") << 1 << "";
+    }
+    void cutBeforeAWholeCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(QString, cut);
+        cutWhole(text, size);
+        QCOMPARE(text, cut);
+    }
+
     void keyTextsCompareWithoutCaseOrAccents_data()
     {
         QTest::addColumn<QString>("a");

@@ -521,7 +521,9 @@ private slots:
     // reader's SetTextContents and InsertText, its value text), and the line edit's own setText,
     // insert and paste. What it brings loses the characters outside the field's set and the
     // format characters, becomes capitals where the field takes capitals, and gets only the room
-    // the length limit leaves; what the field held stays as it was.
+    // the length limit leaves; what the field held stays as it was. A text an accessibility client
+    // gives in place of the whole (SetTextContents, the value text) is all brought, letters the
+    // stored value had included.
     void everyRouteInMeetsTheFieldsRule_data()
     {
         QTest::addColumn<int>("filter");
@@ -531,27 +533,41 @@ private slots:
         QTest::addColumn<QString>("held");     // loaded as stored
         QTest::addColumn<QString>("brought");  // put after it
         QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("replaced");  // held + brought given in place of the whole
         const QString none;
         QTest::newRow("digits") << int(CharFilter::Digits) << none << false << 8 << QStringLiteral("12")
-                                << QStringLiteral("3a\u202E4 5-") << QStringLiteral("12345");
+                                << QStringLiteral("3a\u202E4 5-") << QStringLiteral("12345") << QStringLiteral("12345");
         QTest::newRow("letters in capitals") << int(CharFilter::Letters) << none << true << 60
                                              << QStringLiteral("Ana Jr.")
-                                             << QStringLiteral(" da silva\u202E1'\u200B") << QStringLiteral("Ana Jr. DA SILVA");
+                                             << QStringLiteral(" da silva\u202E1'\u200B") << QStringLiteral("Ana Jr. DA SILVA")
+                                             << QStringLiteral("ANA JR DA SILVA");
+        // "maria" stored, "maria maria" given: the stored letters where they coincide are new too.
+        QTest::newRow("a new text coinciding with the stored one")
+            << int(CharFilter::Letters) << none << true << 60 << QStringLiteral("maria") << QStringLiteral(" maria")
+            << QStringLiteral("maria MARIA") << QStringLiteral("MARIA MARIA");
         QTest::newRow("free text in capitals") << int(CharFilter::FreeText) << none << true << 50 << QString()
-                                               << QStringLiteral("art. 40; §1º\u2066\"x") << QStringLiteral("ART. 40 §1ºX");
+                                               << QStringLiteral("art. 40; §1º\u2066\"x") << QStringLiteral("ART. 40 §1ºX")
+                                               << QStringLiteral("ART. 40 §1ºX");
         QTest::newRow("a set of its own in capitals")
             << int(CharFilter::Custom) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ") << true
-            << 60 << QString() << QStringLiteral("prefeitura de \u202Euti\u202C.") << QStringLiteral("PREFEITURA DE UTI");
+            << 60 << QString() << QStringLiteral("prefeitura de \u202Euti\u202C.") << QStringLiteral("PREFEITURA DE UTI")
+            << QStringLiteral("PREFEITURA DE UTI");
         QTest::newRow("anything, as given") << int(CharFilter::Any) << none << false << 50 << QStringLiteral("a")
-                                            << QStringLiteral("b;C\u202E\u2028d\u00AD") << QStringLiteral("ab;Cd");
+                                            << QStringLiteral("b;C\u202E\u2028d\u00AD") << QStringLiteral("ab;Cd")
+                                            << QStringLiteral("ab;Cd");
         QTest::newRow("the length limit") << int(CharFilter::Any) << none << false << 10 << QStringLiteral("ABCDEFGH")
-                                          << QStringLiteral("i\u202Ejkl") << QStringLiteral("ABCDEFGHij");
+                                          << QStringLiteral("i\u202Ejkl") << QStringLiteral("ABCDEFGHij")
+                                          << QStringLiteral("ABCDEFGHij");
         QTest::newRow("a character of two halves at the limit")
             << int(CharFilter::Any) << none << false << 6 << QStringLiteral("ABCD")
-            << QStringLiteral("E\U0001D11E") << QStringLiteral("ABCDE");
+            << QStringLiteral("E\U0001D11E") << QStringLiteral("ABCDE") << QStringLiteral("ABCDE");
+        // A letter and its accent are one character: cut before both.
+        QTest::newRow("a letter and its accent at the limit")
+            << int(CharFilter::Any) << none << false << 5 << QStringLiteral("ABCD")
+            << QStringLiteral("E\u0301") << QStringLiteral("ABCD") << QStringLiteral("ABCD");
         QTest::newRow("a stored value beyond the limit") << int(CharFilter::Letters) << none << true << 5
                                                          << QStringLiteral("Maria José") << QStringLiteral("x")
-                                                         << QStringLiteral("Maria José");
+                                                         << QStringLiteral("Maria José") << QStringLiteral("MARIA");
     }
 
     void everyRouteInMeetsTheFieldsRule()
@@ -563,6 +579,7 @@ private slots:
         QFETCH(QString, held);
         QFETCH(QString, brought);
         QFETCH(QString, result);
+        QFETCH(QString, replaced);
         Form f;
         auto *field = new FieldEdit(&f, CharFilter(filter), upper, limit);
         if (!allowed.isEmpty())
@@ -576,28 +593,29 @@ private slots:
         QVERIFY(accessible->editableTextInterface());
         QVERIFY(!accessible->valueInterface());
         const QString whole = held + brought;
-        const std::pair<const char *, std::function<void()>> routes[] = {
-            {"SetTextContents", [&] { test::setTextAccessibly(field, whole); }},
-            {"InsertText", [&] { test::insertTextAccessibly(field, int(held.size()), brought); }},
+        const std::tuple<const char *, std::function<void()>, QString> routes[] = {
+            {"SetTextContents", [&] { test::setTextAccessibly(field, whole); }, replaced},
+            {"InsertText", [&] { test::insertTextAccessibly(field, int(held.size()), brought); }, result},
             {"replaceText at the end",
-             [&] { accessible->editableTextInterface()->replaceText(int(held.size()), int(held.size()), brought); }},
-            {"the value text", [&] { accessible->setText(QAccessible::Value, whole); }},
-            {"setText", [&] { field->setText(whole); }},
+             [&] { accessible->editableTextInterface()->replaceText(int(held.size()), int(held.size()), brought); },
+             result},
+            {"the value text", [&] { accessible->setText(QAccessible::Value, whole); }, replaced},
+            {"setText", [&] { field->setText(whole); }, result},
             {"insert", [&] {
                  field->end(false);
                  field->insert(brought);
-             }},
+             }, result},
             {"the paste slot", [&] {
                  QGuiApplication::clipboard()->setText(brought);
                  field->end(false);
                  QMetaObject::invokeMethod(field, "paste");
-             }},
+             }, result},
         };
-        for (const auto &[route, bring] : routes) {
+        for (const auto &[route, bring, expected] : routes) {
             field->setStoredText(held);
             QCOMPARE(field->text(), held);
             bring();
-            QVERIFY2(field->text() == result, qPrintable(QStringLiteral("%1 gave \"%2\"").arg(QLatin1String(route), field->text())));
+            QVERIFY2(field->text() == expected, qPrintable(QStringLiteral("%1 gave \"%2\"").arg(QLatin1String(route), field->text())));
         }
     }
 

@@ -390,6 +390,56 @@ private slots:
         }
     }
 
+    // Names are one as a reader sees them: a name another program wrote into the file with a soft
+    // hyphen, a blank at its end, accents as marks of their own, a no-break blank or a tab between
+    // its words reads as the same name typed plainly, which Incluir and Alterar refuse for another
+    // body; the body itself takes its name as typed.
+    void namesAreOneAsTheyRead_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("soft hyphen inside") << QStringLiteral("PREFEI\u00ADTURA X") << "prefeitura x";
+        QTest::newRow("blank at the end") << QStringLiteral("PREFEITURA X ") << "prefeitura x";
+        QTest::newRow("accents as marks of their own")
+            << QStringLiteral("CA\u0302MARA DE SA\u0303O JOSE\u0301") << "câmara de são josé";
+        QTest::newRow("no-break blank") << QStringLiteral("PREFEITURA\u00A0X") << "prefeitura x";
+        QTest::newRow("a tab and a blank between words") << QStringLiteral("PREFEITURA\t X") << "Prefeitura X";
+        QTest::newRow("zero-width space at the start") << QStringLiteral("\u200BPREFEITURA X") << "PREFEITURA X";
+    }
+
+    void namesAreOneAsTheyRead()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        Database &db = state().db();
+        test::addBody(db, QStringLiteral("0000000001"), stored);
+        test::addBody(db, QStringLiteral("0000000002"), QStringLiteral("OUTRO"));
+        const QStringList before = bodies();
+        FrmOrgaoNovo d;
+        d.show();
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        const auto refused = [&] {
+            box->clear();
+            test::typeText(box, typed);
+            m_services.messages.expect(Duplicado).withTitle(QStringLiteral("Aviso")).withIcon(Icon::Exclamation);
+            click(&d, "CmdOK");
+            QCOMPARE(bodies(), before);
+            click(&d, "CmdCancelar");
+        };
+        click(&d, "CmdIncluir");
+        refused();
+        selectRow(d, QStringLiteral("OUTRO"));
+        click(&d, "CmdAlterar");
+        refused();
+        selectRow(d, nomeDaLinha(linhaOrgao(stored, QStringLiteral("0000000001"))));
+        click(&d, "CmdAlterar");
+        box->clear();
+        test::typeText(box, typed);
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(bodies(), (QStringList{QStringLiteral("0000000001=") + box->filtered(typed), before.at(1)}));
+    }
+
     // A name that comes into the box by the accessibility interface meets the box's rule as a
     // typed one does (capitals, the box's characters, 60 of them); a stored name outside the rule
     // is shown and saved back as it is.

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -442,6 +443,40 @@ private slots:
         other.reset();
         main.entry(u"MnuAjuda"_s)->trigger();
         QCOMPARE(m_services.documents.opened.size(), 1);
+    }
+
+    // Another program's lock is waited for about 2 s before the statement is refused: long
+    // enough for a brief write of another program to end, short enough that the user is not kept
+    // waiting. A read under a writer's exclusive lock and a write whose commit meets a reader,
+    // each timed with room for a busy machine: not before 2 s, well before 5.
+    void aLockIsWaitedForAboutTwoSeconds_data()
+    {
+        QTest::addColumn<QString>("other");  // what the other program holds
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("a read under a writer") << u"BEGIN EXCLUSIVE;"_s << u"SELECT count(*) FROM Orgao"_s;
+        QTest::newRow("a write under a reader") << u"BEGIN; SELECT count(*) FROM Orgao;"_s
+                                                << u"INSERT INTO Orgao VALUES ('0000000002', 'CAMARA')"_s;
+    }
+    void aLockIsWaitedForAboutTwoSeconds()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, statement);
+        test::TempProgramFolder folder(false, true);
+        folder.openState();
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'PREFEITURA')"_s);
+        auto holder = Database::open(folder.path(u"rur.mdb"_s));
+        holder->executeScript(other);
+        QElapsedTimer waited;
+        waited.start();
+        int refused = 0;
+        try {
+            state().db().execute(statement);
+        } catch (const DbError &e) {
+            refused = e.code();
+        }
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(refused, int(err::Locked));
+        QVERIFY2(ms >= 1900 && ms < 4500, qPrintable(u"refused after %1 ms"_s.arg(ms)));
     }
 
     // Another program reading the working file (a database browser, the `sqlcipher` shell inside

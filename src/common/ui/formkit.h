@@ -38,8 +38,9 @@ enum class CharFilter {
 // Every change of its text, by whatever route (typing, an input method, a paste, a drop, an
 // accessibility client, setText, insert), passes the field's rule: what the change brings loses
 // the characters outside the set and the invisible ones, is made capitals where asked, and is
-// cut to the room the length limit leaves; what the field already held stays as it is. Only the
-// program's own text (setStoredText) is shown and kept as it is.
+// cut to the room the length limit leaves; what the field already held stays as it is. A text an
+// accessibility client gives in place of the whole is all brought, however much of it the field
+// held. Only the program's own text (setStoredText) is shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -75,6 +76,11 @@ protected:
 
 private:
     class Rule;
+    class Accessible;
+    // An accessibility client's edit: text in place of the characters from start to end. What
+    // it brings meets the rule beside what the field keeps; the whole text replaced, it is a
+    // whole new text.
+    void replaceRange(int start, int end, const QString &text);
     // What of an entered text the filter and the length limit let in beside the field's kept
     // characters (by default its text but the selection, which the entry replaces).
     QString admitted(const QString &typed, qsizetype kept) const;

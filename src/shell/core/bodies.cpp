@@ -1,5 +1,6 @@
 #include "bodies.h"
 
+#include "common/checks.h"
 #include "common/database.h"
 
 namespace velkor {
@@ -35,9 +36,26 @@ QString proximoCodigoOrgao(Database &db)
     return QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0'));
 }
 
+QString nameAsRead(const QString &name)
+{
+    // Blanks first, so that a tab stays a gap between words; then what shows nothing goes, before
+    // the accents are composed: a soft hyphen between a letter and its accent keeps them apart.
+    QString shown;
+    shown.reserve(name.size());
+    qsizetype length = 1;
+    for (qsizetype i = 0; i < name.size(); i += length) {
+        const char32_t c = characterAt(name, i, &length);
+        if (QChar::isSpace(c))
+            shown += u' ';
+        else if (!isInvisibleCharacter(c))
+            shown += QStringView(name).mid(i, length);
+    }
+    return shown.normalized(QString::NormalizationForm_C).simplified();
+}
+
 QString nameKey(const QString &name)
 {
-    return name.toCaseFolded();
+    return nameAsRead(name).toCaseFolded();
 }
 
 bool nomeOrgaoCadastrado(Database &db, const QString &nome, const QString &exceptCode)

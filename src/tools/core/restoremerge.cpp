@@ -71,8 +71,8 @@ struct SourceDamaged {
     DbError error;
 };
 
-// A source body whose name several bodies here have without regard to case, none of them by its
-// code or by its exact spelling: it could be any of them, so nothing is written.
+// A source body whose name several bodies here have as names compare (nameKey), none of them by
+// its code or by its exact spelling: it could be any of them, so nothing is written.
 struct BodyAmbiguous {
     QString detail;
 };
@@ -237,9 +237,16 @@ void cleanTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-// The name of the SQL function that gives a body's name as names compare (nameKey): without
-// regard to case, accented letters included, as the engine's own lower() does not.
+// The name of the SQL function that gives a body's name as names compare (nameKey): as read,
+// without regard to case, accented letters included, as the engine's own lower() does not.
 const QString NameKey = QStringLiteral("velkor_nome");
+
+// A body's name cleaned as a source's names are written: the names here meet it the same way,
+// so that a name too long for its column, or holding what the cleaning drops, finds itself.
+QString nameAsWritten(const QString &name)
+{
+    return textAsStored(name, tableOrgao().columns.at(1).size);
+}
 
 void nameKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -515,9 +522,9 @@ void refuseDamagedSource(Database &db)
 // ---------------------------------------------------------------- the merge
 
 // Which body here receives a source body's worksheets, among the bodies whose name is the source
-// body's without regard to case: the one of the same code, else the one spelled exactly as the
-// source spells it, else the only one. None when no body has the name; Ambiguous when several
-// could be meant.
+// body's as names compare (nameKey, both names cleaned as the source's are written): the one of
+// the same code, else the one spelled, as read, exactly as the source spells it, else the only
+// one. None when no body has the name; Ambiguous when several could be meant.
 struct Receiver {
     enum Kind { None, Found, Ambiguous };
     Kind kind = None;
@@ -526,12 +533,14 @@ struct Receiver {
 
 Receiver receiverAmong(const ResultSet &namesakes, const QString &code, const QString &name)
 {
+    // The exact spelling is the spelling as read: a soft hyphen or a trailing blank is none.
+    const QString spelled = nameAsRead(name);
     QStringList exact;
     for (const Record r : namesakes) {
         const QString here = padCode(r[u"CodigoOrgao"]);
         if (here == code)
             return {Receiver::Found, here};
-        if (r.text(u"NomeOrgao") == name)
+        if (nameAsRead(nameAsWritten(r.text(u"NomeOrgao"))) == spelled)
             exact << here;
     }
     if (exact.size() == 1)
@@ -581,7 +590,8 @@ public:
     Merger(Database &db, const SourceColumns &cols, SourceShape shape)
         : m_db(db), m_cols(cols), m_shape(shape),
           m_findBody(db.prepare(QString(QStringLiteral("SELECT CodigoOrgao, NomeOrgao FROM main.Orgao WHERE ") + NameKey
-                                        + QStringLiteral("(NomeOrgao) = ? ORDER BY CodigoOrgao")))),
+                                        + u'(' + cleanedText(QStringLiteral("NomeOrgao"), tableOrgao().columns.at(1))
+                                        + QStringLiteral(") = ? ORDER BY CodigoOrgao")))),
           m_maxBody(db.prepare(u"SELECT MAX(CAST(CodigoOrgao AS INTEGER)) AS ProxCdOrg FROM main.Orgao")),
           m_insBody(db.prepare(u"INSERT INTO main.Orgao (CodigoOrgao, NomeOrgao) VALUES (?, ?)")),
           m_sheetsOfBody(db.prepare(u"SELECT CodigoPlanilha, ModeloPlanilha, Exercicio, CargoFuncao, "

@@ -51,10 +51,10 @@ struct MergeHooks {
 // tables are tables, its codes whole numbers, its dates real days) and refused before anything is
 // written. A worksheet replaces the first worksheet of the receiving body that has its
 // replacement key and was there before the merge began; every other one is added under a new
-// code. A source body goes to the body here whose name is its own without regard to case: the
-// one of its code, else the one spelled as the source spells it, else the only one; it comes in
-// as a new body when none has its name, and a name that several bodies here share, none by code
-// or spelling, is refused before anything is written. All of it is one transaction: any failure
+// code. A source body goes to the body here whose name reads as its own, case aside (nameKey):
+// the one of its code, else the one spelled as the source spells it, else the only one; it comes
+// in as a new body when none has its name, and a name that several bodies here share, none by
+// code or spelling, is refused before anything is written. All of it is one transaction: any failure
 // leaves the working database as it was. The working database is then compacted. Shows no
 // message (the caller does, once the command's window is gone) and leaves no work file; the
 // working database is left open unless the compaction or its opening afterwards failed.

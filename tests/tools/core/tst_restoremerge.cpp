@@ -4,6 +4,7 @@
 #include "common/schema.h"
 #include "common/state.h"
 #include "scripted.h"
+#include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 
 #include <QDir>
@@ -1004,6 +1005,48 @@ private slots:
         QFile::remove(copy);
         QCOMPARE(merge().outcome, MergeOutcome::Completed);
         QCOMPARE(contents(target(), B1).size(), 4);
+    }
+
+    // A body whose name another program (or an earlier build) wrote with characters that show
+    // nothing or read as a plain blank, with accents as marks of their own, or longer than its
+    // column: the program's own backup of the working file, restored into it, finds that body by
+    // its name as read and brings the worksheets back into it. No body is added, and the restore
+    // tells its success alone.
+    void ownBackupFindsItsBodyHoweverItsNameIsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("soft hyphen inside") << QStringLiteral("PREFEI\u00ADTURA X");
+        QTest::newRow("blank at the end") << QStringLiteral("PREFEITURA X ");
+        QTest::newRow("accents as marks of their own") << QStringLiteral("CA\u0302MARA DE SA\u0303O JOSE\u0301");
+        QTest::newRow("no-break blank") << QStringLiteral("PREFEITURA\u00A0X");
+        QTest::newRow("soft hyphen and a blank at the end") << QStringLiteral("PREFEITURA X\u00AD ");
+        QTest::newRow("longer than its column") << QStringLiteral("PREFEITURA MUNICIPAL ") + QString(50, u'X');
+    }
+
+    void ownBackupFindsItsBodyHoweverItsNameIsWritten()
+    {
+        QFETCH(QString, name);
+        const QString b2 = QStringLiteral("0000000002");
+        Database &db = target();
+        body(db, B1, name);
+        body(db, b2, QStringLiteral("CAMARA"));
+        sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("copiada"));
+        item(db, B1, 1, 1);
+        item(db, B1, 1, 2);
+        sheet(db, b2, 1, QStringLiteral("5"), QStringLiteral("2016"), {}, {}, QStringLiteral("camara"));
+        item(db, b2, 1, 1);
+        writeBackup();
+        // Changed after the backup: the restore brings the worksheet back as it was.
+        target().execute(u"UPDATE Planilhas SET Elaborador = 'depois' WHERE CodigoOrgao = ?", {B1});
+        target().execute(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoItem = 2", {B1});
+        const MergeResult r = p1000_Restaurar(backupPath(), {});
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        QCOMPARE(r.notes, QStringList());
+        QCOMPARE(restoredMessage(r.notes).text, QStringLiteral("Cópia de Segurança restaurada com sucesso!"));
+        QStringList expected{B1 + u'=' + name + QStringLiteral("|1|2016|||copiada|1,2"),
+                             b2 + QStringLiteral("=CAMARA|5|2016|||camara|1")};
+        expected.sort();
+        QCOMPARE(everything(target()), expected);
     }
 
     void filesInUse_data()

@@ -722,6 +722,35 @@ private slots:
         QCOMPARE(column(0), QStringList{QString(50, u'A') + QString(10, u'B')});
     }
 
+    // A stored name longer than its column (another program wrote it) is shown whole and saved
+    // back cut to the column, before a whole character: never a letter without its accent or
+    // half of a character of two halves.
+    void aStoredNameLongerThanItsColumnIsSavedCut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");
+        const QString a59(59, u'A');
+        QTest::newRow("9, plain letters") << u"9"_s << QString(70, u'M') << QString(60, u'M');
+        QTest::newRow("8, a character of two halves at the last place") << u"8"_s << a59 + u"\U0001D11EB"_s << a59;
+        QTest::newRow("9, a letter and its accent at the last place") << u"9"_s << a59 + u"E\u0301B"_s << a59;
+    }
+    void aStoredNameLongerThanItsColumnIsSavedCut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        addSheet(Body, 1, kind, u"2011"_s, u"PROFESSOR"_s);
+        addTermination(Body, 1, 1, name, PisA, u"15/03/2011"_s);
+        open(kind);
+        press(Qt::Key_F3);
+        QCOMPARE(field(u"TxtNome"_s), name);
+        press(Qt::Key_F2);
+        QVERIFY(!m_w->isEditing());
+        QCOMPARE(state().db().query(u"SELECT Nome FROM Itens").first().text(u"Nome"), saved);
+        QCOMPARE(column(0), QStringList{saved});
+    }
+
     void deletionAsksThenRefillsOrEmpties()
     {
         addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);

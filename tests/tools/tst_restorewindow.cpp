@@ -28,6 +28,7 @@
 
 using namespace velkor;
 using namespace toolfix;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -157,6 +158,13 @@ private slots:
                                                "restaurada; o banco de dados rur.mdb não foi alterado.");
         QTest::newRow("item index lacks entries") << "index" << damaged << false << Icon::None;
         QTest::newRow("torn copy") << "torn" << damaged << false << Icon::None;
+        // The probe reads the worksheets' table (the torn copy above) and the first entry of each
+        // of its indexes, the narrowest among them: one that took a torn page there for an empty
+        // table would end the program with "não está completo".
+        QTest::newRow("torn index of the worksheets' kinds") << "torn IxPlanilhasTipo" << damaged << false << Icon::None;
+        // Whichever index lost every entry.
+        for (const QString &index : sheetAndItemIndexes())
+            QTest::addRow("%s emptied", qPrintable(index)) << u"empty "_s + index << damaged << false << Icon::None;
     }
 
     void refusals()
@@ -167,7 +175,8 @@ private slots:
         QFETCH(Icon, icon);
         sheet(state().db(), B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
         QString chosen = file(QStringLiteral("rur1.bkp"));
-        const bool damaged = kind == QLatin1String("index") || kind == QLatin1String("torn");
+        const bool damaged = kind == QLatin1String("index") || kind.startsWith(QLatin1String("torn"))
+                             || kind.startsWith(QLatin1String("empty "));
         auto writeSound = [&chosen] {
             auto s = makeFile(chosen);
             body(*s, B1, QStringLiteral("PREFEITURA"));
@@ -200,8 +209,12 @@ private slots:
             writeSound();
             if (kind == QLatin1String("index"))
                 loseItemIndexEntries(chosen, QStringLiteral("CodigoItem <= 5"));
-            else
+            else if (kind == QLatin1String("torn"))
                 QVERIFY(tearWorksheets(chosen));
+            else if (kind.startsWith(QLatin1String("torn ")))
+                QVERIFY(test::damagePage(chosen, rootPage(chosen, kind.section(u' ', 1))));
+            else
+                QVERIFY(emptyIndex(chosen, kind.section(u' ', 1)));
             message = message.arg(QDir::toNativeSeparators(chosen));
         } else {
             auto s = makeFile(chosen);

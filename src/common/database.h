@@ -180,7 +180,9 @@ public:
     // Same with another key; for tools and tests that need a file with another password.
     static std::unique_ptr<Database> openWithKey(const QString &path, const QByteArray &key,
                                                  OpenMode mode = OpenMode::Existing);
-    // Opens a plain, unencrypted file. Only tests that build files in foreign shapes use it.
+    // Opens a plain, unencrypted file: tests that build files in foreign shapes. Read-only, it
+    // also asks whether another program is writing an encrypted file (err::Locked) without
+    // reading its pages (see dbcopy.cpp).
     static std::unique_ptr<Database> openPlain(const QString &path, OpenMode mode);
     // Opens an existing file of the system and keeps every other connection, of this program or
     // another, off it until this one closes: nothing can read it or write it in between. Waits

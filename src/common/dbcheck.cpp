@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dates.h"
+#include "dbcopy.h"
 #include "failuretext.h"
 #include "programfolder.h"
 #include "safefile.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace velkor {
 namespace {
@@ -74,6 +76,29 @@ bool hasProgramTables(Database &db, const QString &schema)
     return tables == int(allTables().size());
 }
 
+namespace {
+
+// Whether a table holds a row, read from the table itself: asked plainly, the planner answers
+// from the narrowest index, and an index that lost its entries would pass for an empty table.
+// Every index on all of the table's rows must give the same answer: one that does not is damage.
+bool holdsRows(Database &db, const QString &table)
+{
+    const bool rows = !db.query(QString(u"SELECT 1 FROM " + table + u" NOT INDEXED LIMIT 1")).isEmpty();
+    const ResultSet indexes = db.query(QString(u"PRAGMA index_list(" + table + u')'));
+    for (const Record ix : indexes) {
+        if (ix.number(u"partial") != 0)
+            continue;
+        const QString name = ix.text(u"name");
+        const QString quoted = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        if (db.query(QString(u"SELECT 1 FROM " + table + u" INDEXED BY " + quoted + u" LIMIT 1")).isEmpty() == rows)
+            throw DbError(err::Corrupt, QStringLiteral("O índice ") + name + QStringLiteral(" não corresponde à tabela ")
+                                            + table + u'.');
+    }
+    return rows;
+}
+
+}  // namespace
+
 void VerificaBanco(const QString &modo, const QString &arquivo)
 {
     Module1 &s = state();
@@ -82,28 +107,34 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     s.PlanilhasComDados = false;
     s.TemDemissao = false;
     s.TemDepartamento = false;
-    // The file is probed in place through a read-only connection of its own, which cannot change
-    // it, so no work copy is needed (one left behind by an older version is removed), and the
-    // working database stays as it was.
-    QFile::remove(work(ProbeCopyName));
+    const bool restore = modo == QLatin1String("Rest");
+    // The working file is probed in place through a read-only connection of its own, which cannot
+    // change it, and the working database stays as it was. A file chosen for a restore may be
+    // another program's, in WAL mode or beside a hot journal, on a medium that takes no writing:
+    // its probe copy holds what every reader of it sees.
+    const QString probeCopy = work(ProbeCopyName);
+    removeDatabaseCopy(probeCopy);
+    const auto removeCopy = qScopeGuard([&probeCopy] { removeDatabaseCopy(probeCopy); });
     // A file that is not there, or a folder or device in its place, is the caller's failure.
     if (const QString odd = notAFile(arquivo); !odd.isEmpty())
         throw DbError(err::PathAccess, odd);
     if (!QFileInfo(arquivo).isFile())
         throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
     try {
-        auto db = Database::open(arquivo, Database::OpenMode::ReadOnly);
+        if (restore)
+            copyDatabaseAsSeen(arquivo, probeCopy);
+        auto db = Database::open(restore ? probeCopy : arquivo, Database::OpenMode::ReadOnly);
         // Each probe reads a row or two; a statement that runs on is not reading a table.
         int budget = 1000;
         db->setProgressHandler([&budget] { return --budget > 0; }, 1000);
         // Views, or tables missing, make a file that only looks like ours.
         if (!hasProgramTables(*db))
             throw DbError(err::NotADatabase, QStringLiteral("As tabelas do sistema não estão no arquivo ") + arquivo);
-        if (!db->query(u"SELECT 1 FROM Itens LIMIT 1").isEmpty()) {
+        if (holdsRows(*db, QStringLiteral("Itens"))) {
             ++s.TabelasComDados;
             s.ItensComDados = true;
         }
-        if (!db->query(u"SELECT 1 FROM Planilhas LIMIT 1").isEmpty()) {
+        if (holdsRows(*db, QStringLiteral("Planilhas"))) {
             ++s.TabelasComDados;
             s.PlanilhasComDados = true;
         }
@@ -112,10 +143,9 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
         db->query(u"SELECT Departamento FROM Planilhas LIMIT 1");
         s.TemDepartamento = true;
     } catch (const DbError &e) {
-        const bool restore = modo == QLatin1String("Rest");
-        // What could be read of a damaged file says nothing of what it holds: the restore refuses
-        // it as damaged.
-        if (restore && e.code() == err::Corrupt)
+        // What could be read of a damaged file says nothing of what it holds: it is told as
+        // damaged, not taken for a file with fewer rows.
+        if (e.code() == err::Corrupt)
             throw namedFailure(e, {arquivo, arquivo, arquivo});
         if (e.code() == err::UnknownColumn) {
             showMessage(MessageA, QString(), Icon::Information);

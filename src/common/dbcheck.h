@@ -10,11 +10,14 @@ namespace velkor {
 class Database;
 
 // Probes a database file through a read-only connection of its own: how many of Itens and
-// Planilhas hold rows, and whether Planilhas has the termination and department columns. Results
-// go into the process-wide state; BancoDados is left as it was. A file whose four tables are not
-// all there as tables is not of the expected kind. Modo "Rest" is the restore's, anything else
-// the start-up's. Throws DbError when the file is not there or is not a file (a folder, a device),
-// and in mode "Rest" when a page of it is damaged (err::Corrupt, naming the file).
+// Planilhas hold rows, read from the tables themselves, and whether Planilhas has the termination
+// and department columns. Results go into the process-wide state; BancoDados is left as it was. A
+// file whose four tables are not all there as tables is not of the expected kind. Modo "Rest" is
+// the restore's, which probes a copy of what every reader of the chosen file sees (Ver_Rur.mdb,
+// removed again); anything else the start-up's, which probes the working file in place. Throws
+// DbError when the file is not there or is not a file (a folder, a device), and when it is damaged
+// (err::Corrupt, naming the file): a page that cannot be read, or an index of Itens or Planilhas
+// that disagrees with its table about whether it holds rows.
 void VerificaBanco(const QString &modo, const QString &arquivo);
 
 // Start-up check of the working database (opened in BancoDados on entry, closed on return).

@@ -19,6 +19,24 @@ QString systemError(const QString &what)
     return what + QStringLiteral(": ") + systemErrorText(errno);
 }
 
+// Where the bytes that hold data begin, at `at` or after it, up to `end`: a file's hole (never
+// written) is skipped. A device that cannot tell reads on at `at`.
+qint64 nextData(QIODevice &in, qint64 at, qint64 end)
+{
+    auto *file = qobject_cast<QFile *>(&in);
+    if (!file || file->handle() < 0 || !(file->openMode() & QIODevice::Unbuffered))
+        return at;
+    // The descriptor's offset is the file's reading position: it is put back.
+    const int fd = file->handle();
+    const off_t reading = ::lseek(fd, 0, SEEK_CUR);
+    const off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
+    const bool onlyHole = data < 0 && errno == ENXIO;
+    ::lseek(fd, reading, SEEK_SET);
+    if (data < 0)
+        return onlyHole ? end : at;
+    return std::min<qint64>(data, end);
+}
+
 }  // namespace
 
 QString systemErrorText(int number)
@@ -47,7 +65,7 @@ QString copyFileSafely(const QString &src, const QString &dst, qint64 length, in
     int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
     failure = 0;
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         failure = errno;
         return systemError(QStringLiteral("Não foi possível ler ") + src);
     }
@@ -70,9 +88,19 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
     char buffer[1 << 16];
     bool ok = true;
     QString error;
-    qint64 left = wanted;
-    while (ok && left > 0) {
-        const qint64 n = in.read(buffer, std::min<qint64>(qint64(sizeof buffer), left));
+    qint64 at = 0;
+    while (ok && at < wanted) {
+        // A hole is left a hole: it reads as zeros and takes no room on the disk.
+        if (const qint64 data = nextData(in, at, wanted); data > at) {
+            at = data;
+            if (at >= wanted || !in.seek(at)) {
+                ok = at >= wanted;
+                if (!ok)
+                    error = QStringLiteral("Falha ao ler ") + src;
+                break;
+            }
+        }
+        const qint64 n = in.read(buffer, std::min<qint64>(qint64(sizeof buffer), wanted - at));
         if (n < 0) {
             error = QStringLiteral("Falha ao ler ") + src;
             ok = false;
@@ -80,10 +108,9 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
         }
         if (n == 0)
             break;
-        left -= n;
         qint64 written = 0;
         while (written < n) {
-            const ssize_t w = ::write(fd, buffer + written, size_t(n - written));
+            const ssize_t w = ::pwrite(fd, buffer + written, size_t(n - written), off_t(at + written));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -94,6 +121,13 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
             }
             written += w;
         }
+        at += written;
+    }
+    // A hole at the end, too.
+    if (ok && at > 0 && ::ftruncate(fd, off_t(at)) != 0) {
+        failure = errno;
+        error = systemError(QStringLiteral("Falha ao gravar ") + temp);
+        ok = false;
     }
     if (ok && ::fsync(fd) != 0) {
         failure = errno;

@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/dbcheck.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/safefile.h"
 #include "common/schema.h"
@@ -21,8 +22,9 @@ const char16_t *const RequiredFiles[] = {
     u"vkrpensa.rpt", u"vkrposcom.rpt", u"vkrrefor.rpt", u"vkrtempo.rpt", u"vkrtempobaixa.rpt",
 };
 
-LoadResult handleFailure(int code)
+LoadResult handleFailure(const DbError &e)
 {
+    const int code = e.code();
     switch (code) {
     case err::FileNotFound:
         showMessage(localIndevido(), QString(), Icon::Critical);
@@ -39,7 +41,9 @@ LoadResult handleFailure(int code)
                                    "novamente o sistema."));
         return LoadResult::EndProgram;
     default:
-        showMessage(QStringLiteral("Falha no Sistema - ") + QString::number(code));
+        // A failure that a step has put on its file (a damaged working file) names it.
+        showMessage(QStringLiteral("Falha no Sistema - ")
+                    + (e.file().isEmpty() ? QString::number(code) : failureCause(e, e.file())));
         return LoadResult::Stopped;
     }
 }
@@ -137,7 +141,7 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
     } catch (const DbError &e) {
         if (s.BancoDados)
             s.BancoDados->close();
-        return handleFailure(e.code());
+        return handleFailure(e);
     }
 }
 

@@ -107,12 +107,14 @@ bool claimSingleInstance(SingleInstance &instance)
 void removeLeftoverWorkFiles()
 {
     QStringList names;
-    // Database work copies, each with the engine's journal and the safe copy's temporary name;
-    // the compacted copy is first written under the export's temporary name.
+    // Database work copies, each with what the engine keeps beside it (a copy of a file in WAL
+    // mode has its -wal until it stands alone) and the safe copy's temporary names; the compacted
+    // copy is first written under the export's temporary name.
     for (const char16_t *work : {RestoreCopyName, CompactedName, delivery::DeliveryWorkName, ProbeCopyName,
                                  OriginalCopyName, UpgradeSourceName, UpgradeTargetName}) {
         const QString name = QString::fromUtf16(work);
-        names << name << name + QStringLiteral("-journal") << name + QStringLiteral(".part");
+        for (const QString &companion : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            names << name + companion << name + companion + QStringLiteral(".part");
     }
     const QString exported = QString::fromUtf16(CompactedName) + QStringLiteral(".tmp");
     names << exported << exported + QStringLiteral("-journal");

@@ -4,6 +4,7 @@
 #include "common/state.h"
 #include "fixtures.h"
 #include "scripted.h"
+#include "toolfixture.h"
 #include "shell/MDIPrincipal.h"
 #include "shell/frmApresentacao.h"
 #include "shell/frmSair.h"
@@ -308,6 +309,44 @@ private slots:
         f.close();
         QCOMPARE(load(), LoadResult::Completed);
         QVERIFY(ProgramFolder::exists(QStringLiteral("rur.mdb")));
+    }
+
+    // A working file whose index of Planilhas or Itens lost its entries, or with a torn page where
+    // the probe reads, holds both tables all the same: it is told as damaged, named, and the load
+    // stops there as for any failure; the program ends only on a file with rows in exactly one of
+    // them. The file stays as it was.
+    void damagedWorkingFileIsTold_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const QString &index : toolfix::sheetAndItemIndexes())
+            QTest::addRow("%s emptied", qPrintable(index)) << QStringLiteral("empty ") + index;
+        QTest::newRow("worksheets' page torn") << "torn Planilhas";
+        QTest::newRow("items' page torn") << "torn Itens";
+    }
+
+    void damagedWorkingFileIsTold()
+    {
+        QFETCH(QString, damage);
+        freshFolder();
+        const QString rur = m_folder->path(QStringLiteral("rur.mdb"));
+        {
+            auto db = toolfix::makeFile(rur);
+            toolfix::body(*db, test::Body, QStringLiteral("PREFEITURA"));
+            toolfix::sheet(*db, test::Body, 1, QStringLiteral("1"), QStringLiteral("2016"));
+            for (int i = 1; i <= 10; ++i)
+                toolfix::item(*db, test::Body, 1, i);
+        }
+        const QString damaged = damage.section(u' ', 1);
+        if (damage.startsWith(u"empty"))
+            QVERIFY(toolfix::emptyIndex(rur, damaged));
+        else
+            QVERIFY(test::damagePage(rur, toolfix::rootPage(rur, damaged)));
+        const QByteArray before = test::fileHash(rur);
+        m_services.messages.expect(QStringLiteral("Falha no Sistema - 3049 - O arquivo \"") + QDir::toNativeSeparators(rur)
+                                   + QStringLiteral("\" está danificado."));
+        QCOMPARE(load(), LoadResult::Stopped);
+        QCOMPARE(m_services.exits, QList<int>());
+        QCOMPARE(test::fileHash(rur), before);
     }
 
     void readOnlyWorkingFileEndsTheProgram()

@@ -140,6 +140,41 @@ inline void loseItemIndexEntries(const QString &path, const QString &kept)
     Database::open(path)->executeScript(u"DROP TABLE Parte;");
 }
 
+// An index of a database file loses every entry while its table keeps its rows: every page stays
+// sound, quick_check says ok, integrity_check finds "row … missing from index …". Made by giving
+// the index the root page of an empty index; true when the file is so.
+inline bool emptyIndex(const QString &path, const QString &index)
+{
+    {
+        auto db = Database::open(path);
+        db->executeScript(u"CREATE TABLE Vazia (x); CREATE INDEX IxVazia ON Vazia (x);"
+                          u"CREATE TEMP TABLE Raizes (name TEXT, rootpage INTEGER);");
+        db->execute(u"INSERT INTO Raizes SELECT name, rootpage FROM sqlite_master WHERE name IN (?, 'IxVazia')", {index});
+        db->executeScript(u"PRAGMA writable_schema = ON;");
+        db->execute(u"UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM Raizes WHERE Raizes.name <> "
+                    u"sqlite_master.name) WHERE name IN (?, 'IxVazia')",
+                    {index});
+        db->executeScript(u"PRAGMA writable_schema = OFF;");
+    }
+    // Read anew, the schema gives the full index to Vazia: it goes with the table.
+    auto db = Database::open(path);
+    db->executeScript(u"DROP TABLE Vazia;");
+    return db->query(u"PRAGMA quick_check").first().at(0).toString() == QLatin1String("ok")
+        && db->integrityCheck().contains(QStringLiteral("missing from index ") + index);
+}
+
+// Every index of Planilhas and Itens in the program's files (the template's), the keys' own
+// included.
+inline QStringList sheetAndItemIndexes()
+{
+    auto db = Database::open(test::builtProgramFolder() + QStringLiteral("/Duv5.0.mdb"), Database::OpenMode::ReadOnly);
+    QStringList names;
+    for (const Record r : db->query(u"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name IN "
+                                    u"('Planilhas', 'Itens') ORDER BY tbl_name DESC, name"))
+        names << r.text(u"name");
+    return names;
+}
+
 inline qint64 count(Database &db, const QString &table)
 {
     return test::count(db, QString(QStringLiteral("SELECT count(*) FROM ") + table));

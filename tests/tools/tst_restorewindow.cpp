@@ -28,6 +28,7 @@
 
 using namespace velkor;
 using namespace toolfix;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -157,6 +158,13 @@ private slots:
                                                "restaurada; o banco de dados rur.mdb não foi alterado.");
         QTest::newRow("item index lacks entries") << "index" << damaged << false << Icon::None;
         QTest::newRow("torn copy") << "torn" << damaged << false << Icon::None;
+        // The probe reads the worksheets' table (the torn copy above) and the first entry of each
+        // of its indexes, the narrowest among them: one that took a torn page there for an empty
+        // table would end the program with "não está completo".
+        QTest::newRow("torn index of the worksheets' kinds") << "torn IxPlanilhasTipo" << damaged << false << Icon::None;
+        // Whichever index lost every entry.
+        for (const QString &index : sheetAndItemIndexes())
+            QTest::addRow("%s emptied", qPrintable(index)) << u"empty "_s + index << damaged << false << Icon::None;
     }
 
     void refusals()
@@ -167,7 +175,8 @@ private slots:
         QFETCH(Icon, icon);
         sheet(state().db(), B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
         QString chosen = file(QStringLiteral("rur1.bkp"));
-        const bool damaged = kind == QLatin1String("index") || kind == QLatin1String("torn");
+        const bool damaged = kind == QLatin1String("index") || kind.startsWith(QLatin1String("torn"))
+                             || kind.startsWith(QLatin1String("empty "));
         auto writeSound = [&chosen] {
             auto s = makeFile(chosen);
             body(*s, B1, QStringLiteral("PREFEITURA"));
@@ -200,8 +209,12 @@ private slots:
             writeSound();
             if (kind == QLatin1String("index"))
                 loseItemIndexEntries(chosen, QStringLiteral("CodigoItem <= 5"));
-            else
+            else if (kind == QLatin1String("torn"))
                 QVERIFY(tearWorksheets(chosen));
+            else if (kind.startsWith(QLatin1String("torn ")))
+                QVERIFY(test::damagePage(chosen, rootPage(chosen, kind.section(u' ', 1))));
+            else
+                QVERIFY(emptyIndex(chosen, kind.section(u' ', 1)));
             message = message.arg(QDir::toNativeSeparators(chosen));
         } else {
             auto s = makeFile(chosen);
@@ -231,6 +244,103 @@ private slots:
             QVERIFY(!w.isVisible());
             QCOMPARE(sheets(state().db(), B1), strs({"1|1|2010|||nova|1,2,3,4,5,6,7,8,9,10"}));
         }
+    }
+
+    // A chosen file holds what every reader of it sees, whatever the main file alone holds: the
+    // last commits of a file in WAL mode still in its -wal (the writer open, or gone without a
+    // checkpoint), a hot journal an interrupted writer left. The restore brings that state whole,
+    // the probe's findings included, and leaves the file and its companions as they were.
+    void sourceAsItsReadersSeeIt_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("WAL, the writer still open") << "wal open";
+        QTest::newRow("WAL, the writer gone without a checkpoint") << "wal gone";
+        QTest::newRow("hot journal of an interrupted writer") << "hot journal";
+    }
+
+    void sourceAsItsReadersSeeIt()
+    {
+        QFETCH(QString, left);
+        sheet(state().db(), B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("local"));
+        item(state().db(), B1, 1, 1);
+        QTemporaryDir media;
+        const QString written = media.filePath(QStringLiteral("rur_outro.bkp"));
+        // The newest state: 2016 with 10 items, 2017 with 3.
+        auto newest = [](Database &db, int firstItem) {
+            Transaction t(db);
+            if (firstItem == 1)
+                sheet(db, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("nova"));
+            for (int i = firstItem; i <= 10; ++i)
+                item(db, B1, 1, i);
+            sheet(db, B1, 2, QStringLiteral("1"), QStringLiteral("2017"), {}, {}, QStringLiteral("nova"));
+            for (int i = 1; i <= 3; ++i)
+                item(db, B1, 2, i);
+            t.commit();
+        };
+        std::unique_ptr<Database> writer;
+        QString chosen = written;
+        if (left.startsWith(u"wal")) {
+            {
+                // The older state, in the main file: 2016 with 5 items.
+                auto s = makeFile(written);
+                body(*s, B1, QStringLiteral("PREFEITURA"));
+                sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("nova"));
+                for (int i = 1; i <= 5; ++i)
+                    item(*s, B1, 1, i);
+            }
+            writer = Database::open(written);
+            QCOMPARE(writer->query(u"PRAGMA journal_mode = WAL").first().at(0).toString(), QStringLiteral("wal"));
+            writer->executeScript(u"PRAGMA wal_autocheckpoint = 0;");
+            newest(*writer, 6);
+            QVERIFY(QFileInfo(written + QStringLiteral("-wal")).size() > 0);
+            if (left == u"wal gone") {
+                // What a writer that was killed leaves: the three files as they stood.
+                chosen = media.filePath(QStringLiteral("rur_deixado.bkp"));
+                for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    QVERIFY(QFile::copy(written + suffix, chosen + suffix));
+                writer.reset();
+            }
+        } else {
+            {
+                auto s = makeFile(written);
+                body(*s, B1, QStringLiteral("PREFEITURA"));
+                newest(*s, 1);
+            }
+            const QByteArray committed = test::fileHash(written);
+            // A writer whose changes outgrow its page cache writes them into the main file before
+            // its commit, the pages they replace kept in its journal; killed there, it leaves both.
+            writer = Database::open(written);
+            writer->executeScript(u"PRAGMA cache_size = 10; BEGIN; DELETE FROM Itens; "
+                                  u"UPDATE Planilhas SET Exercicio = '1999', Elaborador = 'rasgada';");
+            for (int i = 1; i <= 200; ++i)
+                test::addAmendment(*writer, B1, 1, i, QString(900, QChar(u'0' + i % 10)));
+            chosen = media.filePath(QStringLiteral("rur_interrompida.bkp"));
+            for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+                QVERIFY(QFile::copy(written + suffix, chosen + suffix));
+            writer->executeScript(u"ROLLBACK;");
+            writer.reset();
+            QVERIFY(test::fileHash(chosen) != committed);
+        }
+        const QStringList files = QDir(media.path()).entryList(QDir::Files);
+        QHash<QString, QByteArray> before;
+        for (const QString &f : files)
+            before.insert(f, test::fileHash(media.filePath(f)));
+
+        frmRestaurarCopiaSeguranca w;
+        w.show();
+        m_services.messages.expect(Success);
+        restore(&w, chosen);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(contents(state().db(), B1),
+                 strs({"1|2016|||nova|1,2,3,4,5,6,7,8,9,10", "1|2017|||nova|1,2,3"}));
+        // The probe found the columns the source has: the merge brought them.
+        QCOMPARE(test::count(state().db(), QStringLiteral("SELECT count(*) FROM Planilhas WHERE Demissao = 'NAO'")), 2);
+        QCOMPARE(QDir(media.path()).entryList(QDir::Files), files);
+        for (const QString &f : files)
+            QVERIFY2(test::fileHash(media.filePath(f)) == before.value(f), qPrintable(f));
+        QCOMPARE(QDir(m_folder->root()).entryList({QString::fromUtf16(RestoreCopyName) + u'*', QString::fromUtf16(ProbeCopyName) + u'*'},
+                                                  QDir::Files),
+                 QStringList());
     }
 
     // A delivery file of another installation whose body has the local body's code comes in as a

@@ -3,9 +3,9 @@
 #include "common/checks.h"
 #include "common/database.h"
 #include "common/dbcheck.h"
+#include "common/dbcopy.h"
 #include "common/failuretext.h"
 #include "common/programfolder.h"
-#include "common/safefile.h"
 #include "common/schema.h"
 #include "common/state.h"
 #include "shell/core/bodies.h"
@@ -987,17 +987,7 @@ Message damagedSourceMessage(const DbError &failure, const QString &chosen)
 
 void makeWorkCopy(const QString &chosen, const QString &copy)
 {
-    qint64 length = 0;
-    {
-        // The engine knows how many pages are the database's own; anything after them is not copied.
-        auto source = Database::open(chosen, Database::OpenMode::ReadOnly);
-        length = source->query(u"PRAGMA page_count").first().at(0).toLongLong()
-               * source->query(u"PRAGMA page_size").first().at(0).toLongLong();
-    }
-    int number = 0;
-    const QString e = copyFileSafely(chosen, copy, length, &number);
-    if (!e.isEmpty())
-        throw copyFailure(e, number);
+    copyDatabaseAsSeen(chosen, copy);
 }
 
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks)
@@ -1024,7 +1014,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             }
         }
         attached = false;
-        QFile::remove(copy);
+        removeDatabaseCopy(copy);
     };
     try {
         refuseFoldersInTheWay();

@@ -68,8 +68,9 @@ Message restoredMessage(const QStringList &notes, const QString &after = {}, Ico
 // working database unchanged.
 Message damagedSourceMessage(const DbError &failure, const QString &chosen);
 
-// The work copy of a source: only the database's own pages, whatever the file holds after them.
-// Throws DbError.
+// The work copy of a source: what every reader of the chosen file sees (its -wal replayed, a hot
+// journal undone), only the database's own pages, whatever the file holds after them. Throws
+// DbError.
 void makeWorkCopy(const QString &chosen, const QString &copy);
 
 }  // namespace velkor

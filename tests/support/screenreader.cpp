@@ -1,6 +1,7 @@
 #include "screenreader.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDBusServer>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -20,12 +21,19 @@ QString pathOf(QAccessibleInterface *object)
     return bridgePath() + u'/' + QString::number(object ? QAccessible::uniqueId(object) : 0);
 }
 
-QDBusMessage call(QAccessibleInterface *object, const char *interface, const char *member, const QVariantList &args)
+// The object at a path as the bridge maps it: the application at "root", any other by its id.
+QAccessibleInterface *objectAt(const QString &path)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(QString(), pathOf(object), QString::fromLatin1(interface),
-                                                    QString::fromLatin1(member));
-    m.setArguments(args);
-    return m;
+    if (path == bridgePath() + QLatin1String("/root"))
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    bool known = false;
+    const QAccessible::Id id = path.mid(bridgePath().size() + 1).toUInt(&known);
+    return known ? QAccessible::accessibleInterface(id) : nullptr;
+}
+
+QDBusMessage message(QAccessibleInterface *object, const char *interface, const char *member, const QVariantList &args)
+{
+    return ScreenReader::call(object, QString::fromLatin1(interface), QString::fromLatin1(member), args);
 }
 
 }  // namespace
@@ -37,30 +45,67 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        bool known = false;
-        const QAccessible::Id id = message.path().mid(bridgePath().size() + 1).toUInt(&known);
-        QAccessibleInterface *object = known ? QAccessible::accessibleInterface(id) : nullptr;
+        QAccessibleInterface *object = objectAt(message.path());
         if (!object || !object->isValid())
             return false;
         const QVariantList args = message.arguments();
-        const QString interface = message.interface();
-        const QString member = message.member();
-        if (interface == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get")
-            && args.value(1).toString() == QLatin1String("Name"))
-            return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(object->text(QAccessible::Name)))));
-        if (interface == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("DoAction")
-            && object->actionInterface()) {
+        QString interface = message.interface();
+        QString member = message.member();
+        // A property is read by its interface's own handler, "Get" and its name.
+        if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
+            interface = args.value(0).toString();
+            member += args.value(1).toString();
+        }
+        const auto reply = [&](const QVariant &value) { return connection.send(message.createReply(value)); };
+        if (interface == QLatin1String("org.a11y.atspi.Accessible")) {
+            if (member == QLatin1String("GetName"))
+                return reply(QVariant::fromValue(QDBusVariant(object->text(QAccessible::Name))));
+            if (member == QLatin1String("GetChildCount"))
+                return reply(QVariant::fromValue(QDBusVariant(object->childCount())));
+            if (member == QLatin1String("GetChildAtIndex")) {
+                const int index = args.value(0).toInt();
+                return reply(pathOf(index < 0 ? nullptr : object->child(index)));
+            }
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Action") && object->actionInterface()) {
             const QStringList names = object->actionInterface()->actionNames();
             const int index = args.value(0).toInt();
-            if (index >= 0 && index < names.size())
+            if (index < 0 || index >= names.size())
+                return false;
+            if (member == QLatin1String("DoAction")) {
                 object->actionInterface()->doAction(names.at(index));
-            return connection.send(message.createReply(true));
+                return reply(true);
+            }
+            if (member == QLatin1String("GetName"))
+                return reply(names.at(index));
         }
-        if (interface == QLatin1String("org.a11y.atspi.EditableText") && member == QLatin1String("SetTextContents")
-            && object->editableTextInterface() && object->textInterface()) {
-            object->editableTextInterface()->replaceText(0, object->textInterface()->characterCount(),
-                                                         args.value(0).toString());
-            return connection.send(message.createReply(true));
+        if (interface == QLatin1String("org.a11y.atspi.Component")) {
+            const QRect r = object->rect();
+            if (member == QLatin1String("GetExtents"))
+                return connection.send(message.createReply(QVariantList{r.x(), r.y(), r.width(), r.height()}));
+            if (member == QLatin1String("Contains"))
+                return reply(r.contains(args.value(0).toInt(), args.value(1).toInt()));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Text") && member == QLatin1String("GetText")
+            && object->textInterface()) {
+            const int end = args.value(1).toInt();
+            return reply(object->textInterface()->text(args.value(0).toInt(),
+                                                       end == -1 ? object->textInterface()->characterCount() : end));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.EditableText") && object->editableTextInterface()
+            && object->textInterface()) {
+            if (member == QLatin1String("SetTextContents")) {
+                object->editableTextInterface()->replaceText(0, object->textInterface()->characterCount(),
+                                                             args.value(0).toString());
+                return reply(true);
+            }
+            if (member == QLatin1String("InsertText")) {
+                // The bridge sizes the text to the length given (past its end, with whatever the
+                // memory held).
+                object->editableTextInterface()->insertText(args.value(0).toInt(),
+                                                            args.value(1).toString().left(args.value(2).toInt()));
+                return reply(true);
+            }
         }
         return false;
     }
@@ -76,6 +121,13 @@ ScreenReader::ScreenReader()
     QObject::connect(m_server.get(), &QDBusServer::newConnection, m_bridge.get(),
                      [this](const QDBusConnection &reader) { m_reader = reader; });
     m_program = QDBusConnection::connectToPeer(m_server->address(), QStringLiteral("a11y"));
+    // As Qt's bridge once connected: accessibility turned on, then its cache object and its own
+    // object registered (the program may hold that path by then, and the registration fails).
+    QAccessible::setActive(true);
+    m_owner = std::make_unique<QObject>();
+    m_program.registerObject(QStringLiteral("/org/a11y/atspi/cache"), new QObject(m_owner.get()),
+                             QDBusConnection::ExportAdaptors);
+    m_bridge->setParent(m_owner.get());
     m_program.registerVirtualObject(bridgePath(), m_bridge.get(), QDBusConnection::SubPath);
     // The screen reader's end comes as a queued signal; connected() tells a failure.
     (void)QTest::qWaitFor([this] { return m_reader.isConnected(); }, 10000);
@@ -98,7 +150,7 @@ bool ScreenReader::connected() const
 
 QDBusMessage ScreenReader::readName(QAccessibleInterface *object)
 {
-    return call(object, "org.freedesktop.DBus.Properties", "Get",
+    return message(object, "org.freedesktop.DBus.Properties", "Get",
                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
 }
 
@@ -106,12 +158,12 @@ QDBusMessage ScreenReader::press(QAccessibleInterface *object)
 {
     QAccessibleActionInterface *actions = object ? object->actionInterface() : nullptr;
     const int index = actions ? int(actions->actionNames().indexOf(QAccessibleActionInterface::pressAction())) : 0;
-    return call(object, "org.a11y.atspi.Action", "DoAction", {qMax(index, 0)});
+    return message(object, "org.a11y.atspi.Action", "DoAction", {qMax(index, 0)});
 }
 
 QDBusMessage ScreenReader::setText(QAccessibleInterface *object, const QString &text)
 {
-    return call(object, "org.a11y.atspi.EditableText", "SetTextContents", {text});
+    return message(object, "org.a11y.atspi.EditableText", "SetTextContents", {text});
 }
 
 QDBusMessage ScreenReader::readName(QObject *object)
@@ -127,6 +179,26 @@ QDBusMessage ScreenReader::press(QObject *object)
 QDBusMessage ScreenReader::setText(QObject *object, const QString &text)
 {
     return setText(QAccessible::queryAccessibleInterface(object), text);
+}
+
+QDBusMessage ScreenReader::call(QAccessibleInterface *object, const QString &interface, const QString &member,
+                                const QVariantList &arguments)
+{
+    return callAt(pathOf(object), interface, member, arguments);
+}
+
+QDBusMessage ScreenReader::call(QObject *object, const QString &interface, const QString &member,
+                                const QVariantList &arguments)
+{
+    return call(QAccessible::queryAccessibleInterface(object), interface, member, arguments);
+}
+
+QDBusMessage ScreenReader::callAt(const QString &path, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QString(), path, interface, member);
+    m.setArguments(arguments);
+    return m;
 }
 
 void ScreenReader::send(const QList<QDBusMessage> &calls)

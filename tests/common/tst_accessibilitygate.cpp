@@ -197,7 +197,7 @@ private slots:
         else if (target.startsWith(u'/'))
             call = test::ScreenReader::callAt(target, interface, member, arguments);
         else
-            call = test::ScreenReader::call(controls.value(target), interface, member, arguments);
+            call = test::ScreenReader::callOn(controls.value(target), interface, member, arguments);
         reader.send({call, test::ScreenReader::readName(f.ok)});
         QTRY_VERIFY(reader.answered());
         QCOMPARE(reader.answers(), QStringList({answer, u"OK"_s}));
@@ -233,7 +233,7 @@ private slots:
         test::ScreenReader reader;
         QVERIFY(reader.connected());
         const QDBusMessage press =
-            test::ScreenReader::call(f->ok, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {action});
+            test::ScreenReader::callOn(f->ok, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {action});
         QStringList inside;
         runStatement([&] { reader.send({press, test::ScreenReader::readName(f->ok)}); },
                      [&] {
@@ -277,10 +277,10 @@ private slots:
         QVERIFY(reader.connected());
         const QString editable = u"org.a11y.atspi.EditableText"_s;
         reader.send({test::ScreenReader::setText(box, u"/tmp/outro.bkp"_s),
-                     test::ScreenReader::call(box, editable, u"InsertText"_s, {0, u"X"_s, 1}),
-                     test::ScreenReader::call(box, editable, u"DeleteText"_s, {0, 3}),
-                     test::ScreenReader::call(box, editable, u"CutText"_s, {0, 3}),
-                     test::ScreenReader::call(box, editable, u"PasteText"_s, {0})});
+                     test::ScreenReader::callOn(box, editable, u"InsertText"_s, {0, u"X"_s, 1}),
+                     test::ScreenReader::callOn(box, editable, u"DeleteText"_s, {0, 3}),
+                     test::ScreenReader::callOn(box, editable, u"CutText"_s, {0, 3}),
+                     test::ScreenReader::callOn(box, editable, u"PasteText"_s, {0})});
         QTRY_VERIFY(reader.answered());
         QCOMPARE(reader.answers(), QStringList(5, dbusError("AccessDenied")));
         QCOMPARE(box->text(), QDir::toNativeSeparators(chosen));
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(other);
         const int toggle = int(other->actionInterface()->actionNames().indexOf(QAccessibleActionInterface::toggleAction()));
         QVERIFY(toggle >= 0);
-        reader.send({test::ScreenReader::call(other, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {toggle})});
+        reader.send({test::ScreenReader::callOn(other, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {toggle})});
         QTRY_VERIFY(reader.answered());
         QCOMPARE(reader.answers().constLast(), dbusError("AccessDenied"));
         QCOMPARE(d.list()->currentIndex().row(), 0);

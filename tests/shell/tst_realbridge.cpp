@@ -21,6 +21,10 @@
 
 #include <memory>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,6 +44,12 @@ QString firstLine(QProcess &p)
     if (!QTest::qWaitFor([&] { return p.canReadLine() || p.state() != QProcess::Running; }, 60000))
         return {};
     return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+// A process started here ends with the test, however the test ends.
+void endsWithTheTest(QProcess &p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 // An object of the program on the bus, as a screen reader walks to it.
@@ -149,6 +159,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
+        for (QProcess *p : {&m_display, &m_sessionBus, &m_program})
+            endsWithTheTest(*p);
         // The display picks its own free number, which it writes on its first line.
         m_display.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
                                     u"1280x1024x24"_s});

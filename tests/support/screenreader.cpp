@@ -21,6 +21,14 @@ QString pathOf(QAccessibleInterface *object)
     return bridgePath() + u'/' + QString::number(object ? QAccessible::uniqueId(object) : 0);
 }
 
+QDBusMessage call(QAccessibleInterface *object, const char *interface, const char *member, const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QString(), pathOf(object), QString::fromLatin1(interface),
+                                                    QString::fromLatin1(member));
+    m.setArguments(args);
+    return m;
+}
+
 // The object at a path as the bridge maps it: the application at "root", any other by its id.
 QAccessibleInterface *objectAt(const QString &path)
 {
@@ -29,11 +37,6 @@ QAccessibleInterface *objectAt(const QString &path)
     bool known = false;
     const QAccessible::Id id = path.mid(bridgePath().size() + 1).toUInt(&known);
     return known ? QAccessible::accessibleInterface(id) : nullptr;
-}
-
-QDBusMessage message(QAccessibleInterface *object, const char *interface, const char *member, const QVariantList &args)
-{
-    return ScreenReader::call(object, QString::fromLatin1(interface), QString::fromLatin1(member), args);
 }
 
 }  // namespace
@@ -49,35 +52,46 @@ public:
         if (!object || !object->isValid())
             return false;
         const QVariantList args = message.arguments();
-        QString interface = message.interface();
-        QString member = message.member();
-        // A property is read by its interface's own handler, "Get" and its name.
-        if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
-            interface = args.value(0).toString();
-            member += args.value(1).toString();
-        }
-        const auto reply = [&](const QVariant &value) { return connection.send(message.createReply(value)); };
-        if (interface == QLatin1String("org.a11y.atspi.Accessible")) {
-            if (member == QLatin1String("GetName"))
-                return reply(QVariant::fromValue(QDBusVariant(object->text(QAccessible::Name))));
-            if (member == QLatin1String("GetChildCount"))
-                return reply(QVariant::fromValue(QDBusVariant(object->childCount())));
-            if (member == QLatin1String("GetChildAtIndex")) {
-                const int index = args.value(0).toInt();
-                return reply(pathOf(index < 0 ? nullptr : object->child(index)));
-            }
-        }
-        if (interface == QLatin1String("org.a11y.atspi.Action") && object->actionInterface()) {
+        const QString interface = message.interface();
+        const QString member = message.member();
+        if (interface == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get")
+            && args.value(1).toString() == QLatin1String("Name"))
+            return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(object->text(QAccessible::Name)))));
+        if (interface == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("DoAction")
+            && object->actionInterface()) {
             const QStringList names = object->actionInterface()->actionNames();
             const int index = args.value(0).toInt();
             if (index < 0 || index >= names.size())
                 return false;
-            if (member == QLatin1String("DoAction")) {
-                object->actionInterface()->doAction(names.at(index));
-                return reply(true);
-            }
-            if (member == QLatin1String("GetName"))
-                return reply(names.at(index));
+            object->actionInterface()->doAction(names.at(index));
+            return connection.send(message.createReply(true));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.EditableText") && member == QLatin1String("SetTextContents")
+            && object->editableTextInterface() && object->textInterface()) {
+            object->editableTextInterface()->replaceText(0, object->textInterface()->characterCount(),
+                                                         args.value(0).toString());
+            return connection.send(message.createReply(true));
+        }
+        return served(object, message, connection);
+    }
+
+private:
+    // More of what the bridge serves, reading the arguments as it does.
+    static bool served(QAccessibleInterface *object, const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        const QVariantList args = message.arguments();
+        const QString interface = message.interface();
+        const QString member = message.member();
+        const auto reply = [&](const QVariant &value) { return connection.send(message.createReply(value)); };
+        if (interface == QLatin1String("org.a11y.atspi.Accessible") && member == QLatin1String("GetChildAtIndex")) {
+            const int index = args.value(0).toInt();
+            return reply(pathOf(index < 0 ? nullptr : object->child(index)));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("GetName")
+            && object->actionInterface()) {
+            const QStringList names = object->actionInterface()->actionNames();
+            const int index = args.value(0).toInt();
+            return index >= 0 && index < names.size() && reply(names.at(index));
         }
         if (interface == QLatin1String("org.a11y.atspi.Component")) {
             const QRect r = object->rect();
@@ -92,20 +106,13 @@ public:
             return reply(object->textInterface()->text(args.value(0).toInt(),
                                                        end == -1 ? object->textInterface()->characterCount() : end));
         }
-        if (interface == QLatin1String("org.a11y.atspi.EditableText") && object->editableTextInterface()
-            && object->textInterface()) {
-            if (member == QLatin1String("SetTextContents")) {
-                object->editableTextInterface()->replaceText(0, object->textInterface()->characterCount(),
-                                                             args.value(0).toString());
-                return reply(true);
-            }
-            if (member == QLatin1String("InsertText")) {
-                // The bridge sizes the text to the length given (past its end, with whatever the
-                // memory held).
-                object->editableTextInterface()->insertText(args.value(0).toInt(),
-                                                            args.value(1).toString().left(args.value(2).toInt()));
-                return reply(true);
-            }
+        if (interface == QLatin1String("org.a11y.atspi.EditableText") && member == QLatin1String("InsertText")
+            && object->editableTextInterface()) {
+            // The bridge sizes the text to the length given, past its end with whatever the memory
+            // held; here it is only cut.
+            object->editableTextInterface()->insertText(args.value(0).toInt(),
+                                                        args.value(1).toString().left(args.value(2).toInt()));
+            return reply(true);
         }
         return false;
     }
@@ -150,7 +157,7 @@ bool ScreenReader::connected() const
 
 QDBusMessage ScreenReader::readName(QAccessibleInterface *object)
 {
-    return message(object, "org.freedesktop.DBus.Properties", "Get",
+    return call(object, "org.freedesktop.DBus.Properties", "Get",
                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
 }
 
@@ -158,12 +165,12 @@ QDBusMessage ScreenReader::press(QAccessibleInterface *object)
 {
     QAccessibleActionInterface *actions = object ? object->actionInterface() : nullptr;
     const int index = actions ? int(actions->actionNames().indexOf(QAccessibleActionInterface::pressAction())) : 0;
-    return message(object, "org.a11y.atspi.Action", "DoAction", {qMax(index, 0)});
+    return call(object, "org.a11y.atspi.Action", "DoAction", {qMax(index, 0)});
 }
 
 QDBusMessage ScreenReader::setText(QAccessibleInterface *object, const QString &text)
 {
-    return message(object, "org.a11y.atspi.EditableText", "SetTextContents", {text});
+    return call(object, "org.a11y.atspi.EditableText", "SetTextContents", {text});
 }
 
 QDBusMessage ScreenReader::readName(QObject *object)
@@ -181,16 +188,16 @@ QDBusMessage ScreenReader::setText(QObject *object, const QString &text)
     return setText(QAccessible::queryAccessibleInterface(object), text);
 }
 
-QDBusMessage ScreenReader::call(QAccessibleInterface *object, const QString &interface, const QString &member,
-                                const QVariantList &arguments)
+QDBusMessage ScreenReader::callOn(QAccessibleInterface *object, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
 {
     return callAt(pathOf(object), interface, member, arguments);
 }
 
-QDBusMessage ScreenReader::call(QObject *object, const QString &interface, const QString &member,
-                                const QVariantList &arguments)
+QDBusMessage ScreenReader::callOn(QObject *object, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
 {
-    return call(QAccessible::queryAccessibleInterface(object), interface, member, arguments);
+    return callOn(QAccessible::queryAccessibleInterface(object), interface, member, arguments);
 }
 
 QDBusMessage ScreenReader::callAt(const QString &path, const QString &interface, const QString &member,

@@ -45,10 +45,10 @@ public:
     static QDBusMessage press(QObject *object);
     static QDBusMessage setText(QObject *object, const QString &text);
     // Any call: on an accessible object, or at a path of the bridge's ("root" is the application).
-    static QDBusMessage call(QAccessibleInterface *object, const QString &interface, const QString &member,
-                             const QVariantList &arguments);
-    static QDBusMessage call(QObject *object, const QString &interface, const QString &member,
-                             const QVariantList &arguments);
+    static QDBusMessage callOn(QAccessibleInterface *object, const QString &interface, const QString &member,
+                               const QVariantList &arguments);
+    static QDBusMessage callOn(QObject *object, const QString &interface, const QString &member,
+                               const QVariantList &arguments);
     static QDBusMessage callAt(const QString &path, const QString &interface, const QString &member,
                                const QVariantList &arguments);
 

@@ -286,7 +286,7 @@ QWidget *widgetOf(QAccessibleInterface *object)
     return nullptr;
 }
 
-// A request that acts is taken where a key or a click would be.
+// A request that acts is refused where a key or a click is.
 RequestVerdict takenAsInput(QAccessibleInterface *object, RequestUse use)
 {
     if (use == RequestUse::Reads)

@@ -21,8 +21,9 @@ enum class RequestUse {
 // its arguments, or naming an interface the object lacks, ends the program. A request passes when
 // its member is one the bridge serves on that interface, its arguments are exactly that member's,
 // its object exists and has the interface, and the table cell or text length an argument names
-// is one the bridge can take. A request that acts or edits passes only where keys and clicks
-// would: never on a disabled control, and an edit never on a read-only box.
+// is one the bridge can take. A request that acts or edits is refused where keys and clicks are:
+// on a disabled control (a field of a window that browses, a list while its window edits), and an
+// edit on a read-only box.
 struct RequestVerdict {
     QDBusError::ErrorType error = QDBusError::NoError;  // the error to answer with, if refused
     QString reason;

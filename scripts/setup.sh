@@ -5,7 +5,7 @@
 # Build jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, one per processor otherwise.
 set -eu
 cd "$(dirname "$0")/.."
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsqlcipher-dev libglib2.0-dev fonts-liberation xvfb xauth poppler-utils sqlcipher"
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsqlcipher-dev libglib2.0-dev fonts-liberation xvfb xauth poppler-utils sqlcipher dbus-daemon at-spi2-core"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=""

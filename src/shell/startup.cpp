@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "common/services.h"
 #include "common/state.h"
+#include "common/ui/accessibilitybus.h"
 #include "common/ui/busyprogress.h"
 #include "common/ui/desktopservices.h"
 #include "common/ui/formkit.h"
@@ -150,6 +151,8 @@ void registerWindows()
 int runProgram(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // Before any window: the bridge to a screen reader may appear from the first one on.
+    installAccessibilityGate();
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     installPortugueseLocale();
     installQtTranslation(app);

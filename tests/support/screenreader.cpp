@@ -1,6 +1,7 @@
 #include "screenreader.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDBusServer>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -28,6 +29,16 @@ QDBusMessage call(QAccessibleInterface *object, const char *interface, const cha
     return m;
 }
 
+// The object at a path as the bridge maps it: the application at "root", any other by its id.
+QAccessibleInterface *objectAt(const QString &path)
+{
+    if (path == bridgePath() + QLatin1String("/root"))
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    bool known = false;
+    const QAccessible::Id id = path.mid(bridgePath().size() + 1).toUInt(&known);
+    return known ? QAccessible::accessibleInterface(id) : nullptr;
+}
+
 }  // namespace
 
 // Answers as Qt's bridge does, for the calls the tests make.
@@ -37,9 +48,7 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        bool known = false;
-        const QAccessible::Id id = message.path().mid(bridgePath().size() + 1).toUInt(&known);
-        QAccessibleInterface *object = known ? QAccessible::accessibleInterface(id) : nullptr;
+        QAccessibleInterface *object = objectAt(message.path());
         if (!object || !object->isValid())
             return false;
         const QVariantList args = message.arguments();
@@ -52,8 +61,9 @@ public:
             && object->actionInterface()) {
             const QStringList names = object->actionInterface()->actionNames();
             const int index = args.value(0).toInt();
-            if (index >= 0 && index < names.size())
-                object->actionInterface()->doAction(names.at(index));
+            if (index < 0 || index >= names.size())
+                return false;
+            object->actionInterface()->doAction(names.at(index));
             return connection.send(message.createReply(true));
         }
         if (interface == QLatin1String("org.a11y.atspi.EditableText") && member == QLatin1String("SetTextContents")
@@ -61,6 +71,48 @@ public:
             object->editableTextInterface()->replaceText(0, object->textInterface()->characterCount(),
                                                          args.value(0).toString());
             return connection.send(message.createReply(true));
+        }
+        return served(object, message, connection);
+    }
+
+private:
+    // More of what the bridge serves, reading the arguments as it does.
+    static bool served(QAccessibleInterface *object, const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        const QVariantList args = message.arguments();
+        const QString interface = message.interface();
+        const QString member = message.member();
+        const auto reply = [&](const QVariant &value) { return connection.send(message.createReply(value)); };
+        if (interface == QLatin1String("org.a11y.atspi.Accessible") && member == QLatin1String("GetChildAtIndex")) {
+            const int index = args.value(0).toInt();
+            return reply(pathOf(index < 0 ? nullptr : object->child(index)));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Action") && member == QLatin1String("GetName")
+            && object->actionInterface()) {
+            const QStringList names = object->actionInterface()->actionNames();
+            const int index = args.value(0).toInt();
+            return index >= 0 && index < names.size() && reply(names.at(index));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Component")) {
+            const QRect r = object->rect();
+            if (member == QLatin1String("GetExtents"))
+                return connection.send(message.createReply(QVariantList{r.x(), r.y(), r.width(), r.height()}));
+            if (member == QLatin1String("Contains"))
+                return reply(r.contains(args.value(0).toInt(), args.value(1).toInt()));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.Text") && member == QLatin1String("GetText")
+            && object->textInterface()) {
+            const int end = args.value(1).toInt();
+            return reply(object->textInterface()->text(args.value(0).toInt(),
+                                                       end == -1 ? object->textInterface()->characterCount() : end));
+        }
+        if (interface == QLatin1String("org.a11y.atspi.EditableText") && member == QLatin1String("InsertText")
+            && object->editableTextInterface()) {
+            // The bridge sizes the text to the length given, past its end with whatever the memory
+            // held; here it is only cut.
+            object->editableTextInterface()->insertText(args.value(0).toInt(),
+                                                        args.value(1).toString().left(args.value(2).toInt()));
+            return reply(true);
         }
         return false;
     }
@@ -76,6 +128,13 @@ ScreenReader::ScreenReader()
     QObject::connect(m_server.get(), &QDBusServer::newConnection, m_bridge.get(),
                      [this](const QDBusConnection &reader) { m_reader = reader; });
     m_program = QDBusConnection::connectToPeer(m_server->address(), QStringLiteral("a11y"));
+    // As Qt's bridge once connected: accessibility turned on, then its cache object and its own
+    // object registered (the program may hold that path by then, and the registration fails).
+    QAccessible::setActive(true);
+    m_owner = std::make_unique<QObject>();
+    m_program.registerObject(QStringLiteral("/org/a11y/atspi/cache"), new QObject(m_owner.get()),
+                             QDBusConnection::ExportAdaptors);
+    m_bridge->setParent(m_owner.get());
     m_program.registerVirtualObject(bridgePath(), m_bridge.get(), QDBusConnection::SubPath);
     // The screen reader's end comes as a queued signal; connected() tells a failure.
     (void)QTest::qWaitFor([this] { return m_reader.isConnected(); }, 10000);
@@ -127,6 +186,26 @@ QDBusMessage ScreenReader::press(QObject *object)
 QDBusMessage ScreenReader::setText(QObject *object, const QString &text)
 {
     return setText(QAccessible::queryAccessibleInterface(object), text);
+}
+
+QDBusMessage ScreenReader::callOn(QAccessibleInterface *object, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
+{
+    return callAt(pathOf(object), interface, member, arguments);
+}
+
+QDBusMessage ScreenReader::callOn(QObject *object, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
+{
+    return callOn(QAccessible::queryAccessibleInterface(object), interface, member, arguments);
+}
+
+QDBusMessage ScreenReader::callAt(const QString &path, const QString &interface, const QString &member,
+                                  const QVariantList &arguments)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QString(), path, interface, member);
+    m.setArguments(arguments);
+    return m;
 }
 
 void ScreenReader::send(const QList<QDBusMessage> &calls)

@@ -18,12 +18,14 @@ namespace velkor::test {
 class StandInBridge;
 
 // The desktop's accessibility bus, headless. Qt's bridge exists only on desktop platforms (xcb,
-// wayland), not offscreen; here an object stands in for it, registered as the bridge registers its
-// own: a virtual object at /org/a11y/atspi/accessible on the program's connection named "a11y",
-// which answers for each accessible object (at the bridge's path for it) through the object's
-// accessible interface, as the bridge does. The screen reader is the other end of that
-// connection, a private peer-to-peer bus: its calls reach the program's GUI thread as the
-// bridge's do, as events posted by the bus connection's own thread.
+// wayland), not offscreen; here an object stands in for it, appearing as the bridge does: on the
+// program's connection named "a11y" accessibility is turned on, then a cache object and a virtual
+// object at /org/a11y/atspi/accessible are registered, both children of one owner. The virtual
+// object answers for each accessible object (at the bridge's path for it) through the object's
+// accessible interface, reading a call's arguments as the bridge does (where the bridge would read
+// an argument that did not come, and end the program, it takes an empty value). The screen reader
+// is the other end of that connection, a private peer-to-peer bus: its calls reach the program's
+// GUI thread as the bridge's do, as events posted by the bus connection's own thread.
 class ScreenReader {
 public:
     ScreenReader();
@@ -42,6 +44,13 @@ public:
     static QDBusMessage readName(QObject *object);
     static QDBusMessage press(QObject *object);
     static QDBusMessage setText(QObject *object, const QString &text);
+    // Any call: on an accessible object, or at a path of the bridge's ("root" is the application).
+    static QDBusMessage callOn(QAccessibleInterface *object, const QString &interface, const QString &member,
+                               const QVariantList &arguments);
+    static QDBusMessage callOn(QObject *object, const QString &interface, const QString &member,
+                               const QVariantList &arguments);
+    static QDBusMessage callAt(const QString &path, const QString &interface, const QString &member,
+                               const QVariantList &arguments);
 
     // Sends the calls, in order and without waiting for their answers (they come on the bus
     // connection's thread: the caller may look from anywhere, from inside a statement too).
@@ -59,6 +68,7 @@ private:
     QDBusConnection m_program;  // the program's end, under the bridge's connection name
     QDBusConnection m_reader;   // the screen reader's end
     QList<QDBusPendingCall> m_calls;
+    std::unique_ptr<QObject> m_owner;  // the stand-in's own owner, as Qt's bridge owns its objects
 };
 
 }  // namespace velkor::test

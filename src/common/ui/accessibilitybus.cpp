@@ -1,5 +1,8 @@
 #include "accessibilitybus.h"
 
+#include "common/ui/accessiblerequests.h"
+
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -8,12 +11,18 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include <utility>
+#include <vector>
+
 // Qt's bridge (created by the xcb and wayland platforms) connects to the accessibility bus under
-// the connection name "a11y" and registers one virtual object under which every accessible object
-// of the program has its path. A call from the bus is posted to that object's thread as a
+// the connection name "a11y". As it turns accessibility on it registers its cache object and then
+// one virtual object under which every accessible object of the program has its path; both are
+// children of the bridge. A call from the bus is posted to the registered object's thread as a
 // QEvent::MetaCall event for that object, which is how only these can be delivered inside a
-// statement. The object is put behind a gate of ours, registered in its place, which tells the
-// requests that read from those that act by their D-Bus member.
+// statement, and which object gets it is settled when the call arrives. So the gate takes the
+// path before the bridge does, at the moment accessibility turns on: the bridge's own
+// registration then fails, and the gate finds the bridge's object beside its cache. Where the
+// bridge was there first (a gate installed late), the gate takes its place.
 
 namespace velkor {
 namespace {
@@ -40,23 +49,30 @@ const QString &cachePath()
 int g_actsRefused = 0;
 bool g_servingInStatement = false;
 
-// AT-SPI names its queries Get…, Is… and Contains (properties are read through Get and GetAll);
-// every other member acts: DoAction, GrabFocus, SetTextContents, InsertText, SelectChild,
-// SetCaretOffset, ScrollTo, a property's Set.
-bool onlyReads(const QDBusMessage &message)
+bool answerError(const QDBusMessage &message, const QDBusConnection &connection, QDBusError::ErrorType error,
+                 const QString &text)
 {
-    const QString member = message.member();
-    if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
-        return member != QLatin1String("Set");
-    return member.startsWith(QLatin1String("Get")) || member.startsWith(QLatin1String("Is"))
-           || member == QLatin1String("Contains") || member == QLatin1String("Introspect");
+    connection.send(message.createErrorReply(error, text));
+    return true;
 }
 
 class Gate final : public QDBusVirtualObject {
 public:
-    explicit Gate(QDBusVirtualObject *bridge) : QDBusVirtualObject(bridge), m_bridge(bridge) {}
+    // The bridge's object when it was there first; otherwise found later.
+    explicit Gate(QDBusVirtualObject *bridge)
+        : QDBusVirtualObject(bridge ? static_cast<QObject *>(bridge) : QCoreApplication::instance()),
+          m_bridge(bridge)
+    {
+    }
 
-    // The bridge's cache object, registered beside it (before it, by Qt).
+    ~Gate() override
+    {
+        for (const Held &h : std::exchange(m_held, {}))
+            answerError(h.message, h.connection, QDBusError::UnknownObject,
+                        QStringLiteral("O objeto deixou de existir antes que o pedido fosse atendido."));
+    }
+
+    // The bridge's cache object, registered beside it.
     QObject *cache()
     {
         if (!m_cache)
@@ -64,53 +80,112 @@ public:
         return m_cache.data();
     }
 
-    QString introspect(const QString &path) const override { return m_bridge->introspect(path); }
+    QString introspect(const QString &path) const override
+    {
+        QDBusVirtualObject *b = const_cast<Gate *>(this)->bridge();
+        return b ? b->introspect(path) : QString();
+    }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (!onlyReads(message)) {
-            if (g_actsRefused > 0) {
-                connection.send(message.createErrorReply(
-                    QDBusError::AccessDenied,
-                    QStringLiteral("O Velkor está executando uma operação longa; tente de novo quando ela terminar.")));
-                return true;
-            }
+        const RequestVerdict verdict = judgeAccessibleRequest(message);
+        if (!verdict.passes())
+            return answerError(message, connection, verdict.error, verdict.reason);
+        if (verdict.use != RequestUse::Reads) {
+            if (g_actsRefused > 0)
+                return answerError(
+                    message, connection, QDBusError::AccessDenied,
+                    QStringLiteral("O Velkor está executando uma operação longa; tente de novo quando ela terminar."));
             if (g_servingInStatement) {
-                // Handed to an object whose posted calls wait with every other posted event.
-                QMetaObject::invokeMethod(
-                    &m_later, [this, message, connection] { handleMessage(message, connection); },
-                    Qt::QueuedConnection);
+                hold(message, connection);
                 return true;
             }
         }
-        return m_bridge->handleMessage(message, connection);
+        QDBusVirtualObject *b = bridge();
+        if (!b)
+            return answerError(message, connection, QDBusError::UnknownObject,
+                               QStringLiteral("A interface de acessibilidade do Velkor não está pronta."));
+        return b->handleMessage(message, connection);
     }
 
 private:
-    QDBusVirtualObject *m_bridge;
+    struct Held {
+        QDBusMessage message;
+        QDBusConnection connection;
+    };
+
+    // The bridge's object: the one the gate took the place of, or the bridge's own beside its
+    // cache. The gate goes with it.
+    QDBusVirtualObject *bridge()
+    {
+        if (!m_bridge) {
+            QObject *owner = cache() ? cache()->parent() : nullptr;
+            const auto objects = owner ? owner->findChildren<QDBusVirtualObject *>(Qt::FindDirectChildrenOnly)
+                                       : QList<QDBusVirtualObject *>();
+            for (QDBusVirtualObject *o : objects) {
+                if (o != this) {
+                    m_bridge = o;
+                    setParent(o);
+                    break;
+                }
+            }
+        }
+        return m_bridge.data();
+    }
+
+    // Handed to an object whose posted calls wait with every other posted event.
+    void hold(const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        if (m_held.empty())
+            QMetaObject::invokeMethod(&m_later, [this] { releaseHeld(); }, Qt::QueuedConnection);
+        m_held.push_back({message, connection});
+    }
+
+    // Each held request, judged again now: carried out, or answered with an error (its object
+    // gone, a long command begun, or the bridge not taking it).
+    void releaseHeld()
+    {
+        for (const Held &h : std::exchange(m_held, {})) {
+            if (!handleMessage(h.message, h.connection))
+                answerError(h.message, h.connection, QDBusError::Failed,
+                            QStringLiteral("O pedido não pôde ser atendido."));
+        }
+    }
+
+    QPointer<QDBusVirtualObject> m_bridge;
     QPointer<QObject> m_cache;
+    std::vector<Held> m_held;
     QObject m_later;
 };
 
-// The gate in front of the bridge's object, put there the first time the bridge is found; null
-// while there is no bridge (no accessibility bus, or a platform without one). Cheap enough to ask
-// for at every turn of a statement's progress handler.
-Gate *gate()
+QPointer<Gate> &installedGate()
 {
-    static QPointer<Gate> installed;
-    if (installed)
-        return installed.data();
+    static QPointer<Gate> gate;
+    return gate;
+}
+
+// Puts the gate at the bridge's path on the accessibility bus's connection, unless it is there.
+Gate *install()
+{
     const QDBusConnection bus(busName());
     if (!bus.isConnected())
         return nullptr;
-    auto *bridge = qobject_cast<QDBusVirtualObject *>(bus.objectRegisteredAt(accessiblePath()));
-    if (!bridge)
+    QPointer<Gate> &installed = installedGate();
+    QObject *holder = bus.objectRegisteredAt(accessiblePath());
+    if (installed && holder == installed.data())
+        return installed.data();
+    auto *bridge = qobject_cast<QDBusVirtualObject *>(holder);
+    if (holder && !bridge)
         return nullptr;
+    // The gate of an earlier connection goes with it.
+    delete installed.data();
     QDBusConnection writable(bus);
+    if (bridge)
+        writable.unregisterObject(accessiblePath());
     auto *next = new Gate(bridge);
-    writable.unregisterObject(accessiblePath());
     if (!writable.registerVirtualObject(accessiblePath(), next, QDBusConnection::SubPath)) {
-        writable.registerVirtualObject(accessiblePath(), bridge, QDBusConnection::SubPath);
+        if (bridge)
+            writable.registerVirtualObject(accessiblePath(), bridge, QDBusConnection::SubPath);
         delete next;
         return nullptr;
     }
@@ -118,7 +193,35 @@ Gate *gate()
     return next;
 }
 
+// The gate in front of the bridge's object; null while there is no accessibility bus (or a
+// platform without a bridge). Cheap enough to ask for at every turn of a statement's progress
+// handler.
+Gate *gate()
+{
+    if (Gate *g = installedGate().data())
+        return g;
+    return install();
+}
+
+// Qt's bridge turns accessibility on as it connects to the accessibility bus, just before it
+// registers its objects.
+class BridgeAppearance final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            install();
+    }
+};
+
 }  // namespace
+
+void installAccessibilityGate()
+{
+    static BridgeAppearance appearance;
+    QAccessible::installActivationObserver(&appearance);
+    install();
+}
 
 void serveAccessibilityReads()
 {

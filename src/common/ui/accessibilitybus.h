@@ -5,13 +5,21 @@ namespace velkor {
 // A screen reader talks to the program over the desktop's accessibility bus. Qt's bridge receives
 // each request on its bus connection's own thread and hands it to the GUI thread as a posted call
 // to the bridge's object; there it reads or acts on the windows through their accessible
-// interfaces. Requests that only read (names, texts, states, children, positions) are answered
-// whenever they come; requests that act (a press, a text edit, a selection, the focus, a value)
-// follow the rules below.
+// interfaces. A gate of ours stands in front of the bridge's object and answers with a D-Bus
+// error every request the bridge could not take (accessiblerequests.h), and every request that
+// acts where keys and clicks would be refused. Requests that only read (names, texts, states,
+// children, positions) are answered whenever they come; requests that act (a press, a text edit,
+// a selection, the focus, a value) follow the rules below. Every request gets an answer.
+
+// Puts the gate in front of the bridge from the bridge's first appearance on: the bridge appears
+// when accessibility turns on, as Qt connects to the accessibility bus some time after start.
+// Called once at start, before any window shows.
+void installAccessibilityGate();
 
 // Answers the bridge's waiting requests, and only those: for code running inside an engine
 // statement, where every other posted event waits. A request that acts is not carried out there:
-// it waits for the next ordinary turn of the event loop.
+// it waits for the next ordinary turn of the event loop, and is answered then (with an error when
+// its object is gone by then).
 void serveAccessibilityReads();
 
 // While one lives no window takes input (the window of a long command is up): a screen reader's

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDBusError>
+#include <QString>
+
+class QAccessibleInterface;
+class QDBusMessage;
+
+namespace velkor {
+
+// What a screen reader's request does to the program.
+enum class RequestUse {
+    Reads,  // names, texts, states, children, positions, properties
+    Acts,   // a press, the focus, a selection, the caret, the clipboard
+    Edits,  // a box's text or a value changed
+};
+
+// A request from the accessibility bus, judged before Qt's bridge sees it. The bridge reads the
+// arguments of a method without checking that they came or that they have the method's types,
+// and calls on the object's interface without checking that the object has it: one call without
+// its arguments, or naming an interface the object lacks, ends the program. A request passes when
+// its member is one the bridge serves on that interface, its arguments are exactly that member's,
+// its object exists and has the interface, and the table cell or text length an argument names
+// is one the bridge can take. A request that acts or edits is refused where keys and clicks are:
+// on a disabled control (a field of a window that browses, a list while its window edits), and an
+// edit on a read-only box.
+struct RequestVerdict {
+    QDBusError::ErrorType error = QDBusError::NoError;  // the error to answer with, if refused
+    QString reason;
+    RequestUse use = RequestUse::Reads;
+
+    bool passes() const { return error == QDBusError::NoError; }
+};
+
+RequestVerdict judgeAccessibleRequest(const QDBusMessage &message);
+
+}  // namespace velkor

@@ -16,17 +16,18 @@ class ActivationWatch final : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
         // The window's children get the window's activation too.
         if (!w->isWindow())
             return false;
-        if (event->type() == QEvent::WindowActivate) {
+        if (type == QEvent::WindowActivate) {
             afterABox = lastWasABox && w != lastActivated;
             lastWasABox = qobject_cast<QMessageBox *>(w) != nullptr;
             lastActivated = w;
-        } else if (event->type() == QEvent::WindowDeactivate && lastWasABox && w == lastActivated && !w->isHidden()) {
+        } else if (lastWasABox && w == lastActivated && !w->isHidden()) {
             // The input went to another program while the box was up (a box that closes is
             // hidden before it loses the input): whatever activates a window of ours next is
             // the user turning back, not the box closing.

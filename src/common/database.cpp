@@ -5,15 +5,19 @@
 #include "failuretext.h"
 #include "safefile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <iterator>
 
 #ifndef VELKOR_DB_PASSWORD
@@ -83,7 +87,10 @@ int waitForLock(void *started, int count)
     static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
     constexpr int Steps = int(std::size(Delays));
     sqlite3_sleep(int(std::min<qint64>(count < Steps ? Delays[count] : Delays[Steps - 1], LockWaitMs - waited)));
-    if (const std::function<void()> &serve = lockWaitHandler())
+    // A statement run on a thread of its own (a whole check) leaves the windows to the thread
+    // that waits for it.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (const std::function<void()> &serve = lockWaitHandler(); serve && app && QThread::currentThread() == app->thread())
         serve();
     return 1;
 }
@@ -699,13 +706,91 @@ bool Database::hasColumn(const QString &table, const QString &column)
     return false;
 }
 
+namespace {
+
+// What a check found, or how it failed, as the engine said it.
+struct WholeCheckResult {
+    int rc = SQLITE_OK;
+    int extendedCode = 0;
+    QString failure;
+    QStringList lines;
+};
+
+WholeCheckResult runCheck(sqlite3 *db, const QByteArray &sql)
+{
+    WholeCheckResult out;
+    sqlite3_stmt *stmt = nullptr;
+    out.rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (out.rc == SQLITE_OK) {
+        while ((out.rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (out.rc == SQLITE_DONE)
+            out.rc = SQLITE_OK;
+    }
+    if (out.rc != SQLITE_OK) {
+        out.extendedCode = sqlite3_extended_errcode(db);
+        out.failure = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+}  // namespace
+
 QString Database::integrityCheck(const QString &schema)
 {
-    const ResultSet r = query(QString(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".integrity_check")));
-    QStringList lines;
-    for (const Record row : r)
-        lines << row.at(0).toString();
-    return lines.join(QLatin1Char('\n'));
+    return wholeCheck(u"integrity_check", schema);
+}
+
+QString Database::quickCheck(const QString &schema)
+{
+    return wholeCheck(u"quick_check", schema);
+}
+
+QString Database::wholeCheck(QStringView pragma, const QString &schema)
+{
+    if (!isOpen())
+        throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
+    reopenIfPending();
+    const QByteArray sql = (QStringLiteral("PRAGMA ") + schema + u'.' + pragma).toUtf8();
+    WholeCheckResult out;
+    if (!m_tick) {
+        out = runCheck(m_db, sql);
+    } else {
+        // The engine checks a whole file in one step of its program, which the progress handler
+        // never sees: the check runs on a thread of its own while this one calls the tick. The
+        // connection is the worker's alone until it ends; nothing here uses it meanwhile (the
+        // tick may not use a database), and the engine's interruption is the one call made on it
+        // from here. On every way out the worker has ended before the connection is used again.
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        const auto handler = qScopeGuard([this] {
+            if (m_db && m_tick)
+                sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
+        });
+        std::future<WholeCheckResult> worker = std::async(std::launch::async, runCheck, m_db, sql);
+        const auto ended = qScopeGuard([&] {
+            if (worker.valid()) {
+                sqlite3_interrupt(m_db);
+                worker.wait();
+            }
+        });
+        // The engine looks at an interruption only once the check is over: the window is served
+        // until then.
+        bool stopping = false;
+        while (worker.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            if (!m_tick() && !stopping) {
+                stopping = true;
+                sqlite3_interrupt(m_db);
+            }
+        }
+        out = worker.get();
+    }
+    if (out.rc != SQLITE_OK) {
+        DbError error = engineError(out.rc, out.failure);
+        error.setEngineCode(out.extendedCode);
+        throw error;
+    }
+    return out.lines.join(QLatin1Char('\n'));
 }
 
 void Database::attach(const QString &path, const QString &alias)

@@ -220,7 +220,11 @@ public:
     void attach(const QString &path, const QString &alias);
     void detach(const QString &alias);
     // "ok" when the file (or the attached one of that alias) is sound, else the engine's findings.
+    // With a progress handler set, the tick keeps being called while the engine checks (see
+    // setProgressHandler). Throws DbError when the file cannot be read.
     QString integrityCheck(const QString &schema = QStringLiteral("main"));
+    // The same without comparing the indexes with their tables.
+    QString quickCheck(const QString &schema = QStringLiteral("main"));
 
     // True when a transaction of ours is open but the engine has ended it by itself (full disk,
     // I/O error, lock, memory): every later statement would commit on its own. Callers that catch
@@ -233,11 +237,15 @@ public:
 
     // Calls `tick` about every `steps` engine instructions while a statement runs, so a long
     // statement keeps the windows painted; when `tick` returns false the statement stops with
-    // err::Interrupted. An empty function removes it.
+    // err::Interrupted. A whole check of a file, one instruction of the engine however long it
+    // takes, runs on another thread meanwhile, and `tick` is called here about every 20 ms until
+    // it ends (stopped, it ends with err::Interrupted once the engine has finished it). An empty
+    // function removes it.
     void setProgressHandler(std::function<bool()> tick, int steps = 20000);
     // A statement that meets another program's lock waits for it up to 2 s, in short sleeps;
-    // `serve` is called between them, on every connection of the process (all of them are used
-    // from the GUI thread), so that the windows keep answering. It must not use any database. An
+    // `serve` is called between them, on every connection of the process, when the statement
+    // runs on the GUI thread (a whole check does not: see setProgressHandler), so that the windows
+    // keep answering. It must not use any database. An
     // empty function removes it.
     static void setLockWaitHandler(std::function<void()> serve);
 
@@ -262,6 +270,8 @@ private:
     DbError engineError(int rc, const QString &engineText) const;
 
     void runScript(QStringView sql);
+    // PRAGMA schema.pragma, one of the engine's checks of a whole file: its lines joined.
+    QString wholeCheck(QStringView pragma, const QString &schema);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -3,14 +3,19 @@
 #include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
+#include "faultyreads.h"
 #include "fixtures.h"
 #include "reader.h"
+#include "toolfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <chrono>
 
 using namespace velkor;
 using velkor::test::strs;
@@ -50,6 +55,17 @@ private:
         } catch (const DbError &e) {
             QVERIFY(e.connectionReopened());
         }
+    }
+
+    // A file of the system with one worksheet of `items` items.
+    QString withItems(const QString &name, int items)
+    {
+        const QString path = fresh(name);
+        auto db = Database::open(path);
+        test::addBody(*db, test::Body, QStringLiteral("PREFEITURA"));
+        toolfix::sheet(*db, test::Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        toolfix::items(*db, test::Body, 1, items);
+        return path;
     }
 
     // The ways a connection ends under its statements, a data table.
@@ -738,6 +754,112 @@ private slots:
         QVERIFY(c->hasColumn(QStringLiteral("Planilhas"), QStringLiteral("demissao")));
         QVERIFY(!c->hasColumn(QStringLiteral("Planilhas"), QStringLiteral("Beneficiario")));
         QVERIFY(!QFile::exists(copy + QStringLiteral(".tmp")));
+    }
+
+    // The engine checks a whole file in one step of its program, which a progress handler never
+    // sees. With a tick set, the check runs on another thread and the tick goes on being called
+    // on this one all the while: a check of a few seconds (a slow disk here) leaves no long gap.
+    void wholeCheckKeepsTheTickGoing_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::newRow("integrity_check") << false;
+        QTest::newRow("quick_check") << true;
+    }
+
+    void wholeCheckKeepsTheTickGoing()
+    {
+        using namespace std::chrono;
+        QFETCH(bool, quick);
+        const QString path = withItems(QStringLiteral("slow.mdb"), 2000);
+        test::FaultyReads disk;
+        auto db = Database::open(path);
+        const qint64 pages = db->query(u"PRAGMA page_count").first().at(0).toLongLong();
+        // Each page is read once: about 2 s in all.
+        disk.slowReadsOf(QStringLiteral("slow.mdb"), milliseconds(std::max<qint64>(1, 2000 / pages)));
+        std::vector<steady_clock::time_point> ticks;
+        bool elsewhere = false;
+        db->setProgressHandler([&] {
+            ticks.push_back(steady_clock::now());
+            elsewhere = elsewhere || QThread::currentThread() != thread();
+            return true;
+        });
+        QCOMPARE(quick ? db->quickCheck() : db->integrityCheck(), QStringLiteral("ok"));
+        const test::FaultyReads::Slowed slowed = disk.slowed();
+        db.reset();
+        QVERIFY2(slowed.last - slowed.first >= milliseconds(1500), "the check was too quick to tell");
+        QVERIFY(!elsewhere);
+        const milliseconds gap = test::longestGap(slowed, ticks);
+        QVERIFY2(gap < milliseconds(1000), qPrintable(QStringLiteral("no tick for %1 ms").arg(gap.count())));
+    }
+
+    // What the check meets on its thread comes back as on the calling thread: its findings, or the
+    // engine's failure as the same error. A tick that says stop ends it as it ends a statement,
+    // and the connection goes on.
+    void wholeCheckTellsWhatItMet_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("sound") << "";
+        QTest::newRow("an index lost entries") << "index";
+        QTest::newRow("a page cannot be read") << "read";
+    }
+
+    void wholeCheckTellsWhatItMet()
+    {
+        QFETCH(QString, fault);
+        const QString path = withItems(QStringLiteral("met.mdb"), 200);
+        if (fault == u"index")
+            toolfix::loseItemIndexEntries(path, QStringLiteral("CodigoItem <= 20"));
+        test::FaultyReads disk;
+        auto here = Database::open(path);
+        auto apart = Database::open(path);
+        if (fault == u"read")
+            disk.failReadsOf(QStringLiteral("met.mdb"));
+        auto outcome = [](Database &db) {
+            try {
+                const QString found = db.integrityCheck();
+                return QStringList{QStringLiteral("found"), found};
+            } catch (const DbError &e) {
+                return QStringList{QString::number(e.code()), e.description(), QString::number(e.engineCode())};
+            }
+        };
+        const QStringList expected = outcome(*here);
+        apart->setProgressHandler([] { return true; });
+        QCOMPARE(outcome(*apart), expected);
+        disk.failReadsOf(QString());
+        here.reset();
+        apart.reset();
+        if (fault.isEmpty())
+            QCOMPARE(expected, QStringList({QStringLiteral("found"), QStringLiteral("ok")}));
+        else if (fault == u"index")
+            QVERIFY2(expected.value(1).contains(QStringLiteral("missing from index")), qPrintable(expected.join(u'|')));
+        else
+            QCOMPARE(expected.value(0), QString::number(err::DiskError));
+    }
+
+    void wholeCheckStopsWhenTheTickSays()
+    {
+        const QString path = withItems(QStringLiteral("stop.mdb"), 500);
+        test::FaultyReads disk;
+        auto db = Database::open(path);
+        // Long enough for the tick to be asked.
+        disk.slowReadsOf(QStringLiteral("stop.mdb"), std::chrono::milliseconds(5));
+        int ticks = 0;
+        db->setProgressHandler([&ticks] {
+            ++ticks;
+            return false;
+        });
+        try {
+            db->integrityCheck();
+            QFAIL("the check was not stopped");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), err::Interrupted);
+        }
+        QVERIFY(ticks > 0);
+        disk.slowReadsOf(QString(), {});
+        QCOMPARE(db->query(u"SELECT count(*) FROM Itens").first().at(0).toInt(), 500);
+        db->setProgressHandler([] { return true; });
+        QCOMPARE(db->integrityCheck(), QStringLiteral("ok"));
+        db.reset();
     }
 
     void namesSortInPortugueseOrder()

@@ -4,12 +4,28 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace velkor::test {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_faulty;
 QString g_failing;
+QString g_slow;
+std::chrono::milliseconds g_slowBy{0};
+std::atomic<int> g_slowReads{0};
+std::atomic<Clock::rep> g_firstSlow{0};
+std::atomic<Clock::rep> g_lastSlow{0};
+
+bool named(const char *path, const QString &name)
+{
+    return !name.isEmpty() && path && QFileInfo(QString::fromUtf8(path)).fileName().compare(name, Qt::CaseInsensitive) == 0;
+}
 
 // Each file the engine opens through the wrapper: the real file follows it in the same block.
 struct Wrapped {
@@ -31,10 +47,17 @@ int wClose(sqlite3_file *f)
 int wRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     const auto *w = reinterpret_cast<Wrapped *>(f);
-    if (!g_failing.isEmpty() && w->name
-        && QFileInfo(QString::fromUtf8(w->name)).fileName().compare(g_failing, Qt::CaseInsensitive) == 0)
+    if (named(w->name, g_failing))
         return SQLITE_IOERR_READ;
-    return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+    if (!named(w->name, g_slow))
+        return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+    Clock::rep none = 0;
+    g_firstSlow.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    std::this_thread::sleep_for(g_slowBy);
+    const int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+    g_lastSlow = Clock::now().time_since_epoch().count();
+    ++g_slowReads;
+    return rc;
 }
 
 int wWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
@@ -115,12 +138,14 @@ FaultyReads::FaultyReads()
     g_faulty.xOpen = wOpen;
     g_faulty.pNext = nullptr;
     g_failing.clear();
+    slowReadsOf(QString(), {});
     sqlite3_vfs_register(&g_faulty, 1);
 }
 
 FaultyReads::~FaultyReads()
 {
     g_failing.clear();
+    g_slow.clear();
     sqlite3_vfs_unregister(&g_faulty);
     sqlite3_vfs_register(g_real, 1);
 }
@@ -128,6 +153,32 @@ FaultyReads::~FaultyReads()
 void FaultyReads::failReadsOf(const QString &fileName)
 {
     g_failing = fileName;
+}
+
+void FaultyReads::slowReadsOf(const QString &fileName, std::chrono::milliseconds each)
+{
+    g_slow = fileName;
+    g_slowBy = each;
+    g_slowReads = 0;
+    g_firstSlow = 0;
+    g_lastSlow = 0;
+}
+
+FaultyReads::Slowed FaultyReads::slowed() const
+{
+    return {g_slowReads, Clock::time_point(Clock::duration(g_firstSlow)), Clock::time_point(Clock::duration(g_lastSlow))};
+}
+
+std::chrono::milliseconds longestGap(const FaultyReads::Slowed &slowed, std::vector<Clock::time_point> moments)
+{
+    std::erase_if(moments, [&](Clock::time_point t) { return t < slowed.first || t > slowed.last; });
+    moments.push_back(slowed.first);
+    moments.push_back(slowed.last);
+    std::sort(moments.begin(), moments.end());
+    Clock::duration longest{};
+    for (size_t i = 1; i < moments.size(); ++i)
+        longest = std::max(longest, moments[i] - moments[i - 1]);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
 }
 
 }  // namespace velkor::test

@@ -6,6 +6,7 @@
 #include "common/database.h"
 #include "fixtures.h"
 #include "rows.h"
+#include "scripted.h"
 #include "windows.h"
 
 #include <QFile>
@@ -46,6 +47,15 @@ inline void sheet(Database &db, const QString &bodyCode, int code, const QString
                     {{"CodigoOrgao", bodyCode}, {"CodigoPlanilha", code}, {"ModeloPlanilha", kind},
                      {"Exercicio", exercise}, {"CargoFuncao", cargo}, {"NumeroConcursoSelecao", numero},
                      {"Elaborador", tag}, {"Demissao", QStringLiteral("NAO")}});
+}
+
+// Items 1 to count of the worksheet, in one statement: as many as a test of size needs.
+inline void items(Database &db, const QString &bodyCode, int sheetCode, int count)
+{
+    db.execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, OrdemClassificacao, Nome, DataUm) "
+               u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               u"SELECT ?, ?, i, i, 'PESSOA ' || i, '2010-03-04' FROM n",
+               {count, bodyCode, sheetCode});
 }
 
 inline void item(Database &db, const QString &bodyCode, int sheetCode, int code, const QString &name = QStringLiteral("PESSOA"),
@@ -173,6 +183,20 @@ inline QStringList sheetAndItemIndexes()
                                     u"('Planilhas', 'Itens') ORDER BY tbl_name DESC, name"))
         names << r.text(u"name");
     return names;
+}
+
+// The notice the restore window shows as it opens.
+inline const QString RestoreNotice = QStringLiteral(
+    "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
+    "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
+    "Baixas); e\n- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)");
+
+// In the restore window w: the file chosen through the file dialog, and restored.
+inline void restoreChosen(test::ScriptedServices &services, QWidget *w, const QString &path)
+{
+    services.files.answers << path;
+    click(w, "CmdProcurar");
+    click(w, "CmdRestaura");
 }
 
 inline qint64 count(Database &db, const QString &table)

@@ -38,11 +38,6 @@ enum class Command { Import, Delivery, Restore, Backup };
 constexpr int Lines = 40000;
 constexpr int Sheets = 200;
 
-const QString RestoreNotice =
-    u"Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
-    u"mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
-    u"Baixas); e\n- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)"_s;
-
 // What a screen reader sends when its user presses a control: the control's accessible "press".
 bool accessiblePress(QAccessibleInterface *control)
 {

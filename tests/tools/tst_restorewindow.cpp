@@ -33,10 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString &B1 = test::Body;
-const QString Notice = QStringLiteral(
-    "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
-    "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
-    "Baixas); e\n- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)");
+const QString &Notice = RestoreNotice;
 const QString Success = QStringLiteral("Cópia de Segurança restaurada com sucesso!");
 const QString InUse = QStringLiteral("O arquivo indicado está em uso.");
 const QString WrongKind = QStringLiteral("Arquivo não é do tipo esperado, favor verificar.");
@@ -54,12 +51,7 @@ class TestRestoreWindow : public QObject {
 
     QString file(const QString &name) const { return m_folder->path(name); }
     // Chooses the file through the file dialog and restores it.
-    void restore(QWidget *w, const QString &path)
-    {
-        m_services.files.answers << path;
-        click(w, "CmdProcurar");
-        click(w, "CmdRestaura");
-    }
+    void restore(QWidget *w, const QString &path) { restoreChosen(m_services, w, path); }
     void selectBody()
     {
         state().CodigoOrgaoAtual = B1;

@@ -16,14 +16,22 @@ class ActivationWatch final : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            // The window's children get the window's activation too.
-            if (w->isWindow()) {
-                afterABox = lastWasABox && w != lastActivated;
-                lastWasABox = qobject_cast<QMessageBox *>(w) != nullptr;
-                lastActivated = w;
-            }
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        // The window's children get the window's activation too.
+        if (!w->isWindow())
+            return false;
+        if (type == QEvent::WindowActivate) {
+            afterABox = lastWasABox && w != lastActivated;
+            lastWasABox = qobject_cast<QMessageBox *>(w) != nullptr;
+            lastActivated = w;
+        } else if (lastWasABox && w == lastActivated && !w->isHidden()) {
+            // The input went to another program while the box was up (a box that closes is
+            // hidden before it loses the input): whatever activates a window of ours next is
+            // the user turning back, not the box closing.
+            lastWasABox = false;
         }
         return false;
     }
@@ -55,6 +63,16 @@ bool activatedAsAMessageClosed(const QWidget *window)
 {
     const ActivationWatch *w = watch();
     return w && window && w->lastActivated == window->window() && w->afterABox;
+}
+
+void handInputBack(const QWidget *closed)
+{
+    // The window it was modal over, if any; else the window it came from.
+    QWidget *to = QApplication::activeModalWidget();
+    if (!to && closed && closed->parentWidget())
+        to = closed->parentWidget()->window();
+    if (to && to != closed && to->isVisible() && !to->isActiveWindow())
+        to->activateWindow();
 }
 
 }  // namespace velkor

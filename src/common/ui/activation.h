@@ -18,4 +18,10 @@ void followActivations();
 // closed.
 bool activatedAsAMessageClosed(const QWidget *window);
 
+// A window of the program has just closed: the window beneath it (the modal one, else the one it
+// came from) takes the input again. Asked of the window system at once: a window manager that was
+// still handing the activation to a window that closed in the meantime (a box, then its window)
+// can leave no window with the input, and keys and shortcuts do nothing until a click.
+void handInputBack(const QWidget *closed);
+
 }  // namespace velkor

@@ -2,20 +2,27 @@
 
 #include "common/database.h"
 #include "common/services.h"
+#include "common/ui/activation.h"
 #include "common/ui/windowsystemonly.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velkor {
 namespace {
 
 BusyProgress *g_current = nullptr;
+
+// How long a command waits for the window system to show its progress window, at most: a window
+// it never shows (its owner minimised) holds the command up no longer.
+constexpr int ShownWaitMs = 2000;
 
 // One turn of serving from inside an engine statement, for code called at each of its turns (a
 // progress handler, a wait for another program's lock): the window system at most every 100 ms,
@@ -96,6 +103,7 @@ BusyProgress::BusyProgress(QWidget *owner, const QString &text, const QString &o
     show();
     raise();
     pump();
+    waitUntilPainted();
 }
 
 BusyProgress::~BusyProgress()
@@ -107,7 +115,32 @@ BusyProgress::~BusyProgress()
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     g_current = m_outer;
+    const bool hadInput = isActiveWindow();
     hide();
+    if (hadInput)
+        handInputBack(this);
+}
+
+void BusyProgress::waitUntilPainted()
+{
+    // The window system shows a new window some turns of the event loop after it was asked to (a
+    // window manager places it first). The command's first step, a long one that serves nothing
+    // (a copy of a file), would leave the window a blank area over the one beneath until it ends.
+    if (m_painted)
+        return;
+    QEventLoop wait;
+    m_paintWait = &wait;
+    QTimer::singleShot(ShownWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    m_paintWait = nullptr;
+}
+
+void BusyProgress::paintEvent(QPaintEvent *e)
+{
+    m_painted = true;
+    if (m_paintWait)
+        m_paintWait->quit();
+    QDialog::paintEvent(e);
 }
 
 BusyProgress *BusyProgress::current()

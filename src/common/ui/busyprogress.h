@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+class QEventLoop;
 class QLabel;
 class QProgressBar;
 
@@ -13,7 +14,8 @@ namespace velkor {
 class Database;
 
 // The window of a long command (restore, backup, import, delivery, printing). It shows at once
-// with a busy pointer and stays until the command ends: Esc and the close box do nothing, there
+// with a busy pointer, painted before the command goes on, and stays until the command ends; then
+// the window beneath takes the input again (activation.h). Esc and the close box do nothing, there
 // is no cancel, and while it is up no other window of the program takes input. Being the modal
 // window, it also keeps every other window's commands from starting (commandgate.h), whatever
 // delivers them while the event loop is served.
@@ -62,10 +64,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pump();
+    // Serves the event loop until the window system has shown the window and it is painted.
+    void waitUntilPainted();
     // Drops the clicks and keys that came since the last look (the window filters them), serving
     // every other event but timers.
     void serve();
@@ -76,6 +81,8 @@ private:
     BusyProgress *m_outer;
     bool m_ending = false;
     bool m_serving = false;
+    bool m_painted = false;
+    QEventLoop *m_paintWait = nullptr;
     // A screen reader still reads the window's step, but presses and edits nothing meanwhile.
     AccessibleActsRefused m_actsRefused;
 };

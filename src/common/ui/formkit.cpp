@@ -1,6 +1,7 @@
 #include "formkit.h"
 
 #include "common/checks.h"
+#include "common/ui/activation.h"
 #include "common/ui/commandgate.h"
 
 #include <QAbstractButton>
@@ -1090,6 +1091,7 @@ int VDialog::runModal()
     if (!guard)
         return QDialog::Rejected;
     m_loop = nullptr;
+    handInputBack(this);
     return result();
 }
 

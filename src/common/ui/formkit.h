@@ -189,7 +189,7 @@ public:
     ~VDialog() override;
 
     // Shows the window modally, centred on its owner, and waits until done() is called, even
-    // while it is hidden.
+    // while it is hidden; then the window beneath takes the input again.
     int runModal();
     void centreOnOwner();
     // At least as wide as the title bar needs for the whole title; a dialog laid out by hand

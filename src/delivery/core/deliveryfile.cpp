@@ -240,10 +240,7 @@ void writeDeliveryFile(Database &working, const DeliverySelection &selection, co
         // the engine built its indexes a moment ago, so they are not cross-checked row by row.
         tell(hooks, Check);
         inStep({work, target}, [&] {
-            const QString check = working.query(QString(QStringLiteral("PRAGMA ") + Target + QStringLiteral(".quick_check")))
-                                      .first()
-                                      .at(0)
-                                      .toString();
+            const QString check = working.quickCheck(Target);
             if (check != QLatin1String("ok"))
                 throw DbError(err::Corrupt, QStringLiteral("O arquivo de entrega ficou danificado: ") + check);
         });

@@ -512,7 +512,8 @@ SourceColumns checkSource(Database &db, SourceShape shape)
 void refuseDamagedSource(Database &db)
 {
     // The check looks every row up in each index of its table: with the copy's pages kept in
-    // memory (64 MB at most) each page is decrypted once, and the merge finds them there.
+    // memory (64 MB at most) each page is decrypted once, and the merge finds them there. It
+    // runs off the window's thread, the window's tick going on meanwhile.
     db.executeScript(QString(QStringLiteral("PRAGMA ") + Fonte + QStringLiteral(".cache_size = -65536;")));
     const QString found = db.integrityCheck(Fonte);
     if (found != QLatin1String("ok"))
@@ -938,7 +939,7 @@ StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString 
         auto copied = Database::open(copy, Database::OpenMode::ReadOnly);
         if (hooks.tick)
             copied->setProgressHandler(hooks.tick);
-        sound = copied->query(u"PRAGMA quick_check").first().at(0).toString() == QLatin1String("ok");
+        sound = copied->quickCheck() == QLatin1String("ok");
     } catch (const DbError &) {
     }
     return {sound ? working : chosen, working};

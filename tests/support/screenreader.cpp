@@ -1,5 +1,6 @@
 #include "screenreader.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QDBusServer>
 #include <QDBusVariant>
@@ -24,6 +25,14 @@ QDBusMessage call(QAccessibleInterface *object, const char *interface, const cha
 {
     QDBusMessage m = QDBusMessage::createMethodCall(QString(), pathOf(object), QString::fromLatin1(interface),
                                                     QString::fromLatin1(member));
+    m.setArguments(args);
+    return m;
+}
+
+QDBusMessage request(QAccessibleInterface *object, const QString &interface, const QString &member,
+                     const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QString(), pathOf(object), interface, member);
     m.setArguments(args);
     return m;
 }
@@ -62,6 +71,9 @@ public:
                                                          args.value(0).toString());
             return connection.send(message.createReply(true));
         }
+        if (interface == QLatin1String("org.a11y.atspi.Table") && member == QLatin1String("AddRowSelection")
+            && object->tableInterface())
+            return connection.send(message.createReply(object->tableInterface()->selectRow(args.value(0).toInt())));
         return false;
     }
 };
@@ -127,6 +139,30 @@ QDBusMessage ScreenReader::press(QObject *object)
 QDBusMessage ScreenReader::setText(QObject *object, const QString &text)
 {
     return setText(QAccessible::queryAccessibleInterface(object), text);
+}
+
+QAccessibleInterface *ScreenReader::cell(QAbstractItemView *list, int row, int column)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    return table && table->tableInterface() ? table->tableInterface()->cellAt(row, column) : nullptr;
+}
+
+QDBusMessage ScreenReader::toggle(QAccessibleInterface *cell)
+{
+    QAccessibleActionInterface *actions = cell ? cell->actionInterface() : nullptr;
+    const int index = actions ? int(actions->actionNames().indexOf(QAccessibleActionInterface::toggleAction())) : 0;
+    return request(cell, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {qMax(index, 0)});
+}
+
+QDBusMessage ScreenReader::selectRow(QAbstractItemView *list, int row)
+{
+    return request(QAccessible::queryAccessibleInterface(list), QStringLiteral("org.a11y.atspi.Table"),
+                   QStringLiteral("AddRowSelection"), {row});
+}
+
+QDBusMessage ScreenReader::chooseRow(QAbstractItemView *list, int row, const QString &way)
+{
+    return way == QLatin1String("Toggle") ? toggle(cell(list, row)) : selectRow(list, row);
 }
 
 void ScreenReader::send(const QList<QDBusMessage> &calls)

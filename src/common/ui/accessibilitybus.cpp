@@ -39,6 +39,7 @@ const QString &cachePath()
 
 int g_actsRefused = 0;
 bool g_servingInStatement = false;
+int g_acting = 0;
 
 // AT-SPI names its queries Get…, Is… and Contains (properties are read through Get and GetAll);
 // every other member acts: DoAction, GrabFocus, SetTextContents, InsertText, SelectChild,
@@ -83,6 +84,7 @@ public:
                 return true;
             }
         }
+        const QScopedValueRollback acting(g_acting, g_acting + (onlyReads(message) ? 0 : 1));
         return m_bridge->handleMessage(message, connection);
     }
 
@@ -120,6 +122,11 @@ Gate *gate()
 
 }  // namespace
 
+void installAccessibilityGate()
+{
+    gate();
+}
+
 void serveAccessibilityReads()
 {
     Gate *g = gate();
@@ -129,6 +136,11 @@ void serveAccessibilityReads()
     QCoreApplication::sendPostedEvents(g, QEvent::MetaCall);
     if (QObject *cache = g->cache())
         QCoreApplication::sendPostedEvents(cache, QEvent::MetaCall);
+}
+
+bool actingForScreenReader()
+{
+    return g_acting > 0;
 }
 
 AccessibleActsRefused::AccessibleActsRefused()

@@ -154,6 +154,9 @@ void FrmPesquisa::buildLayout()
     QObject::disconnect(m_pesquisa->lineEdit(), &QLineEdit::editingFinished, m_pesquisa, nullptr);
     m_pesquisa->installEventFilter(this);
     m_pesquisa->lineEdit()->installEventFilter(this);
+    // The box the parameter is typed into is read by the frame's caption (the combo itself reads
+    // as its entry).
+    m_pesquisa->lineEdit()->setAccessibleName(captionAsName(m_geral->title()));
     setTwipsGeometry(m_pesquisa, 120, 300, 2700, 315);
 
     m_fraExercicio = parameterFrame(m_geral, "FraExercicio", QStringLiteral("Favor informar o Exercício"));

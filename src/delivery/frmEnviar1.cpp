@@ -108,6 +108,8 @@ void frmEnviar1::buildLayout()
     setTwipsGeometry(m_list, 60, 360, 12105, 6015);
     setReportView(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A screen reader's choice of a row ticks it, as a click on its tick box.
+    serveScreenReaders(m_list, RowChoice::Ticks);
     m_list->setHeaderLabels({QStringLiteral("Planilha"), QStringLiteral("Exercício"), QStringLiteral("Cargo/Função"),
                              QStringLiteral("Nº Concurso / Seleção"), QStringLiteral("Modelo Planilha")});
     const int widths[] = {4500, 1100, 4000, 3500};

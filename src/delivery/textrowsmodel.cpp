@@ -61,6 +61,7 @@ QTreeView *makeReportList(QWidget *parent, const QString &name, QAbstractItemMod
     list->header()->setStretchLastSection(false);
     for (int c = 0; c < widths.size(); ++c)
         list->setColumnWidth(c, tw(widths.at(c)));
+    serveScreenReaders(list);
     return list;
 }
 

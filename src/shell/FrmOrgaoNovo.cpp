@@ -39,6 +39,8 @@ FrmOrgaoNovo::FrmOrgaoNovo(QWidget *parent) : VDialog(parent)
     m_nome->setMaxLength(60);
     m_nome->setBackKeys(false);
     setTwipsGeometry(m_nome, 120, 360, 7260, 315);
+    // The box is read by its label.
+    label->setBuddy(m_nome);
 
     auto button = [this](const QString &caption, const char *name, int left) {
         auto *b = new QPushButton(caption, this);

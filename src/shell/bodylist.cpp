@@ -22,6 +22,7 @@ QListWidget *makeBodyList(QWidget *dialog, const QString &frameCaption, int fram
     mono.setStyleHint(QFont::TypeWriter);
     list->setFont(mono);
     setTwipsGeometry(list, 120, 300, 7260, frameHeightTwips - 420);
+    serveScreenReaders(list);
     if (frame)
         *frame = box;
     return list;

@@ -208,6 +208,7 @@ void ItemWindow::buildAmendmentFrame()
     m_lstApostilas->setObjectName(QStringLiteral("LstApostilas"));
     setTwipsGeometry(m_lstApostilas, 60, 270, 1245, 840);
     m_lstApostilas->setSelectionMode(QAbstractItemView::SingleSelection);
+    serveScreenReaders(m_lstApostilas);
     setFieldColour(m_lstApostilas, FieldColor);
     connect(m_lstApostilas, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_editing)

@@ -136,6 +136,7 @@ void setReportView(QTreeView *list)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    serveScreenReaders(list);
 }
 
 void selectOnlyRow(QTreeView *list, int row)

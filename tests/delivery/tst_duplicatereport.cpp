@@ -3,6 +3,7 @@
 #include "delivery/searchregistration.h"
 #include "scripted.h"
 #include "searchfixture.h"
+#include "screenreader.h"
 #include "shell/MDIPrincipal.h"
 
 #include <QAbstractItemModel>
@@ -78,6 +79,17 @@ private slots:
         QVERIFY(imprimir->isDefault());
         QCOMPARE(imprimir->text(), QStringLiteral("&Imprimir"));
         QCOMPARE(w.escapeButton(), control<QPushButton>(&w, "CmdFechar"));
+    }
+
+    // A screen reader reads the list by its frame's caption.
+    void theListIsNamedByItsFrame()
+    {
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        FrmPendencias w;
+        reader.send({test::ScreenReader::readName(control<QTreeView>(&w, "lvwPendencias"))});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(reader.answers(), QStringList{u"Duplicidades de PIS/PASEP"_s});
     }
 
     void withoutRepeatedNumbersPrintingIsOffAndEscCloses()

@@ -2,6 +2,7 @@
 #include "common/schema.h"
 #include "delivery/frmEnviar1.h"
 #include "scripted.h"
+#include "screenreader.h"
 #include "smalldisk.h"
 #include "shell/windowregistry.h"
 #include "common/ui/busyprogress.h"
@@ -216,6 +217,68 @@ private slots:
         QCOMPARE(ticked(list), L({"7/2023"}));
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(ticked(list), QStringList());
+    }
+
+    // A screen reader chooses rows by their Toggle action or by the list's row selection: each
+    // choice ticks or unticks the row, as a click on its tick box, and makes it the current row,
+    // the first row (current from the start) included; Gravar delivers exactly the rows ticked.
+    // The current row is drawn as the selected one.
+    void aScreenReaderTicksTheRowsItChooses_data()
+    {
+        QTest::addColumn<QStringList>("choices");  // "way row"
+        QTest::addColumn<QStringList>("delivered");
+        QTest::newRow("the first row") << L({"Toggle 0"}) << L({"1/2023"});
+        QTest::newRow("a row ticked and unticked, another ticked")
+            << L({"Toggle 1", "Toggle 2", "Toggle 1"}) << L({"3/2023"});
+        QTest::newRow("row selection") << L({"AddRowSelection 2", "AddRowSelection 0"}) << L({"1/2023", "3/2023"});
+    }
+    void aScreenReaderTicksTheRowsItChooses()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(QStringList, delivered);
+        for (int kind = 1; kind <= 3; ++kind)
+            addSheet(Body, kind, QString::number(kind), QStringLiteral("2023"));
+        setYear(2025);
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        frmEnviar1 w;
+        w.show();
+        QVERIFY(test::activate(&w));
+        QTreeWidget *list = w.list();
+        int last = 0;
+        for (const QString &choice : choices) {
+            last = choice.section(u' ', 1).toInt();
+            reader.send({test::ScreenReader::chooseRow(list, last, choice.section(u' ', 0, 0))});
+            QTRY_VERIFY(reader.answered());
+            QCOMPARE(list->currentItem(), list->topLevelItem(last));
+        }
+        QCOMPARE(ticked(list), delivered);
+        // The current row shows highlighted (the style shades the colour a little), the others
+        // not, in a cell no text covers.
+        const QImage shown = list->viewport()->grab().toImage();
+        const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+        auto highlighted = [&](int row) {
+            const QColor c = shown.pixelColor(list->visualRect(list->model()->index(row, 3)).center());
+            return qAbs(c.red() - highlight.red()) < 16 && qAbs(c.green() - highlight.green()) < 16
+                   && qAbs(c.blue() - highlight.blue()) < 16;
+        };
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            QCOMPARE(highlighted(r), r == last);
+        expect(closingMessage());
+        press(&w, "CmdEnviar");
+        auto out = openDelivery();
+        QCOMPARE(sheetsOf(*out), delivered);
+    }
+
+    // A screen reader reads the list by its frame's caption.
+    void theListIsNamedByItsFrame()
+    {
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        frmEnviar1 w;
+        reader.send({test::ScreenReader::readName(w.list())});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(reader.answers(), QStringList{QStringLiteral("Gravar arquivo para o VORDA")});
     }
 
     // A click on a cell partly out of view leaves the tick boxes where they are.

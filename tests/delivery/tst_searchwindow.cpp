@@ -3,6 +3,7 @@
 #include "delivery/searchregistration.h"
 #include "scripted.h"
 #include "searchfixture.h"
+#include "screenreader.h"
 #include "common/ui/formkit.h"
 #include "shell/MDIPrincipal.h"
 
@@ -568,6 +569,21 @@ private slots:
         QVERIFY(visibleFrames(m_window).isEmpty());  // loaded afresh
         delete m_window;
         setPageSinkFactory({});
+    }
+
+    // A screen reader reads the box the parameter is typed into and the PIS/PASEP box by the
+    // captions of their frames, and the result list by the window's title.
+    void boxesAndListAreNamed()
+    {
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        FrmPesquisa *w = openWindow();
+        reader.send({test::ScreenReader::readName(control<QComboBox>(w, "cboPesquisa")->lineEdit()),
+                     test::ScreenReader::readName(control<QLineEdit>(w, "TxtDocumento")),
+                     test::ScreenReader::readName(control<QTreeView>(w, "lvwPesquisa"))});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(reader.answers(), (QStringList{u"Selecione o parâmetro para a Pesquisa"_s,
+                                                u"Favor informar o PIS/PASEP"_s, u"Pesquisa"_s}));
     }
 };
 

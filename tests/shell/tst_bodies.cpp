@@ -5,6 +5,7 @@
 #include "rows.h"
 #include "reader.h"
 #include "scripted.h"
+#include "screenreader.h"
 #include "shell/FrmOrgaoAbrir.h"
 #include "shell/FrmOrgaoNovo.h"
 #include "shell/core/bodies.h"
@@ -496,6 +497,109 @@ private slots:
         QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("BANCO"));
         QCOMPARE(mainwindow::statusText(), QStringLiteral("BANCO"));
         QVERIFY(!d.isVisible());
+    }
+
+    // A screen reader chooses a body by its row's Toggle action or by the list's row selection:
+    // OK selects that body, as after a click on its row. A second Toggle on it keeps it.
+    void aBodyChosenByAScreenReaderIsTheOneSelected_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("times");
+        QTest::newRow("toggle") << "Toggle" << 1;
+        QTest::newRow("toggle twice") << "Toggle" << 2;
+        QTest::newRow("row selection") << "AddRowSelection" << 1;
+    }
+    void aBodyChosenByAScreenReaderIsTheOneSelected()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, times);
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'CÂMARA DE SÃO JOSÉ'), "
+                             u"('0000000002', 'PREFEITURA DE TESTE'), ('0000000003', 'OUTRO')");
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        FrmOrgaoAbrir d;
+        d.show();
+        QVERIFY(test::activate(&d));
+        auto *list = get<QListWidget>(&d, "LstOrgao");
+        QCOMPARE(nomeDaLinha(list->item(2)->text()), QStringLiteral("PREFEITURA DE TESTE"));
+        for (int i = 0; i < times; ++i)
+            reader.send({test::ScreenReader::chooseRow(list, 2, way)});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(2)});
+        click(&d, "CmdOK");
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000002"));
+        QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("PREFEITURA DE TESTE"));
+        QCOMPARE(mainwindow::statusText(), QStringLiteral("PREFEITURA DE TESTE"));
+    }
+
+    // In the register a body a screen reader chooses is shown in the name box and is the one
+    // Alterar renames; while a name is edited the list takes no choice, as it takes no click, and
+    // OK renames the body whose name was being edited.
+    void theRegisterActsOnTheBodyAScreenReaderChose_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("toggle") << "Toggle";
+        QTest::newRow("row selection") << "AddRowSelection";
+    }
+    void theRegisterActsOnTheBodyAScreenReaderChose()
+    {
+        QFETCH(QString, way);
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A'), ('0000000002', 'B'), ('0000000003', 'C')");
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        FrmOrgaoNovo d;
+        d.show();
+        QVERIFY(test::activate(&d));
+        auto *list = get<QListWidget>(&d, "LstOrgao");
+        auto *box = get<FieldEdit>(&d, "TxtNome");
+        reader.send({test::ScreenReader::chooseRow(list, 2, way)});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(box->text(), QStringLiteral("C"));
+
+        click(&d, "CmdAlterar");
+        reader.send({test::ScreenReader::chooseRow(list, 0, way)});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{list->item(2)});
+        QCOMPARE(box->text(), QStringLiteral("C"));
+        box->clear();
+        test::typeText(box, QStringLiteral("D"));
+        m_services.messages.expect(Alterado);
+        click(&d, "CmdOK");
+        QCOMPARE(bodies(), (QStringList{QStringLiteral("0000000001=A"), QStringLiteral("0000000002=B"),
+                              QStringLiteral("0000000003=D")}));
+        QCOMPARE(state().CodigoOrgaoAtual, QStringLiteral("0000000003"));
+    }
+
+    // The boxes and lists of the two windows read as their labels and frames say.
+    void listsAndBoxesAreNamed_data()
+    {
+        QTest::addColumn<bool>("inRegister");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("selection list") << false << "LstOrgao" << "Selecione o Órgão/Entidade";
+        QTest::newRow("register list") << true << "LstOrgao" << "Cadastre o Órgão/Entidade";
+        QTest::newRow("register name box") << true << "TxtNome" << "Nome do Órgão/Entidade";
+    }
+    void listsAndBoxesAreNamed()
+    {
+        QFETCH(bool, inRegister);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        state().db().execute(u"INSERT INTO Orgao VALUES ('0000000001', 'A')");
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        std::unique_ptr<QDialog> d;
+        if (inRegister)
+            d = std::make_unique<FrmOrgaoNovo>();
+        else
+            d = std::make_unique<FrmOrgaoAbrir>();
+        d->show();
+        reader.send({test::ScreenReader::readName(test::child(d.get(), control))});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(reader.answers(), QStringList{name});
     }
 
     void voltarFollowsTheStatusBar()

@@ -1,5 +1,6 @@
 #include "screenreader.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusServer>
@@ -114,6 +115,9 @@ private:
                                                         args.value(1).toString().left(args.value(2).toInt()));
             return reply(true);
         }
+        if (interface == QLatin1String("org.a11y.atspi.Table") && member == QLatin1String("AddRowSelection")
+            && object->tableInterface())
+            return connection.send(message.createReply(object->tableInterface()->selectRow(args.value(0).toInt())));
         return false;
     }
 };
@@ -206,6 +210,30 @@ QDBusMessage ScreenReader::callAt(const QString &path, const QString &interface,
     QDBusMessage m = QDBusMessage::createMethodCall(QString(), path, interface, member);
     m.setArguments(arguments);
     return m;
+}
+
+QAccessibleInterface *ScreenReader::cell(QAbstractItemView *list, int row, int column)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    return table && table->tableInterface() ? table->tableInterface()->cellAt(row, column) : nullptr;
+}
+
+QDBusMessage ScreenReader::toggle(QAccessibleInterface *cell)
+{
+    QAccessibleActionInterface *actions = cell ? cell->actionInterface() : nullptr;
+    const int index = actions ? int(actions->actionNames().indexOf(QAccessibleActionInterface::toggleAction())) : 0;
+    return callOn(cell, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {qMax(index, 0)});
+}
+
+QDBusMessage ScreenReader::selectRow(QAbstractItemView *list, int row)
+{
+    return callOn(QAccessible::queryAccessibleInterface(list), QStringLiteral("org.a11y.atspi.Table"),
+                   QStringLiteral("AddRowSelection"), {row});
+}
+
+QDBusMessage ScreenReader::chooseRow(QAbstractItemView *list, int row, const QString &way)
+{
+    return way == QLatin1String("Toggle") ? toggle(cell(list, row)) : selectRow(list, row);
 }
 
 void ScreenReader::send(const QList<QDBusMessage> &calls)

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAbstractItemView;
 class QAccessibleInterface;
 class QDBusServer;
 class QObject;
@@ -51,6 +52,17 @@ public:
                                const QVariantList &arguments);
     static QDBusMessage callAt(const QString &path, const QString &interface, const QString &member,
                                const QVariantList &arguments);
+
+    // A list's cell as a screen reader meets it (its row's cells stand for the row), and the two
+    // ways a screen reader chooses a row: the cell's "Toggle" action, which Qt carries out by
+    // selecting the row (deselecting it when it is selected), and the table's row selection
+    // (AT-SPI Table.AddRowSelection).
+    static QAccessibleInterface *cell(QAbstractItemView *list, int row, int column = 0);
+    static QDBusMessage toggle(QAccessibleInterface *cell);
+    static QDBusMessage selectRow(QAbstractItemView *list, int row);
+    // The row chosen by the way named "Toggle" (the action of the row's first cell) or
+    // "AddRowSelection".
+    static QDBusMessage chooseRow(QAbstractItemView *list, int row, const QString &way);
 
     // Sends the calls, in order and without waiting for their answers (they come on the bus
     // connection's thread: the caller may look from anywhere, from inside a statement too).

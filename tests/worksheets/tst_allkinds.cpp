@@ -3,6 +3,7 @@
 // A behaviour the kinds share is tested here, as a new function with a row for each kind.
 #include "itemdriver.h"
 #include "kindtable.h"
+#include "screenreader.h"
 #include "reader.h"
 #include "triofixture.h"
 
@@ -869,6 +870,72 @@ private slots:
         QVERIFY(!m_items->isEditing());
         QCOMPARE(itemsAsStored(), before);
         QCOMPARE(m_services.messages.shown.size(), 1);
+    }
+
+    // A screen reader chooses the third item (its row's Toggle action, or the list's row
+    // selection) while the first is current: the fields show it and it is the only selected row,
+    // as after a click; F3 and F2 change it, F4 deletes it alone. While an item is being changed
+    // the list takes no choice, as it takes no click, and F2 writes the item being changed.
+    void aScreenReadersChoiceIsTheItemActedOn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("command");
+        for (const char *kind : {"1", "6"}) {
+            for (const char *way : {"Toggle", "AddRowSelection"}) {
+                for (const char *command : {"F3", "F4", "choice while changing"}) {
+                    QTest::addRow("%s %s %s", kind, way, command)
+                        << QString::fromLatin1(kind) << QString::fromLatin1(way) << QString::fromLatin1(command);
+                }
+            }
+        }
+    }
+    void aScreenReadersChoiceIsTheItemActedOn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(QString, command);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        const QString pis[] = {PisA, PisB, test::PisC};
+        for (qint32 code : {1, 2, 3})
+            addValidItem(kind, Body, code, code, u"P%1"_s.arg(code), pis[code - 1], u"0%1/02/2011"_s.arg(code));
+        auto storedNames = [this] {
+            QStringList n;
+            for (const StoredItem &i : stored())
+                n << std::get<2>(i);
+            return n;
+        };
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        openItems(kind);
+        auto *name = test::child<QLineEdit>(m_items.get(), "TxtNome");
+        QCOMPARE(name->text(), u"P1"_s);
+        reader.send({test::ScreenReader::chooseRow(itemList(), 2, way)});
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(test::currentRow(itemList()), 2);
+        QCOMPARE(itemList()->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(itemList()->selectionModel()->isRowSelected(2, {}));
+        QCOMPARE(name->text(), u"P3"_s);
+
+        if (command == u"F4") {
+            m_services.messages.expect(DeleteItemQuestion, Answer::Yes);
+            test::press(Qt::Key_F4);
+            QCOMPARE(storedNames(), (QStringList{u"P1"_s, u"P2"_s}));
+            return;
+        }
+        test::press(Qt::Key_F3);
+        QVERIFY(m_items->isEditing());
+        if (command != u"F3") {
+            reader.send({test::ScreenReader::chooseRow(itemList(), 0, way)});
+            QTRY_VERIFY(reader.answered());
+            QCOMPARE(test::currentRow(itemList()), 2);
+            QVERIFY(!itemList()->selectionModel()->isRowSelected(0, {}));
+            QCOMPARE(name->text(), u"P3"_s);
+        }
+        name->setText(u"P3 NOVO"_s);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(storedNames(), (QStringList{u"P1"_s, u"P2"_s, u"P3 NOVO"_s}));
     }
 
     // Text that comes into the item window other than by typing, here through the accessibility

@@ -3,6 +3,7 @@
 // next F6 prints that worksheet and a deletion acts on it alone.
 #include "triofixture.h"
 #include "triokinds.h"
+#include "screenreader.h"
 
 #include <QTreeWidget>
 
@@ -116,6 +117,69 @@ private slots:
         });
         if (command == u"F3")
             QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE Elaborador = 'ZULMIRA'"), 1);
+    }
+
+    // A screen reader chooses a worksheet (its row's Toggle action, or the list's row selection)
+    // while the first is current: it becomes the current and only selected row, as after a click,
+    // and F3, F4, F5 and F6 act on it alone. A Toggle of the current row, which Qt takes as
+    // deselecting it, leaves it current and selected, as a click on it does.
+    void aScreenReadersChoiceIsTheWorksheetActedOn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("command");
+        for (const char *way : {"Toggle", "AddRowSelection"}) {
+            for (const char *command : {"F3", "F4", "F5", "F6"}) {
+                QTest::addRow("%s %s", way, command)
+                    << u"1"_s << QString::fromLatin1(way) << 2 << QString::fromLatin1(command);
+            }
+        }
+        QTest::newRow("admission Toggle F4") << u"7"_s << u"Toggle"_s << 2 << u"F4"_s;
+        QTest::newRow("Toggle of the current row F4") << u"1"_s << u"Toggle"_s << 0 << u"F4"_s;
+    }
+    void aScreenReadersChoiceIsTheWorksheetActedOn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(int, row);
+        QFETCH(QString, command);
+        for (int i = 0; i < 3; ++i)
+            addSheet(kind, 11 + i, QString::number(2010 + i));
+        const qint32 chosen = 11 + row;
+        const WorksheetKind &real = trioOf(kind).list();
+        const WorksheetKind &k = command == u"F5" ? real : withoutItems(real);
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        qint32 opened = 0;
+        withList(k, [&](WorksheetList &list) {
+            QCOMPARE(currentThenSelected(list), (QList<qint32>{11, 11}));
+            reader.send({test::ScreenReader::chooseRow(list.list(), row, way)});
+            QTRY_VERIFY(reader.answered());
+            QCOMPARE(currentThenSelected(list), (QList<qint32>{chosen, chosen}));
+            if (command == u"F6") {
+                QCOMPARE(printed(list), formula(chosen));
+                return;
+            }
+            if (command == u"F4") {
+                m_services.messages.expect(u"Essa planilha será excluída. Confirma ?"_s, Answer::Ok);
+            } else {
+                whenModal(command == u"F5" ? k.itemWindow : k.headerWindow, [&](QWidget *w) {
+                    opened = state().CodigoPlanilhaAtual;
+                    (command == u"F5" ? leaveItems : changePreparer)(w);
+                });
+            }
+            QTest::keyClick(list.list(), command == u"F3" ? Qt::Key_F3 : command == u"F4" ? Qt::Key_F4 : Qt::Key_F5);
+        });
+        const QVariantList code{chosen};
+        QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas"), command == u"F4" ? 2 : 3);
+        QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoPlanilha = ?", code), command == u"F4" ? 0 : 1);
+        if (command == u"F3") {
+            QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE Elaborador = 'ZULMIRA'"), 1);
+            QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE Elaborador = 'ZULMIRA' AND CodigoPlanilha = ?", code), 1);
+        }
+        if (command == u"F5")
+            QCOMPARE(opened, chosen);
     }
 
     void init() { Suite::init(); }

@@ -2,6 +2,7 @@
 // browsing and editing looks, lists without empty room while texts are cut, labels apart from
 // their boxes, boxes in Tab order, the focus frame from the start.
 #include "kindtable.h"
+#include "screenreader.h"
 #include "listrows.h"
 #include "triofixture.h"
 #include "terminationfixture.h"
@@ -430,6 +431,52 @@ private slots:
             QCOMPARE(f.pointSize(), usual.pointSize());
             QCOMPARE(f.weight(), QFont::Normal);
         }
+    }
+
+    // A screen reader reads each list by the caption of the frame it stands in, or by its
+    // window's title where it stands in none.
+    void listsAreNamedByTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("list 1") << u"list"_s << u"1"_s << QStringList{u"LvwPlanilhas"_s}
+                                << QStringList{u"Planilha de APOSENTADORIA"_s};
+        QTest::newRow("list 7") << u"list"_s << u"7"_s << QStringList{u"LvwPlanilhas"_s}
+                                << QStringList{u"Planilha de CONCURSO PÚBLICO/PROCESSO SELETIVO"_s};
+        QTest::newRow("items 1") << u"items"_s << u"1"_s << QStringList{u"LvwItens"_s, u"LstApostilas"_s}
+                                 << QStringList{u"Aposentadoria"_s, u"Datas das Apostilas Retificatórias"_s};
+        QTest::newRow("items 6") << u"items"_s << u"6"_s << QStringList{u"LvwItens"_s}
+                                 << QStringList{u"Tempo Determinado"_s};
+        QTest::newRow("baixas 9") << u"baixas"_s << u"9"_s << QStringList{u"LvwItens"_s}
+                                  << QStringList{u"Baixas (Demissão, Exoneração, Rescisão e Outros) - Concurso"_s};
+        QTest::newRow("exercises") << u"exercises"_s << QString() << QStringList{u"List1"_s}
+                                   << QStringList{u"Selecione o(s) Exercício(s):"_s};
+    }
+    void listsAreNamedByTheirCaptions()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, lists);
+        QFETCH(QStringList, names);
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        std::unique_ptr<QWidget> w;
+        if (window == u"list")
+            w = std::make_unique<WorksheetList>(*kindOf(kind).list);
+        else if (window == u"items")
+            w = openItems(*kindOf(kind).items);
+        else if (window == u"baixas")
+            w = std::make_unique<TerminationWindow>(*terminationKind(kind));
+        else
+            w = std::make_unique<frmSelExercicio>(QStringList{u"2011"_s});
+        QList<QDBusMessage> calls;
+        for (const QString &name : lists)
+            calls << test::ScreenReader::readName(test::child(w.get(), name));
+        reader.send(calls);
+        QTRY_VERIFY(reader.answered());
+        QCOMPARE(reader.answers(), names);
     }
 
     // Disabled picture buttons fade, the dark pictures (F3, F4) as much as the coloured ones.

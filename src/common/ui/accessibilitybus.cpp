@@ -48,6 +48,7 @@ const QString &cachePath()
 
 int g_actsRefused = 0;
 bool g_servingInStatement = false;
+int g_acting = 0;
 
 bool answerError(const QDBusMessage &message, const QDBusConnection &connection, QDBusError::ErrorType error,
                  const QString &text)
@@ -105,6 +106,7 @@ public:
         if (!b)
             return answerError(message, connection, QDBusError::UnknownObject,
                                QStringLiteral("A interface de acessibilidade do Velkor não está pronta."));
+        const QScopedValueRollback acting(g_acting, g_acting + (verdict.use == RequestUse::Reads ? 0 : 1));
         return b->handleMessage(message, connection);
     }
 
@@ -232,6 +234,11 @@ void serveAccessibilityReads()
     QCoreApplication::sendPostedEvents(g, QEvent::MetaCall);
     if (QObject *cache = g->cache())
         QCoreApplication::sendPostedEvents(cache, QEvent::MetaCall);
+}
+
+bool actingForScreenReader()
+{
+    return g_acting > 0;
 }
 
 AccessibleActsRefused::AccessibleActsRefused()

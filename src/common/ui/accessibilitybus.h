@@ -16,11 +16,20 @@ namespace velkor {
 // Called once at start, before any window shows.
 void installAccessibilityGate();
 
+// Puts a gate of ours in front of the bridge's object, when the bridge is there and the gate is
+// not: every request then passes the gate. Cheap when it is there already.
+void installAccessibilityGate();
+
 // Answers the bridge's waiting requests, and only those: for code running inside an engine
 // statement, where every other posted event waits. A request that acts is not carried out there:
 // it waits for the next ordinary turn of the event loop, and is answered then (with an error when
 // its object is gone by then).
 void serveAccessibilityReads();
+
+// Whether a screen reader's request that acts (a press, a selection, a text edit) is being
+// carried out now: what changes meanwhile is the screen reader's doing, not the user's keys and
+// clicks nor the program's own.
+bool actingForScreenReader();
 
 // While one lives no window takes input (the window of a long command is up): a screen reader's
 // requests that act are refused, as keys and clicks are dropped.

@@ -2,6 +2,7 @@
 
 #include "common/checks.h"
 #include "common/ui/activation.h"
+#include "common/ui/accessibilitybus.h"
 #include "common/ui/commandgate.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,8 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -25,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -369,6 +373,133 @@ private:
 void fitColumns(QTreeView *list, const QList<int> &textColumns)
 {
     new ColumnFitter(list, textColumns);
+}
+
+// ---------------------------------------------------------------- lists and screen readers
+
+namespace {
+
+// The current row of a list of tick boxes is drawn as its selected row (the list keeps none).
+class CurrentRowDrawnSelected final : public QStyledItemDelegate {
+public:
+    explicit CurrentRowDrawnSelected(QAbstractItemView *list) : QStyledItemDelegate(list), m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid() && index.row() == current.row() && index.parent() == current.parent())
+            option->state |= QStyle::State_Selected;
+    }
+
+private:
+    QAbstractItemView *m_list;
+};
+
+// Watches a list's selection for the changes a screen reader's request makes (Qt's accessible
+// table and its cells select or deselect a row and leave the current row where it was) and gives
+// them what a click on the row does.
+class ReaderChoice final : public QObject {
+public:
+    ReaderChoice(QAbstractItemView *list, RowChoice choice) : QObject(list), m_list(list), m_choice(choice)
+    {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReaderChoice::changed);
+    }
+
+    void setChoice(RowChoice choice) { m_choice = choice; }
+
+private:
+    void changed(const QItemSelection &selected, const QItemSelection &deselected)
+    {
+        if (m_inside)
+            return;
+        const QScopedValueRollback inside(m_inside, true);
+        QItemSelectionModel *selection = m_list->selectionModel();
+        if (!actingForScreenReader()) {
+            // A list of tick boxes keeps no selection, whatever selected a row.
+            if (m_choice == RowChoice::Ticks && selection->hasSelection())
+                selection->clearSelection();
+            return;
+        }
+        if (!takesInput()) {
+            // Nothing changes, as a click would change nothing.
+            selection->select(selected, QItemSelectionModel::Deselect);
+            selection->select(deselected, QItemSelectionModel::Select);
+            return;
+        }
+        const QItemSelection &touched = selected.isEmpty() ? deselected : selected;
+        if (touched.isEmpty())
+            return;
+        const QModelIndex current = selection->currentIndex();
+        const QModelIndex chosen = m_list->model()->index(touched.first().top(), current.isValid() ? current.column() : 0,
+                                                          touched.first().parent());
+        if (m_choice == RowChoice::Ticks) {
+            // No row is ever selected, so every Toggle selects: it ticks or unticks the row.
+            if (!selected.isEmpty()) {
+                const QModelIndex box = chosen.siblingAtColumn(0);
+                const bool ticked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                m_list->model()->setData(box, int(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+            }
+            selection->setCurrentIndex(chosen, QItemSelectionModel::NoUpdate);
+            selection->clearSelection();
+            return;
+        }
+        selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect
+                                               | (m_list->selectionBehavior() == QAbstractItemView::SelectRows
+                                                      ? QItemSelectionModel::Rows
+                                                      : QItemSelectionModel::NoUpdate));
+    }
+
+    // Whether a click on the list would reach it.
+    bool takesInput() const
+    {
+        if (!m_list->isEnabled() || !m_list->isVisible())
+            return false;
+        const QWidget *modal = QApplication::activeModalWidget();
+        return !modal || modal == m_list->window();
+    }
+
+    QAbstractItemView *m_list;
+    RowChoice m_choice;
+    bool m_inside = false;
+};
+
+}  // namespace
+
+QString captionAsName(const QString &caption)
+{
+    QString name;
+    name.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&&" shows one "&"; a single "&" marks the access key and is not read.
+        if (caption.at(i) == u'&' && ++i >= caption.size())
+            break;
+        name += caption.at(i);
+    }
+    return name.trimmed();
+}
+
+void serveScreenReaders(QAbstractItemView *list, RowChoice choice)
+{
+    // A screen reader's requests are told from the rest as they pass the gate.
+    installAccessibilityGate();
+    if (list->accessibleName().isEmpty()) {
+        const auto *frame = qobject_cast<const QGroupBox *>(list->parentWidget());
+        list->setAccessibleName(captionAsName(frame ? frame->title() : list->window()->windowTitle()));
+    }
+    ReaderChoice *watcher = nullptr;
+    for (QObject *o : list->children())
+        watcher = watcher ? watcher : dynamic_cast<ReaderChoice *>(o);
+    if (watcher)
+        watcher->setChoice(choice);
+    else
+        new ReaderChoice(list, choice);
+    if (choice == RowChoice::Ticks) {
+        list->selectionModel()->clearSelection();
+        if (!dynamic_cast<CurrentRowDrawnSelected *>(list->itemDelegate()))
+            list->setItemDelegate(new CurrentRowDrawnSelected(list));
+    }
 }
 
 // ---------------------------------------------------------------- labels

@@ -138,6 +138,27 @@ void setFieldColour(QWidget *field, const QColor &colour);
 // widths, and each heading's text, stay as the least.
 void fitColumns(QTreeView *list, const QList<int> &textColumns);
 
+// What a row chosen through the accessibility interface does in a list. A screen reader chooses a
+// row by the row's "Toggle" action or by the table's row selection; Qt carries either out on the
+// selection alone and leaves the current row, the one the window acts on, where it was.
+enum class RowChoice {
+    Selects,  // as a click: the row becomes the current and only selected one
+    Ticks,    // as a click on its tick box: the row is ticked or unticked and becomes the current one
+};
+// A list as a screen reader meets it: read by the caption of the frame it stands in (by its
+// window's title when it stands in none), unless it has a name of its own, and a row chosen
+// through the accessibility interface does what a click on it does. A list of tick boxes keeps
+// no selection, its current row drawn as the selected one: Qt refuses a screen reader's Toggle of
+// the only selected row of a single-selection list, and a row that is never selected takes every
+// Toggle. The screen reader's requests are told apart as they pass the gate of
+// accessibilitybus.h; the user's own clicks and keys, and the program's own selections, stay as
+// they are. A list that takes no input (disabled, hidden, or behind a modal window) takes no
+// choice either, as it takes no click. Call it once the list has its model.
+void serveScreenReaders(QAbstractItemView *list, RowChoice choice = RowChoice::Selects);
+// The caption of a frame or label as a screen reader names what it stands over: without its
+// access-key mark and the blanks around it.
+QString captionAsName(const QString &caption);
+
 // An icon whose disabled look is a faded grey of its picture, whatever its colours.
 QIcon fadedWhenDisabled(const QIcon &icon, const QSize &size);
 

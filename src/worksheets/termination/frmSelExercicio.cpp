@@ -27,6 +27,8 @@ frmSelExercicio::frmSelExercicio(const QStringList &exercises, QWidget *parent) 
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
+    // A screen reader's choice of a row ticks it, as a click on its tick box.
+    serveScreenReaders(m_list, RowChoice::Ticks);
 
     m_imprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
     m_imprimir->setObjectName(QStringLiteral("CmdImprimir"));

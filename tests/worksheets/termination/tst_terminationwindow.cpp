@@ -3,8 +3,10 @@
 #include "listrows.h"
 #include "reader.h"
 #include "scripted.h"
+#include "screenreader.h"
 #include "shell/windowregistry.h"
 #include "worksheets/core/terminationstore.h"
+#include "worksheets/termination/frmSelExercicio.h"
 #include "worksheets/termination/registration.h"
 #include "worksheets/termination/terminationwindow.h"
 
@@ -977,6 +979,26 @@ private slots:
         whenModal(u"frmSelExercicio"_s, [](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); });
         press(Qt::Key_F5);
         QCOMPARE(m_services.reports.jobs.size(), 1);
+    }
+
+    // In the choice of exercises to print, each exercise a screen reader chooses (its row's
+    // Toggle action) is ticked or unticked, as by a click on its tick box, the first one (current
+    // from the start) included; Imprimir takes the exercises ticked.
+    void aScreenReaderTicksTheExercisesItChooses()
+    {
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        frmSelExercicio dialog({u"2010"_s, u"2011"_s, u"2012"_s});
+        test::inModal([&](QWidget *d) {
+            auto *exercises = d->findChild<QListWidget *>(u"List1"_s);
+            for (int row : {0, 2, 0}) {
+                reader.send({test::ScreenReader::toggle(test::ScreenReader::cell(exercises, row))});
+                QTRY_VERIFY(reader.answered());
+                QCOMPARE(exercises->currentRow(), row);
+            }
+            QTest::keyClick(exercises, Qt::Key_Return);
+        });
+        QCOMPARE(dialog.choose(), std::optional<QStringList>(QStringList{u"2012"_s}));
     }
 
     // The delivery interview opens the window by name from its own modal dialog.

@@ -111,7 +111,8 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     // The working file is probed in place through a read-only connection of its own, which cannot
     // change it, and the working database stays as it was. A file chosen for a restore may be
     // another program's, in WAL mode or beside a hot journal, on a medium that takes no writing:
-    // its probe copy holds what every reader of it sees.
+    // with a "-wal" or "-journal" beside it, it is probed in a copy that holds what every reader
+    // of it sees.
     const QString probeCopy = work(ProbeCopyName);
     removeDatabaseCopy(probeCopy);
     const auto removeCopy = qScopeGuard([&probeCopy] { removeDatabaseCopy(probeCopy); });
@@ -121,9 +122,12 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     if (!QFileInfo(arquivo).isFile())
         throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
     try {
-        if (restore)
+        // Without them the main file is what every reader sees, and it is read in place: a copy of
+        // a large file would keep the user waiting before the restore's progress window is up.
+        const bool copied = restore && hasJournalBeside(arquivo);
+        if (copied)
             copyDatabaseAsSeen(arquivo, probeCopy);
-        auto db = Database::open(restore ? probeCopy : arquivo, Database::OpenMode::ReadOnly);
+        auto db = Database::open(copied ? probeCopy : arquivo, Database::OpenMode::ReadOnly);
         // Each probe reads a row or two; a statement that runs on is not reading a table.
         int budget = 1000;
         db->setProgressHandler([&budget] { return --budget > 0; }, 1000);

@@ -42,6 +42,11 @@ void waitForWriters(const QString &file)
 
 }  // namespace
 
+bool hasJournalBeside(const QString &file)
+{
+    return QFileInfo::exists(file + Companions[0]) || QFileInfo::exists(file + Companions[1]);
+}
+
 void removeDatabaseCopy(const QString &copy)
 {
     QFile::remove(copy);

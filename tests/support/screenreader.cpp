@@ -1,5 +1,7 @@
 #include "screenreader.h"
 
+#include "common/ui/accessibilitybus.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCoreApplication>
@@ -131,6 +133,8 @@ ScreenReader::ScreenReader()
 {
     QObject::connect(m_server.get(), &QDBusServer::newConnection, m_bridge.get(),
                      [this](const QDBusConnection &reader) { m_reader = reader; });
+    // As the program does at start, before any bridge appears.
+    installAccessibilityGate();
     m_program = QDBusConnection::connectToPeer(m_server->address(), QStringLiteral("a11y"));
     // As Qt's bridge once connected: accessibility turned on, then its cache object and its own
     // object registered (the program may hold that path by then, and the registration fails).

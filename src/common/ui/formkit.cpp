@@ -482,8 +482,6 @@ QString captionAsName(const QString &caption)
 
 void serveScreenReaders(QAbstractItemView *list, RowChoice choice)
 {
-    // A screen reader's requests are told from the rest as they pass the gate.
-    installAccessibilityGate();
     if (list->accessibleName().isEmpty()) {
         const auto *frame = qobject_cast<const QGroupBox *>(list->parentWidget());
         list->setAccessibleName(captionAsName(frame ? frame->title() : list->window()->windowTitle()));

@@ -17,12 +17,15 @@
 #include <QAccessible>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <climits>
 
 using namespace velkor;
 using namespace Qt::StringLiterals;
@@ -39,18 +42,22 @@ QVariant variant(const QVariant &value)
     return QVariant::fromValue(QDBusVariant(value));
 }
 
-// A window with one control of each kind a screen reader meets.
+// A window with one control of each kind a screen reader meets, and the boxes whose text starts
+// with no word: an empty date and a path.
 struct Form : VDialog {
     QPushButton *ok = new QPushButton(u"OK"_s, this);
     FieldEdit *name = new FieldEdit(this, CharFilter::Letters, true, 60);
     QListWidget *list = new QListWidget(this);
     QSpinBox *spin = new QSpinBox(this);
+    DateEdit *date = new DateEdit(this);
+    QLineEdit *path = new QLineEdit(u"/tmp/Rur.Bkp"_s, this);
     int okClicks = 0;
     Form()
     {
         auto *l = new QVBoxLayout(this);
-        for (QWidget *w : std::initializer_list<QWidget *>{name, list, spin, ok})
+        for (QWidget *w : std::initializer_list<QWidget *>{name, list, spin, date, path, ok})
             l->addWidget(w);
+        path->setReadOnly(true);
         name->setStoredText(u"ANA"_s);
         list->addItems({u"UM"_s, u"DOIS"_s, u"TRÊS"_s});
         list->setCurrentRow(0);
@@ -168,11 +175,42 @@ private slots:
             dbusError("UnknownProperty"));
         row("Properties.Set, a property only read", "box", properties, "Set",
             {accessible, u"Name"_s, variant(u"X"_s)}, dbusError("PropertyReadOnly"));
+        // Offsets past the text ("ANA"), which the bridge hands on as they come.
+        const QString notSupported = dbusError("NotSupported");
+        row("GetText, the whole int range", "box", text, "GetText", {INT_MIN, INT_MAX}, invalid);
+        row("GetText, past the end", "box", text, "GetText", {0, 4}, invalid);
+        row("GetText, before the start", "box", text, "GetText", {-1, 3}, invalid);
+        row("GetRangeExtents, to the int limit", "box", text, "GetRangeExtents", {0, INT_MAX, 0u}, invalid);
+        row("GetRangeExtents, the whole int range", "box", text, "GetRangeExtents", {INT_MIN, INT_MAX, 0u},
+            invalid);
+        row("GetCharacterExtents, at the int limit", "box", text, "GetCharacterExtents", {INT_MAX, 0u}, invalid);
+        row("GetCharacterAtOffset, past the end", "box", text, "GetCharacterAtOffset", {4}, invalid);
+        row("GetTextAtOffset, the caret's -2", "box", text, "GetTextAtOffset", {-2, 1u}, invalid);
+        row("GetTextBeforeOffset, past the end", "box", text, "GetTextBeforeOffset", {4, 0u}, invalid);
+        row("GetTextAfterOffset, at the int limit", "box", text, "GetTextAfterOffset", {INT_MIN, 1u}, invalid);
+        row("GetAttributeRun, past the end", "box", text, "GetAttributeRun", {4, true}, invalid);
+        row("SetCaretOffset, past the end", "box", text, "SetCaretOffset", {4}, invalid);
+        row("AddSelection, past the end", "box", text, "AddSelection", {0, 4}, invalid);
+        row("SetSelection, the whole int range", "box", text, "SetSelection", {0, INT_MIN, INT_MAX}, invalid);
+        row("InsertText, at the int limit", "box", editable, "InsertText", {INT_MAX, u"X"_s, 1}, invalid);
+        row("DeleteText, the whole int range", "box", editable, "DeleteText", {INT_MIN, INT_MAX}, invalid);
+        row("CutText, past the end", "box", editable, "CutText", {0, 4}, invalid);
+        row("PasteText, before the start", "box", editable, "PasteText", {-1}, invalid);
+        row("CopyText, to the int limit", "path", editable, "CopyText", {0, INT_MAX}, invalid);
+        // What the bridge never answers, answered here.
+        row("GetBoundedRanges", "box", text, "GetBoundedRanges", {0, 0, 100, 100, 0u, 0u, 0u}, notSupported);
+        // Reads of the item at an offset where Qt's walk never ends: the word at the start of a text
+        // that starts with no word, the word or sentence at the end of one that ends with one.
+        row("the word at a path's start", "path", text, "GetTextAtOffset", {0, 1u}, u"/"_s);
+        row("the word at an empty date's start", "date", text, "GetTextAtOffset", {0, 2u}, u"//"_s);
+        row("the word at a path's end", "path", text, "GetTextAtOffset", {12, 1u}, QString());
+        row("the sentence at the end", "box", text, "GetTextAtOffset", {-1, 3u}, QString());
         // Paths with no object.
         row("an id no object has", "/org/a11y/atspi/accessible/12345", accessible, "GetChildren", {}, noObject);
         row("a path past an object", "/org/a11y/atspi/accessible/root/1", accessible, "GetChildren", {}, noObject);
         // Well formed: served as asked.
         row("GetText, as asked", "box", text, "GetText", {0, -1}, u"ANA"_s);
+        row("GetText, a part", "box", text, "GetText", {1, 3}, u"NA"_s);
         row("Action.GetName, as asked", "button", action, "GetName", {0}, u"Press"_s);
         row("Properties.Get, as asked", "button", properties, "Get", {accessible, u"Name"_s}, u"OK"_s);
     }
@@ -189,8 +227,8 @@ private slots:
         // The bridge appears with the window up; no long command ever ran.
         test::ScreenReader reader;
         QVERIFY(reader.connected());
-        const QHash<QString, QWidget *> controls{
-            {u"button"_s, f.ok}, {u"box"_s, f.name}, {u"list"_s, f.list}, {u"spin"_s, f.spin}};
+        const QHash<QString, QWidget *> controls{{u"button"_s, f.ok}, {u"box"_s, f.name}, {u"list"_s, f.list},
+                                                 {u"spin"_s, f.spin}, {u"date"_s, f.date}, {u"path"_s, f.path}};
         QDBusMessage call;
         if (target == u"root")
             call = test::ScreenReader::callAt(u"/org/a11y/atspi/accessible/root"_s, interface, member, arguments);
@@ -206,7 +244,55 @@ private slots:
         QCOMPARE(f.list->currentRow(), 0);
         QCOMPARE(f.list->selectedItems().size(), 1);
         QCOMPARE(f.spin->value(), 5);
+        QCOMPARE(f.path->text(), u"/tmp/Rur.Bkp"_s);
         QVERIFY(f.isVisible());
+    }
+
+    // A field's accessible text takes any offsets a caller gives, at the int limits too, and
+    // reads and selects the part of its range that lies in the text.
+    void fieldTextTakesOffsetsAtTheIntLimits_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");  // the text read or selected, the character shown
+        QTest::newRow("text, the whole int range") << u"text"_s << INT_MIN << INT_MAX << u"ANA"_s;
+        QTest::newRow("text, the int range reversed") << u"text"_s << INT_MAX << INT_MIN << QString();
+        QTest::newRow("text, from the int limit") << u"text"_s << INT_MIN << 2 << u"AN"_s;
+        QTest::newRow("text, to the int limit") << u"text"_s << 1 << INT_MAX << u"NA"_s;
+        QTest::newRow("character, at the int limit") << u"characterRect"_s << INT_MAX << 0 << QString();
+        QTest::newRow("character, at the lower int limit") << u"characterRect"_s << INT_MIN << 0 << QString();
+        QTest::newRow("character, at the end") << u"characterRect"_s << 3 << 0 << QString();
+        QTest::newRow("character, the last") << u"characterRect"_s << 2 << 0 << u"A"_s;
+        QTest::newRow("selection, the whole int range") << u"setSelection"_s << INT_MIN << INT_MAX << u"ANA"_s;
+        QTest::newRow("selection, the int range reversed") << u"setSelection"_s << INT_MAX << INT_MIN << u"ANA"_s;
+        QTest::newRow("selection, to the int limit") << u"setSelection"_s << 1 << INT_MAX << u"NA"_s;
+        QTest::newRow("selection, back to the int limit") << u"setSelection"_s << 2 << INT_MIN << u"AN"_s;
+        QTest::newRow("added selection, the whole int range") << u"addSelection"_s << INT_MIN << INT_MAX << u"ANA"_s;
+    }
+    void fieldTextTakesOffsetsAtTheIntLimits()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, expected);
+        Form f;
+        f.show();
+        QVERIFY(test::activate(&f));
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(f.name)->textInterface();
+        QVERIFY(text);
+        if (call == u"text") {
+            QCOMPARE(text->text(start, end), expected);
+        } else if (call == u"characterRect") {
+            QCOMPARE(text->characterRect(start).isEmpty(), expected.isEmpty());
+        } else {
+            if (call == u"addSelection")
+                text->addSelection(start, end);
+            else
+                text->setSelection(0, start, end);
+            QCOMPARE(f.name->selectedText(), expected);
+        }
+        QCOMPARE(f.name->text(), u"ANA"_s);
     }
 
     // A press that comes while a statement runs waits for the statement's end (the name read

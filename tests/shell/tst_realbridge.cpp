@@ -3,8 +3,11 @@
 // the accessibility bus starts on demand, and the program on the display's platform (xcb) with
 // accessibility on. The test is the screen reader, on the accessibility bus: the calls the bridge
 // cannot take, which used to end the program, are each answered with an error from the moment the
-// program is on the bus, and the program goes on running and answering.
+// program is on the bus, and the program goes on running and answering; and every request on a
+// text, whatever its offsets, is answered (where the program used to freeze for good).
+#include "common/programfolder.h"
 #include "fixtures.h"
+#include "rows.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -23,7 +26,9 @@
 
 #include <sys/prctl.h>
 
+#include <climits>
 #include <csignal>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +37,16 @@ namespace {
 const QString RootPath = u"/org/a11y/atspi/accessible/root"_s;
 const QString Accessible = u"org.a11y.atspi.Accessible"_s;
 const QString Properties = u"org.freedesktop.DBus.Properties"_s;
+const QString Text = u"org.a11y.atspi.Text"_s;
+const QString EditableText = u"org.a11y.atspi.EditableText"_s;
+
+// AT-SPI's states, as bits of GetState's answer.
+constexpr quint64 Sensitive = quint64(1) << 24;
+constexpr quint64 Visible = quint64(1) << 30;
+
+// How long a request may go unanswered before the program is taken as frozen: a request is
+// answered in milliseconds, and one the program cannot end is never answered.
+constexpr int AnswerWithin = 5000;
 
 QString dbusError(const char *name)
 {
@@ -57,7 +72,82 @@ struct Found {
     QString path;
     QString role;
     QStringList interfaces;
+    QString name;
+    quint64 states = 0;
 };
+
+// A request on a text and how the gate takes it.
+struct TextCall {
+    QString interface;
+    QString member;
+    QVariantList arguments;
+    QString refusal;    // the error it is refused with; empty when it is answered
+    bool reads = true;  // a request that acts or edits may be refused where the box takes no input
+};
+
+// Every request on a text by its offsets, with each offset at the text's edges (-1 is the end
+// where the bridge reads it so) and at the int limits, and the reads by items with every boundary
+// type: those past the text refused, all others answered.
+QList<TextCall> textCalls(int length)
+{
+    const QString invalid = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
+    const auto in = [length](int o) { return o >= 0 && o <= length; };
+    const auto inOrEnd = [&in](int o) { return o == -1 || in(o); };
+    QList<TextCall> calls;
+    const auto add = [&](const QString &interface, const char *member, const QVariantList &arguments, bool fits,
+                         bool reads = true) {
+        calls << TextCall{interface, QString::fromLatin1(member), arguments, fits ? QString() : invalid, reads};
+    };
+    for (const int o : {-1, 0, length, length + 1, INT_MIN, INT_MAX}) {
+        for (uint boundary = 0; boundary <= 6; ++boundary) {
+            for (const char *member : {"GetTextBeforeOffset", "GetTextAtOffset", "GetTextAfterOffset"})
+                add(Text, member, {o, boundary}, inOrEnd(o));
+        }
+        add(Text, "GetCharacterAtOffset", {o}, inOrEnd(o));
+        add(Text, "GetAttributes", {o}, in(o));
+        add(Text, "GetAttributeRun", {o, true}, in(o));
+        add(Text, "GetAttributeValue", {o, u"font-size"_s}, in(o));
+        add(Text, "GetCharacterExtents", {o, 0u}, in(o));
+        add(Text, "GetText", {o, length}, in(o));
+        add(Text, "GetText", {0, o}, inOrEnd(o));
+        add(Text, "GetRangeExtents", {o, length, 0u}, in(o));
+        add(Text, "GetRangeExtents", {0, o, 0u}, inOrEnd(o));
+        add(Text, "GetOffsetAtPoint", {o, o, 0u}, true);
+        add(Text, "GetSelection", {o}, true);
+        add(Text, "RemoveSelection", {o}, true, false);
+        add(Text, "SetCaretOffset", {o}, in(o), false);
+        add(Text, "AddSelection", {o, length}, in(o), false);
+        add(Text, "AddSelection", {0, o}, in(o), false);
+        add(Text, "SetSelection", {0, o, length}, in(o), false);
+        add(Text, "SetSelection", {0, 0, o}, in(o), false);
+        add(EditableText, "CopyText", {o, length}, in(o), false);
+        add(EditableText, "CopyText", {0, o}, inOrEnd(o), false);
+        for (const char *member : {"CutText", "DeleteText"}) {
+            add(EditableText, member, {o, length}, in(o), false);
+            add(EditableText, member, {0, o}, in(o), false);
+        }
+        add(EditableText, "InsertText", {o, u"X"_s, 1}, in(o), false);
+        add(EditableText, "PasteText", {o}, in(o), false);
+    }
+    // The whole int range.
+    add(Text, "GetText", {INT_MIN, INT_MAX}, false);
+    add(Text, "GetRangeExtents", {INT_MIN, INT_MAX, 0u}, false);
+    add(Text, "AddSelection", {INT_MIN, INT_MAX}, false);
+    add(Text, "SetSelection", {0, INT_MIN, INT_MAX}, false);
+    for (const char *member : {"CopyText", "CutText", "DeleteText"})
+        add(EditableText, member, {INT_MIN, INT_MAX}, false);
+    calls << TextCall{Text, u"GetBoundedRanges"_s, {0, 0, INT_MAX, INT_MAX, 0u, 0u, 0u},
+                      u"org.freedesktop.DBus.Error.NotSupported"_s};
+    return calls;
+}
+
+QString described(const TextCall &c)
+{
+    QStringList arguments;
+    for (const QVariant &a : c.arguments)
+        arguments << a.toString();
+    return c.member + u'(' + arguments.join(u", ") + u')';
+}
 
 }  // namespace
 
@@ -71,6 +161,7 @@ class TestRealBridge : public QObject {
     QProcess m_program;
     QDBusConnection m_reader{QString()};
     QString m_name;  // the program's name on the accessibility bus
+    QList<QDBusPendingCall> m_presses;
 
     QDBusMessage callOf(const QString &path, const QString &interface, const QString &member,
                         const QVariantList &arguments = {}) const
@@ -126,33 +217,168 @@ class TestRealBridge : public QObject {
         return !t.button.isEmpty() && !t.box.isEmpty() && !t.list.isEmpty();
     }
 
-    // Every object of the program's windows, from the application down.
+    // Every object of the program's windows, from the application down. The questions about one
+    // level of the tree are all sent before the first answer is read.
     QList<Found> walk() const
     {
         QList<Found> found;
-        QStringList queue{RootPath};
-        while (!queue.isEmpty() && found.size() < 1000) {
-            const QString path = queue.takeFirst();
-            const QDBusMessage interfaces = ask(callOf(path, Accessible, u"GetInterfaces"_s));
-            const QDBusMessage role = ask(callOf(path, Accessible, u"GetRoleName"_s));
-            const QDBusMessage children = ask(callOf(path, Accessible, u"GetChildren"_s));
-            if (children.type() != QDBusMessage::ReplyMessage)
-                continue;
-            found << Found{path, role.arguments().value(0).toString(), interfaces.arguments().value(0).toStringList()};
-            const auto list = children.arguments().value(0).value<QDBusArgument>();
-            list.beginArray();
-            while (!list.atEnd()) {
-                QString service;
-                QDBusObjectPath child;
-                list.beginStructure();
-                list >> service >> child;
-                list.endStructure();
-                if (child.path().startsWith(u"/org/a11y/atspi/accessible/"))
-                    queue << child.path();
+        QStringList level{RootPath};
+        while (!level.isEmpty() && found.size() < 1000) {
+            struct Asked {
+                QString path;
+                QList<QDBusPendingCall> calls;  // interfaces, role, name, state, children
+            };
+            QList<Asked> asked;
+            for (const QString &path : std::as_const(level)) {
+                asked << Asked{path, {}};
+                for (const QDBusMessage &m :
+                     {callOf(path, Accessible, u"GetInterfaces"_s), callOf(path, Accessible, u"GetRoleName"_s),
+                      callOf(path, Properties, u"Get"_s, {Accessible, u"Name"_s}),
+                      callOf(path, Accessible, u"GetState"_s), callOf(path, Accessible, u"GetChildren"_s)})
+                    asked.last().calls << m_reader.asyncCall(m, 30000);
             }
-            list.endArray();
+            level.clear();
+            for (Asked &a : asked) {
+                QList<QDBusMessage> answers;
+                for (QDBusPendingCall &c : a.calls) {
+                    c.waitForFinished();
+                    answers << c.reply();
+                }
+                const QDBusMessage &children = answers.at(4);
+                if (children.type() != QDBusMessage::ReplyMessage)
+                    continue;
+                const auto bits = qdbus_cast<QList<uint>>(answers.at(3).arguments().value(0));
+                found << Found{a.path, answers.at(1).arguments().value(0).toString(),
+                               answers.at(0).arguments().value(0).toStringList(),
+                               answers.at(2).arguments().value(0).value<QDBusVariant>().variant().toString(),
+                               bits.size() == 2 ? bits.at(0) | quint64(bits.at(1)) << 32 : 0};
+                const auto list = children.arguments().value(0).value<QDBusArgument>();
+                list.beginArray();
+                while (!list.atEnd()) {
+                    QString service;
+                    QDBusObjectPath child;
+                    list.beginStructure();
+                    list >> service >> child;
+                    list.endStructure();
+                    if (child.path().startsWith(u"/org/a11y/atspi/accessible/"))
+                        level << child.path();
+                }
+                list.endArray();
+            }
         }
         return found;
+    }
+
+    bool running() const { return m_program.state() == QProcess::Running; }
+
+    // The path of an object of the program's windows that shows and is as asked; empty when there
+    // is none.
+    QString shown(const std::function<bool(const Found &)> &is) const
+    {
+        for (const Found &f : walk()) {
+            if ((f.states & Visible) && is(f))
+                return f.path;
+        }
+        return {};
+    }
+
+    // A button, by its name, that takes a press.
+    QString button(const QString &name) const
+    {
+        return shown([&name](const Found &f) {
+            return f.interfaces.contains(u"org.a11y.atspi.Action") && f.name == name && (f.states & Sensitive);
+        });
+    }
+
+    // A text box holding the text given.
+    QString box(const QString &text) const
+    {
+        return shown([this, &text](const Found &f) {
+            return f.interfaces.contains(EditableText)
+                   && ask(callOf(f.path, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString() == text;
+        });
+    }
+
+    // What find gives once it gives something (empty when the program ends first, or after a
+    // minute).
+    QString once(const std::function<QString()> &find) const
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] { return !(found = find()).isEmpty() || !running(); }, 60000);
+        return running() ? found : QString();
+    }
+
+    // Presses the button with one of the names once one shows and takes a press; a button that
+    // closes its window, until the window has gone (a press before that would find the program
+    // still inside the window, and be lost).
+    bool pressOnce(const QStringList &names, bool closes = false)
+    {
+        const QString path = once([this, &names] {
+            for (const QString &n : names) {
+                if (const QString p = button(n); !p.isEmpty())
+                    return p;
+            }
+            return QString();
+        });
+        if (path.isEmpty())
+            return false;
+        press(path);
+        return !closes || QTest::qWaitFor([&] { return shown([&](const Found &f) { return f.path == path; }).isEmpty(); },
+                                          60000);
+    }
+
+    // A press, as a screen reader makes it. Its answer is not waited for: a window the press opens
+    // runs inside it.
+    void press(const QString &path)
+    {
+        m_presses << m_reader.asyncCall(callOf(path, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {0}), 600000);
+    }
+
+    // The program on the accessibility bus, its root answering.
+    bool onTheBus()
+    {
+        if (m_name.isEmpty() && !QTest::qWaitFor([this] { return findProgram() || !running(); }, 60000))
+            return false;
+        return QTest::qWaitFor(
+            [this] {
+                return !running()
+                       || ask(callOf(RootPath, Properties, u"Get"_s, {Accessible, u"Name"_s})).type()
+                              == QDBusMessage::ReplyMessage;
+            },
+            60000)
+               && running();
+    }
+
+    // Every request of the table on a box: each answered as the gate is to answer it, one at a
+    // time, none waited for longer than a request can take; and the program answering after.
+    void askEveryOffset(const QString &box, int length)
+    {
+        QStringList wrong;
+        for (const TextCall &c : textCalls(length)) {
+            const QDBusMessage reply =
+                m_reader.call(callOf(box, c.interface, c.member, c.arguments), QDBus::Block, AnswerWithin);
+            const QString error = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+            QVERIFY2(error != u"org.freedesktop.DBus.Error.NoReply" && error != u"org.freedesktop.DBus.Error.Timeout",
+                     qPrintable(described(c) + u" was not answered: the program no longer answers"_s));
+            const bool right = error == c.refusal
+                               || (!c.reads && c.refusal.isEmpty() && error == u"org.freedesktop.DBus.Error.AccessDenied");
+            if (!right)
+                wrong << described(c) + u": "_s + (error.isEmpty() ? u"answered"_s : error);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
+        QCOMPARE(ask(callOf(RootPath, Properties, u"Get"_s, {Accessible, u"Name"_s}))
+                     .arguments()
+                     .value(0)
+                     .value<QDBusVariant>()
+                     .variant()
+                     .toString(),
+                 u"Velkor"_s);
+    }
+
+    // The item (word, sentence) at an offset of a box's text: the text and its offsets.
+    QVariantList itemAt(const QString &box, int offset, uint boundary) const
+    {
+        return ask(callOf(box, Text, u"GetTextAtOffset"_s, {offset, boundary})).arguments();
     }
 
 private slots:
@@ -290,6 +516,75 @@ private slots:
         // Still answering.
         const QDBusMessage name = ask(callOf(RootPath, Properties, u"Get"_s, {Accessible, u"Name"_s}));
         QCOMPARE(name.arguments().value(0).value<QDBusVariant>().variant().toString(), u"Velkor"_s);
+    }
+
+    // The registry sets the application's id as the program registers: the bridge takes it, and
+    // the caller has its answer.
+    void theApplicationsIdIsSetWithAnAnswer()
+    {
+        QVERIFY(onTheBus());
+        const QString application = u"org.a11y.atspi.Application"_s;
+        const QDBusMessage set = m_reader.call(
+            callOf(RootPath, Properties, u"Set"_s, {application, u"Id"_s, QVariant::fromValue(QDBusVariant(4711))}),
+            QDBus::Block, AnswerWithin);
+        QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage id = ask(callOf(RootPath, Properties, u"Get"_s, {application, u"Id"_s}));
+        QCOMPARE(id.arguments().value(0).value<QDBusVariant>().variant().toInt(), 4711);
+    }
+
+    // Every request on a text, whatever its offsets, on an empty box, an empty date and a path
+    // box, as a screen reader reaches them in the program's windows.
+    void everyTextRequestIsAnswered()
+    {
+        QVERIFY(onTheBus());
+        // The first window's name box, empty while no body is registered.
+        const QString empty = once([this] { return box(QString()); });
+        QVERIFY(!empty.isEmpty());
+        askEveryOffset(empty, 0);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A termination window's dates, empty ("__/__/____" reads "//"), once a body is chosen.
+        {
+            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
+            velkor::test::addBody(*db, velkor::test::Body);
+        }
+        QVERIFY(pressOnce({u"Voltar"_s}, true));
+        QVERIFY(pressOnce({u"Selecionar"_s}));
+        QVERIFY(pressOnce({u"OK"_s}, true));
+        QVERIFY(pressOnce({u"Baixa de Tempo Determinado (Demissão, Exoneração, Rescisão e Outros)"_s}));
+        const QString date = once([this] { return box(u"//"_s); });
+        QVERIFY(!date.isEmpty());
+        askEveryOffset(date, 2);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(itemAt(date, 0, 1), QVariantList({u"//"_s, 0, 2}));
+
+        // The restore window's path box, once a backup is chosen in the file dialog.
+        const QString backup = m_folder->path(u"Rur.Bkp"_s);
+        QVERIFY(QFile::copy(m_folder->path(u"Duv5.0.mdb"_s), backup));
+        QVERIFY(pressOnce({u"Esc - Sair"_s}, true));
+        QVERIFY(pressOnce({u"Restaurar cópia de segurança"_s}));
+        QVERIFY(pressOnce({u"OK"_s}, true));
+        QVERIFY(pressOnce({u"Procurar..."_s}));
+        // The backup's name typed into the dialog's file name box, the one box that takes typing.
+        const QString typedInto = once([this, &backup] {
+            return shown([this, &backup](const Found &f) {
+                return f.interfaces.contains(EditableText) && (f.states & Sensitive)
+                       && ask(callOf(f.path, EditableText, u"SetTextContents"_s, {backup})).type()
+                              == QDBusMessage::ReplyMessage;
+            });
+        });
+        QVERIFY(!typedInto.isEmpty());
+        QVERIFY(pressOnce({u"Abrir"_s, u"Open"_s}, true));
+        const QString shownPath = QDir::toNativeSeparators(backup);
+        const QString path = once([this, &shownPath] { return box(shownPath); });
+        QVERIFY(!path.isEmpty());
+        askEveryOffset(path, int(shownPath.size()));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(itemAt(path, 0, 1), QVariantList({u"/"_s, 0, 1}));
+        QCOMPARE(itemAt(path, -1, 1), QVariantList({QString(), int(shownPath.size()), int(shownPath.size())}));
     }
 };
 

@@ -92,6 +92,10 @@ public:
         const RequestVerdict verdict = judgeAccessibleRequest(message);
         if (!verdict.passes())
             return answerError(message, connection, verdict.error, verdict.reason);
+        if (verdict.answer) {
+            connection.send(message.createReply(*verdict.answer));
+            return true;
+        }
         if (verdict.use != RequestUse::Reads) {
             if (g_actsRefused > 0)
                 return answerError(
@@ -107,7 +111,10 @@ public:
             return answerError(message, connection, QDBusError::UnknownObject,
                                QStringLiteral("A interface de acessibilidade do Velkor não está pronta."));
         const QScopedValueRollback acting(g_acting, g_acting + (verdict.use == RequestUse::Reads ? 0 : 1));
-        return b->handleMessage(message, connection);
+        const bool taken = b->handleMessage(message, connection);
+        if (taken && verdict.replyAfter)
+            connection.send(message.createReply());
+        return taken;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,16 +27,22 @@ constexpr auto IntrospectableInterface = "org.freedesktop.DBus.Introspectable"_L
 // Whether an argument the handler uses to look something up names what the object has.
 using Fits = bool (*)(QAccessibleInterface *object, const QVariantList &arguments);
 
+// The gate's own answer to a request the bridge would never answer: a refusal, or the values to
+// reply with; a verdict that passes without values leaves the request to the bridge.
+using OwnAnswer = RequestVerdict (*)(QAccessibleInterface *object, const QVariantList &arguments);
+
 struct Method {
     QLatin1StringView name;
     QLatin1StringView signature;
     RequestUse use = RequestUse::Reads;
     Fits fits = nullptr;
+    OwnAnswer own = nullptr;
 };
 
 struct Settable {
     QLatin1StringView name;
     RequestUse use;
+    bool replyAfter = false;  // the bridge takes the value without a reply
 };
 
 struct Interface {
@@ -80,6 +87,112 @@ bool lengthWithinText(QAccessibleInterface *, const QVariantList &a)
 {
     const int length = a.at(2).toInt();
     return length >= 0 && length <= a.at(1).toString().size();
+}
+
+// The length of the text an offset points into, as the bridge reads it.
+qsizetype textLength(QAccessibleInterface *object)
+{
+    if (QAccessibleTextInterface *t = object->textInterface())
+        return t->characterCount();
+    return object->text(QAccessible::Value).size();
+}
+
+bool inText(QAccessibleInterface *object, const QVariant &offset)
+{
+    const int o = offset.toInt();
+    return o >= 0 && o <= textLength(object);
+}
+
+// -1 is the text's end where the bridge reads it so (a range's end) or Qt's text interface does
+// (the offset of a read by items).
+bool inTextOrEnd(QAccessibleInterface *object, const QVariant &offset)
+{
+    return offset.toInt() == -1 || inText(object, offset);
+}
+
+// The bridge hands offsets on as they come: Qt's line edits pad the text out to an offset past
+// its end, the range reads walk every offset up to the end given, and end - start overflows.
+bool offsetInText(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inText(o, a.at(0));
+}
+
+bool offsetInTextOrEnd(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inTextOrEnd(o, a.at(0));
+}
+
+bool rangeInText(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inText(o, a.at(0)) && inText(o, a.at(1));
+}
+
+bool rangeToTextOrEnd(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inText(o, a.at(0)) && inTextOrEnd(o, a.at(1));
+}
+
+// The selection's number, then its range.
+bool selectionInText(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inText(o, a.at(1)) && inText(o, a.at(2));
+}
+
+bool insertionInText(QAccessibleInterface *o, const QVariantList &a)
+{
+    return inText(o, a.at(0)) && lengthWithinText(o, a);
+}
+
+// The item (word, sentence) at an offset. Qt's walk to it (Qt 6.4) steps back to where an item
+// starts or ends, then on to the next such place; it never ends when it starts at a place its
+// boundary finder cannot step from and stay in the text: the text's start where no word starts
+// there (a path "/tmp/…", an empty date's "//", a blank), and the end where a word or any
+// sentence ends. There the item is answered here, as the walk means it: from the offset to the
+// next place where an item starts or ends.
+RequestVerdict itemAtOffset(QAccessibleInterface *object, const QVariantList &a)
+{
+    QTextBoundaryFinder::BoundaryType type;
+    // The bridge's reading of AT-SPI's boundary types; characters and lines are walked otherwise.
+    switch (a.at(1).toUInt()) {
+    case 1:
+    case 2:
+        type = QTextBoundaryFinder::Word;
+        break;
+    case 3:
+    case 4:
+        type = QTextBoundaryFinder::Sentence;
+        break;
+    default:
+        return {};
+    }
+    QAccessibleTextInterface *t = object->textInterface();
+    const QString text = t->text(0, t->characterCount());
+    const qsizetype offset = a.at(0).toInt() == -1 ? text.size() : a.at(0).toInt();
+    if (text.isEmpty() || offset > text.size())
+        return {};
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(offset);
+    const auto atItem = [&finder] {
+        return finder.boundaryReasons().testAnyFlags(QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
+    };
+    const bool unending = offset == 0 ? !atItem() : offset == text.size() && atItem();
+    if (!unending)
+        return {};
+    qsizetype end = offset;
+    while (end < text.size()) {
+        end = finder.toNextBoundary();
+        if (atItem())
+            break;
+    }
+    RequestVerdict answered;
+    answered.answer = QVariantList{text.mid(offset, end - offset), int(offset), int(end)};
+    return answered;
+}
+
+// The bridge's reply to it cannot be sent (Qt 6.4): the caller would wait for its own timeout.
+RequestVerdict neverAnswered(QAccessibleInterface *, const QVariantList &)
+{
+    return {QDBusError::NotSupported, QStringLiteral("As faixas de texto numa área não são informadas.")};
 }
 
 bool always(QAccessibleInterface *, bool)
@@ -155,7 +268,8 @@ const std::vector<Interface> &servedInterfaces()
          isApplication,
          {{"GetLocale"_L1, "u"_L1}},
          {"ToolkitName"_L1, "Version"_L1, "Id"_L1},
-         {{"Id"_L1, Acts}}},
+         // Set by the registry as the program registers.
+         {{"Id"_L1, Acts, true}}},
         {"org.a11y.atspi.Component"_L1,
          hasComponent,
          {{"Contains"_L1, "iiu"_L1},
@@ -183,36 +297,36 @@ const std::vector<Interface> &servedInterfaces()
          {}},
         {"org.a11y.atspi.Text"_L1,
          hasText,
-         {{"GetText"_L1, "ii"_L1},
-          {"GetTextBeforeOffset"_L1, "iu"_L1},
-          {"GetTextAtOffset"_L1, "iu"_L1},
-          {"GetTextAfterOffset"_L1, "iu"_L1},
-          {"GetCharacterAtOffset"_L1, "i"_L1},
-          {"GetAttributeValue"_L1, "is"_L1},
-          {"GetAttributes"_L1, "i"_L1},
-          {"GetAttributeRun"_L1, "ib"_L1},
+         {{"GetText"_L1, "ii"_L1, Reads, rangeToTextOrEnd},
+          {"GetTextBeforeOffset"_L1, "iu"_L1, Reads, offsetInTextOrEnd},
+          {"GetTextAtOffset"_L1, "iu"_L1, Reads, offsetInTextOrEnd, itemAtOffset},
+          {"GetTextAfterOffset"_L1, "iu"_L1, Reads, offsetInTextOrEnd},
+          {"GetCharacterAtOffset"_L1, "i"_L1, Reads, offsetInTextOrEnd},
+          {"GetAttributeValue"_L1, "is"_L1, Reads, offsetInText},
+          {"GetAttributes"_L1, "i"_L1, Reads, offsetInText},
+          {"GetAttributeRun"_L1, "ib"_L1, Reads, offsetInText},
           {"GetDefaultAttributes"_L1, ""_L1},
           {"GetDefaultAttributeSet"_L1, ""_L1},
-          {"GetCharacterExtents"_L1, "iu"_L1},
+          {"GetCharacterExtents"_L1, "iu"_L1, Reads, offsetInText},
           {"GetOffsetAtPoint"_L1, "iiu"_L1},
-          {"GetRangeExtents"_L1, "iiu"_L1},
-          {"GetBoundedRanges"_L1, "iiiiuuu"_L1},
+          {"GetRangeExtents"_L1, "iiu"_L1, Reads, rangeToTextOrEnd},
+          {"GetBoundedRanges"_L1, "iiiiuuu"_L1, Reads, nullptr, neverAnswered},
           {"GetNSelections"_L1, ""_L1},
           {"GetSelection"_L1, "i"_L1},
-          {"SetCaretOffset"_L1, "i"_L1, Acts},
-          {"AddSelection"_L1, "ii"_L1, Acts},
+          {"SetCaretOffset"_L1, "i"_L1, Acts, offsetInText},
+          {"AddSelection"_L1, "ii"_L1, Acts, rangeInText},
           {"RemoveSelection"_L1, "i"_L1, Acts},
-          {"SetSelection"_L1, "iii"_L1, Acts}},
+          {"SetSelection"_L1, "iii"_L1, Acts, selectionInText}},
          {"CharacterCount"_L1, "CaretOffset"_L1},
          {}},
         {"org.a11y.atspi.EditableText"_L1,
          hasEditableText,
          {{"SetTextContents"_L1, "s"_L1, Edits},
-          {"InsertText"_L1, "isi"_L1, Edits, lengthWithinText},
-          {"CopyText"_L1, "ii"_L1, Acts},
-          {"CutText"_L1, "ii"_L1, Edits},
-          {"DeleteText"_L1, "ii"_L1, Edits},
-          {"PasteText"_L1, "i"_L1, Edits}},
+          {"InsertText"_L1, "isi"_L1, Edits, insertionInText},
+          {"CopyText"_L1, "ii"_L1, Acts, rangeToTextOrEnd},
+          {"CutText"_L1, "ii"_L1, Edits, rangeInText},
+          {"DeleteText"_L1, "ii"_L1, Edits, rangeInText},
+          {"PasteText"_L1, "i"_L1, Edits, offsetInText}},
          {},
          {}},
         // The bridge reads the new value from a property's Set only (its third argument): a
@@ -344,8 +458,11 @@ RequestVerdict judgeProperty(const QDBusMessage &message, QAccessibleInterface *
             return {};
     } else {
         for (const Settable &s : served->settable) {
-            if (s.name == property)
-                return takenAsInput(object, s.use);
+            if (s.name == property) {
+                RequestVerdict verdict = takenAsInput(object, s.use);
+                verdict.replyAfter = s.replyAfter;
+                return verdict;
+            }
         }
         if (readable)
             return refused(QDBusError::PropertyReadOnly,
@@ -387,6 +504,11 @@ RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
     if (method->fits && !method->fits(object, message.arguments()))
         return refused(QDBusError::InvalidArgs,
                        QStringLiteral("Os argumentos de %1.%2 indicam o que o objeto não tem.").arg(interfaceName, member));
+    if (method->own) {
+        RequestVerdict own = method->own(object, message.arguments());
+        if (!own.passes() || own.answer)
+            return own;
+    }
     return takenAsInput(object, method->use);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QDBusError>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 class QAccessibleInterface;
 class QDBusMessage;
@@ -21,13 +24,18 @@ enum class RequestUse {
 // its arguments, or naming an interface the object lacks, ends the program. A request passes when
 // its member is one the bridge serves on that interface, its arguments are exactly that member's,
 // its object exists and has the interface, and the table cell or text length an argument names
-// is one the bridge can take. A request that acts or edits is refused where keys and clicks are:
-// on a disabled control (a field of a window that browses, a list while its window edits), and an
-// edit on a read-only box.
+// is one the bridge can take; every offset into a text lies within the text (the bridge walks
+// every offset of a range, and adds to them without a bound). A request that acts or edits is
+// refused where keys and clicks are: on a disabled control (a field of a window that browses, a
+// list while its window edits), and an edit on a read-only box. What the bridge would never answer
+// is answered here: a read of the text's items that Qt's walk cannot end, and a call it takes
+// without replying.
 struct RequestVerdict {
     QDBusError::ErrorType error = QDBusError::NoError;  // the error to answer with, if refused
     QString reason;
     RequestUse use = RequestUse::Reads;
+    std::optional<QVariantList> answer = std::nullopt;  // answered with these values, the bridge never asked
+    bool replyAfter = false;  // the bridge takes it without a reply: one is sent after
 
     bool passes() const { return error == QDBusError::NoError; }
 };

@@ -749,16 +749,24 @@ public:
         if (selectionIndex == 0)
             field()->deselect();
     }
+    // A range past the text is cut to it: the line edit takes no start outside it, and adds the
+    // length to the start without a bound.
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
-            field()->setSelection(startOffset, endOffset - startOffset);
+        if (selectionIndex != 0)
+            return;
+        const qsizetype length = field()->displayText().size();
+        const auto start = int(std::clamp<qsizetype>(startOffset, 0, length));
+        const auto end = int(std::clamp<qsizetype>(endOffset, 0, length));
+        field()->setSelection(start, end - start);
     }
     int cursorPosition() const override { return field()->cursorPosition(); }
     void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    // Offsets come from strangers: end - start is counted wide.
     QString text(int startOffset, int endOffset) const override
     {
-        return startOffset > endOffset ? QString() : field()->displayText().mid(startOffset, endOffset - startOffset);
+        return startOffset > endOffset ? QString()
+                                       : field()->displayText().mid(startOffset, qsizetype(endOffset) - startOffset);
     }
     // -2 is the caret's place.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
@@ -782,7 +790,9 @@ public:
     int characterCount() const override { return int(field()->displayText().size()); }
     QRect characterRect(int offset) const override
     {
-        const QString ch = text(offset, offset + 1);
+        if (offset < 0)
+            return QRect();
+        const QString ch = field()->displayText().mid(offset, 1);
         if (ch.isEmpty())
             return QRect();
         FieldEdit *f = field();

@@ -2,6 +2,7 @@
 
 #include "common/ui/accessiblerequests.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,45 @@ const QString &cachePath()
 
 int g_actsRefused = 0;
 bool g_servingInStatement = false;
-int g_acting = 0;
+
+// A screen reader's request that chooses a row or cell, while it is carried out: a list's
+// selection that changes meanwhile is its choice. Only while the handling is the request's own:
+// an event loop started inside it (the window or message box an action opens, a processEvents)
+// serves the user's clicks and keys, the program's own work and other requests. The thread's
+// event dispatcher tells each time a loop goes to process events (the loop that delivered the
+// request does not while the request is handled): the mark ends there, for good. A request
+// served inside that loop has a mark of its own.
+class ChoiceMark {
+public:
+    ChoiceMark() : m_outer(std::exchange(current(), this))
+    {
+        if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance()) {
+            m_loopTurns[0] = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { m_own = false; });
+            m_loopTurns[1] = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] { m_own = false; });
+        }
+    }
+    ~ChoiceMark()
+    {
+        for (const QMetaObject::Connection &c : m_loopTurns)
+            QObject::disconnect(c);
+        current() = m_outer;
+    }
+    ChoiceMark(const ChoiceMark &) = delete;
+    ChoiceMark &operator=(const ChoiceMark &) = delete;
+
+    // The mark of the request being carried out now; null while none that chooses is.
+    static ChoiceMark *&current()
+    {
+        static ChoiceMark *mark = nullptr;
+        return mark;
+    }
+    bool own() const { return m_own; }
+
+private:
+    ChoiceMark *m_outer;
+    QMetaObject::Connection m_loopTurns[2];
+    bool m_own = true;
+};
 
 bool answerError(const QDBusMessage &message, const QDBusConnection &connection, QDBusError::ErrorType error,
                  const QString &text)
@@ -110,7 +150,12 @@ public:
         if (!b)
             return answerError(message, connection, QDBusError::UnknownObject,
                                QStringLiteral("A interface de acessibilidade do Velkor não está pronta."));
-        const QScopedValueRollback acting(g_acting, g_acting + (verdict.use == RequestUse::Reads ? 0 : 1));
+        // Only a request that chooses is marked: a read served inside another's handling (from a
+        // statement) is no choice of that one's either.
+        const QScopedValueRollback<ChoiceMark *> unmarked(ChoiceMark::current(), nullptr);
+        std::optional<ChoiceMark> choosing;
+        if (verdict.use == RequestUse::Selects)
+            choosing.emplace();
         const bool taken = b->handleMessage(message, connection);
         if (taken && verdict.replyAfter)
             connection.send(message.createReply());
@@ -243,9 +288,10 @@ void serveAccessibilityReads()
         QCoreApplication::sendPostedEvents(cache, QEvent::MetaCall);
 }
 
-bool actingForScreenReader()
+bool choosingForScreenReader()
 {
-    return g_acting > 0;
+    const ChoiceMark *mark = ChoiceMark::current();
+    return mark && mark->own();
 }
 
 AccessibleActsRefused::AccessibleActsRefused()

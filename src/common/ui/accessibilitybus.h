@@ -26,10 +26,12 @@ void installAccessibilityGate();
 // its object is gone by then).
 void serveAccessibilityReads();
 
-// Whether a screen reader's request that acts (a press, a selection, a text edit) is being
-// carried out now: what changes meanwhile is the screen reader's doing, not the user's keys and
-// clicks nor the program's own.
-bool actingForScreenReader();
+// Whether a screen reader's request that chooses a list's row or cell (a cell's Toggle action, the
+// table's row or column selection) is being carried out now, in its own handling: a selection
+// that changes meanwhile is the screen reader's choice. Not while an event loop started inside a
+// request runs (the window or message box an action opens): what changes there is the user's
+// keys and clicks, the program's own doing, or another request's.
+bool choosingForScreenReader();
 
 // While one lives no window takes input (the window of a long command is up): a screen reader's
 // requests that act are refused, as keys and clicks are dropped.

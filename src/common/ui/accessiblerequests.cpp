@@ -248,6 +248,7 @@ const std::vector<Interface> &servedInterfaces()
     constexpr RequestUse Acts = RequestUse::Acts;
     constexpr RequestUse Edits = RequestUse::Edits;
     constexpr RequestUse Reads = RequestUse::Reads;
+    constexpr RequestUse Selects = RequestUse::Selects;
     static const std::vector<Interface> interfaces{
         {"org.a11y.atspi.Accessible"_L1,
          always,
@@ -354,10 +355,10 @@ const std::vector<Interface> &servedInterfaces()
           {"IsColumnSelected"_L1, "i"_L1},
           {"IsSelected"_L1, "ii"_L1, Reads, namesCell},
           {"GetRowColumnExtentsAtIndex"_L1, "i"_L1, Reads, namesCellByIndex},
-          {"AddRowSelection"_L1, "i"_L1, Acts},
-          {"AddColumnSelection"_L1, "i"_L1, Acts},
-          {"RemoveRowSelection"_L1, "i"_L1, Acts},
-          {"RemoveColumnSelection"_L1, "i"_L1, Acts}},
+          {"AddRowSelection"_L1, "i"_L1, Selects},
+          {"AddColumnSelection"_L1, "i"_L1, Selects},
+          {"RemoveRowSelection"_L1, "i"_L1, Selects},
+          {"RemoveColumnSelection"_L1, "i"_L1, Selects}},
          {"NRows"_L1, "NColumns"_L1, "Caption"_L1, "Summary"_L1, "NSelectedRows"_L1, "NSelectedColumns"_L1},
          {}},
     };
@@ -509,7 +510,9 @@ RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
         if (!own.passes() || own.answer)
             return own;
     }
-    return takenAsInput(object, method->use);
+    // A cell's action (Toggle) selects or deselects the cell, or its row.
+    const bool cellAction = member == "DoAction"_L1 && object->tableCellInterface();
+    return takenAsInput(object, cellAction ? RequestUse::Selects : method->use);
 }
 
 }  // namespace velkor

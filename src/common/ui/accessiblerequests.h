@@ -13,9 +13,10 @@ namespace velkor {
 
 // What a screen reader's request does to the program.
 enum class RequestUse {
-    Reads,  // names, texts, states, children, positions, properties
-    Acts,   // a press, the focus, a selection, the caret, the clipboard
-    Edits,  // a box's text or a value changed
+    Reads,    // names, texts, states, children, positions, properties
+    Acts,     // a press, the focus, the caret, a text's selection, the clipboard
+    Selects,  // a list's row or cell chosen: a cell's action (Toggle), the table's row or column selection
+    Edits,    // a box's text or a value changed
 };
 
 // A request from the accessibility bus, judged before Qt's bridge sees it. The bridge reads the

@@ -416,7 +416,7 @@ private:
             return;
         const QScopedValueRollback inside(m_inside, true);
         QItemSelectionModel *selection = m_list->selectionModel();
-        if (!actingForScreenReader()) {
+        if (!choosingForScreenReader()) {
             // A list of tick boxes keeps no selection, whatever selected a row.
             if (m_choice == RowChoice::Ticks && selection->hasSelection())
                 selection->clearSelection();

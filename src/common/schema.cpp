@@ -87,8 +87,11 @@ QString fittedText(const TableDef &table, QStringView column, const QString &tex
     const int at = table.indexOf(column);
     const int size = at < 0 ? 0 : table.columns.at(size_t(at)).size;
     QString fitted = text;
-    if (size > 0)
+    if (size > 0 && fitted.size() > size) {
+        // Accents another program wrote as marks of their own would take the place of letters.
+        fitted = fitted.normalized(QString::NormalizationForm_C);
         cutWhole(fitted, size);
+    }
     return fitted;
 }
 

@@ -33,8 +33,10 @@ const TableDef &tableItens();
 const TableDef &tableApostilas();
 const std::vector<const TableDef *> &allTables();
 
-// A text as the column holds it: cut to the column's size, never between the two halves of a
-// character. A column without a size (a number, a date) or of another table takes it whole.
+// A text as the column holds it: cut to the column's size, its accents composed with their
+// letters first, never between a letter and its accent or the two halves of a character. A text
+// that fits, and any text of a column without a size (a number, a date) or of another table, is
+// kept whole as it is.
 QString fittedText(const TableDef &table, QStringView column, const QString &text);
 
 // Creates the four tables and their indexes in an empty database.

@@ -171,8 +171,9 @@ private slots:
         QCOMPARE(f.remark->text(), QStringLiteral("ART. 40, §1º X"));
     }
 
-    // Pasted, dropped and typed text loses its control and invisible characters in every kind of
-    // field, and the length limit never cuts a character in two.
+    // Pasted, dropped, typed and committed text loses its control and invisible characters in
+    // every kind of field, meets the field's set with its accents composed, and the length limit
+    // never cuts a character in two.
     void pastedControlsAndLongCharacters_data()
     {
         QTest::addColumn<int>("filter");
@@ -210,6 +211,15 @@ private slots:
                                                << QStringLiteral("ABCD") + clef;
         QTest::newRow("letters: astral dropped") << int(CharFilter::Letters) << 6 << QStringLiteral("ABCD")
                                                  << clef + QStringLiteral("e") << QStringLiteral("ABCDE");
+        // Accents as marks of their own (a text from a file, another program) are composed with
+        // their letters first: the set holds "É", not the mark alone.
+        QTest::newRow("letters: accents as marks") << int(CharFilter::Letters) << 50 << QStringLiteral("MARIA ")
+                                                   << QStringLiteral("jose\u0301 conceic\u0327a\u0303o")
+                                                   << QStringLiteral("MARIA JOSÉ CONCEIÇÃO");
+        QTest::newRow("free text: accents as marks") << int(CharFilter::FreeText) << 50 << QString()
+                                                     << QStringLiteral("ge\u0302nero") << QStringLiteral("GÊNERO");
+        QTest::newRow("any: an accented letter fits composed") << int(CharFilter::Any) << 5 << QStringLiteral("ABCD")
+                                                               << QStringLiteral("e\u0301") << QStringLiteral("ABCDÉ");
     }
 
     void pastedControlsAndLongCharacters()
@@ -244,6 +254,13 @@ private slots:
         field->setText(before);
         field->end(false);
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, pasted, Qt::NoModifier);
+        QCOMPARE(field->text(), stored);
+        // And an input method's committed text.
+        field->setText(before);
+        field->end(false);
+        QInputMethodEvent commit;
+        commit.setCommitString(pasted);
+        QCoreApplication::sendEvent(field, &commit);
         QCOMPARE(field->text(), stored);
     }
 
@@ -561,10 +578,23 @@ private slots:
         QTest::newRow("a character of two halves at the limit")
             << int(CharFilter::Any) << none << false << 6 << QStringLiteral("ABCD")
             << QStringLiteral("E\U0001D11E") << QStringLiteral("ABCDE") << QStringLiteral("ABCDE");
-        // A letter and its accent are one character: cut before both.
+        // A letter and its accent are one character: cut before both (no letter has this accent
+        // composed with it).
         QTest::newRow("a letter and its accent at the limit")
             << int(CharFilter::Any) << none << false << 5 << QStringLiteral("ABCD")
-            << QStringLiteral("E\u0301") << QStringLiteral("ABCD") << QStringLiteral("ABCD");
+            << QStringLiteral("Q\u0301") << QStringLiteral("ABCD") << QStringLiteral("ABCD");
+        // Composed, the letter and its accent take one place: it fits.
+        QTest::newRow("a letter and its accent composed at the limit")
+            << int(CharFilter::Any) << none << false << 5 << QStringLiteral("ABCD")
+            << QStringLiteral("E\u0301") << QStringLiteral("ABCDÉ") << QStringLiteral("ABCDÉ");
+        // The set holds "É", not the mark alone: the accent is kept, composed with its letter.
+        QTest::newRow("letters with their accents as marks")
+            << int(CharFilter::Letters) << none << true << 60 << QStringLiteral("Maria")
+            << QStringLiteral(" jose\u0301 conceic\u0327a\u0303o") << QStringLiteral("Maria JOSÉ CONCEIÇÃO")
+            << QStringLiteral("MARIA JOSÉ CONCEIÇÃO");
+        QTest::newRow("a set of its own, accents as marks")
+            << int(CharFilter::Custom) << QStringLiteral("acdejmorsâãé ") << true << 60 << QString() << QStringLiteral("ca\u0302mara de sa\u0303o jose\u0301")
+            << QStringLiteral("CÂMARA DE SÃO JOSÉ") << QStringLiteral("CÂMARA DE SÃO JOSÉ");
         QTest::newRow("a stored value beyond the limit") << int(CharFilter::Letters) << none << true << 5
                                                          << QStringLiteral("Maria José") << QStringLiteral("x")
                                                          << QStringLiteral("Maria José") << QStringLiteral("MARIA");

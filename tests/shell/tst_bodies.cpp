@@ -110,6 +110,31 @@ private slots:
         QCOMPARE(row.mid(60, 39), QString(39, u' '));
     }
 
+    // A stored name that another program wrote with its accents as marks of their own is read
+    // back from its row whole (the register's box, the selected body, the delivered name), never
+    // a letter without its accent; a name that fits is read as stored.
+    void aRowGivesBackTheWholeName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        const QString n59 = QStringLiteral("CÂMARA MUNICIPAL DE SÃO JOSÉ DA CONCEIÇÃO ") + QString(17, u'X');
+        const auto marks = [](const QString &n) { return n.normalized(QString::NormalizationForm_D); };
+        QTest::newRow("59 letters, accents as marks") << marks(n59) << n59;
+        QTest::newRow("60 letters, accents as marks") << marks(n59 + u'Ú') << n59 + u'Ú';
+        QTest::newRow("an accent no letter composes with, at the 60th place")
+            << QString(59, u'A') + QStringLiteral("Q\u0301") << QString(59, u'A');
+        QTest::newRow("a name that fits, as stored") << QStringLiteral("JOSE\u0301 X") << QStringLiteral("JOSE\u0301 X");
+        QTest::newRow("blanks before a name of 60") << QStringLiteral("   ") + QString(60, u'N') << QString(57, u'N');
+    }
+    void aRowGivesBackTheWholeName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        const QString row = linhaOrgao(stored, QStringLiteral("0000000012"));
+        QCOMPARE(nomeDaLinha(row), read);
+        QCOMPARE(codigoDaLinha(row), QStringLiteral("0000000012"));
+    }
+
     void codesContinueFromTheHighest_data()
     {
         QTest::addColumn<QString>("deleted");

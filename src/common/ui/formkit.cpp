@@ -896,7 +896,9 @@ void FieldEdit::admitChange(QString &changed, int &caret)
 
 QString FieldEdit::admitted(const QString &typed, qsizetype kept) const
 {
-    QString accepted = filtered(dropControlCharacters(typed));
+    // A text from a file or another program may write an accent as a mark of its own after its
+    // letter: composed first, "E" and the mark are the "É" the set holds, and take one place.
+    QString accepted = filtered(dropControlCharacters(typed).normalized(QString::NormalizationForm_C));
     cutWhole(accepted, std::max<qsizetype>(0, m_limit - kept));
     return accepted;
 }

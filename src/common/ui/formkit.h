@@ -37,10 +37,11 @@ enum class CharFilter {
 // selects its whole text when it gets the focus, and moves on with Enter, as every field does.
 // Every change of its text, by whatever route (typing, an input method, a paste, a drop, an
 // accessibility client, setText, insert), passes the field's rule: what the change brings loses
-// the characters outside the set and the invisible ones, is made capitals where asked, and is
-// cut to the room the length limit leaves; what the field already held stays as it is. A text an
-// accessibility client gives in place of the whole is all brought, however much of it the field
-// held. Only the program's own text (setStoredText) is shown and kept as it is.
+// the invisible characters, has its accents composed with their letters, loses the characters
+// outside the set, is made capitals where asked, and is cut to the room the length limit leaves;
+// what the field already held stays as it is. A text an accessibility client gives in place of
+// the whole is all brought, however much of it the field held. Only the program's own text
+// (setStoredText) is shown and kept as it is.
 class FieldEdit : public QLineEdit {
     Q_OBJECT
 public:

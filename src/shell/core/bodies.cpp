@@ -20,7 +20,16 @@ QString linhaOrgao(const QString &nome, const QString &codigo)
 
 QString nomeDaLinha(const QString &linha)
 {
-    return linha.left(60).trimmed();
+    // The name stands before the code's column. One longer than its 60 columns (another program
+    // wrote it) is cut there, its accents composed first and never a letter from its accent.
+    QString nome = linha.left(99);
+    while (nome.endsWith(u' '))
+        nome.chop(1);
+    if (nome.size() > 60) {
+        nome = nome.normalized(QString::NormalizationForm_C);
+        cutWhole(nome, 60);
+    }
+    return nome.trimmed();
 }
 
 QString codigoDaLinha(const QString &linha)

@@ -8,7 +8,8 @@ class Database;
 
 // A body's row in the body lists: 109 characters, the name from column 1, the code from column 100.
 QString linhaOrgao(const QString &nome, const QString &codigo);
-QString nomeDaLinha(const QString &linha);     // columns 1 to 60, trimmed
+// Columns 1 to 60, trimmed; a longer name is cut whole, its accents composed first.
+QString nomeDaLinha(const QString &linha);
 QString codigoDaLinha(const QString &linha);   // column 100 to the end, trimmed
 
 // The next body code: the highest plus one, ten digits; "0000000001" for the first.

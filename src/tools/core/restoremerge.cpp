@@ -178,8 +178,9 @@ bool isSeparator(char32_t c)
 }
 
 // A source text as it is written: trimmed; a run of blanks and separators that holds a separator
-// made one blank; the other invisible characters dropped; then cut to size, a character of two
-// halves kept whole or left out.
+// made one blank; the other invisible characters dropped; accents composed with their letters, as
+// typed ones are; then cut to size, a letter with its accent or a character of two halves kept
+// whole or left out.
 QString textAsStored(QStringView text, qsizetype size)
 {
     QString out;
@@ -204,7 +205,9 @@ QString textAsStored(QStringView text, qsizetype size)
             out += character;
         }
     }
-    out = out.trimmed();
+    // Composed before the cut: another program's accents as marks of their own would otherwise
+    // take the place of the last letters, and a name would no longer be its own.
+    out = out.trimmed().normalized(QString::NormalizationForm_C);
     if (out.size() > size) {
         cutWhole(out, size);
         // A cut just after a blank leaves none at the end.

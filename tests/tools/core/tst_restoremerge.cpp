@@ -141,22 +141,31 @@ private slots:
     // A body whose name another program (or an earlier build) wrote with characters that show
     // nothing or read as a plain blank, with accents as marks of their own, or longer than its
     // column: the program's own backup of the working file, restored into it, finds that body by
-    // its name as read and brings the worksheets back into it. No body is added, and the restore
-    // tells its success alone.
+    // its name as read and brings the worksheets back into it, also when one of the two files has
+    // the accents as marks of their own. No body is added, and the restore tells its success alone.
     void ownBackupFindsItsBodyHoweverItsNameIsWritten_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("soft hyphen inside") << QStringLiteral("PREFEI\u00ADTURA X");
-        QTest::newRow("blank at the end") << QStringLiteral("PREFEITURA X ");
-        QTest::newRow("accents as marks of their own") << QStringLiteral("CA\u0302MARA DE SA\u0303O JOSE\u0301");
-        QTest::newRow("no-break blank") << QStringLiteral("PREFEITURA\u00A0X");
-        QTest::newRow("soft hyphen and a blank at the end") << QStringLiteral("PREFEITURA X\u00AD ");
-        QTest::newRow("longer than its column") << QStringLiteral("PREFEITURA MUNICIPAL ") + QString(50, u'X');
+        QTest::addColumn<QString>("inBackup");  // as another tool wrote the backup; empty: as here
+        QTest::newRow("soft hyphen inside") << QStringLiteral("PREFEI\u00ADTURA X") << QString();
+        QTest::newRow("blank at the end") << QStringLiteral("PREFEITURA X ") << QString();
+        QTest::newRow("accents as marks of their own") << QStringLiteral("CA\u0302MARA DE SA\u0303O JOSE\u0301") << QString();
+        QTest::newRow("no-break blank") << QStringLiteral("PREFEITURA\u00A0X") << QString();
+        QTest::newRow("soft hyphen and a blank at the end") << QStringLiteral("PREFEITURA X\u00AD ") << QString();
+        QTest::newRow("longer than its column") << QStringLiteral("PREFEITURA MUNICIPAL ") + QString(50, u'X') << QString();
+        // Letters that fit the column only with their accents composed, in one file or the other.
+        const QString n59 = QStringLiteral("CÂMARA MUNICIPAL DE SÃO JOSÉ DA CONCEIÇÃO ") + QString(17, u'X');
+        const QString n60 = n59 + u'Ú';
+        const auto marks = [](const QString &n) { return n.normalized(QString::NormalizationForm_D); };
+        QTest::newRow("59 letters, the backup's accents as marks") << n59 << marks(n59);
+        QTest::newRow("the column's 60 letters, the backup's accents as marks") << n60 << marks(n60);
+        QTest::newRow("the column's 60 letters, the working file's accents as marks") << marks(n60) << n60;
     }
 
     void ownBackupFindsItsBodyHoweverItsNameIsWritten()
     {
         QFETCH(QString, name);
+        QFETCH(QString, inBackup);
         const QString b2 = QStringLiteral("0000000002");
         Database &db = target();
         body(db, B1, name);
@@ -167,6 +176,8 @@ private slots:
         sheet(db, b2, 1, QStringLiteral("5"), QStringLiteral("2016"), {}, {}, QStringLiteral("camara"));
         item(db, b2, 1, 1);
         writeBackup();
+        if (!inBackup.isEmpty())
+            Database::open(backupPath())->execute(u"UPDATE Orgao SET NomeOrgao = ? WHERE CodigoOrgao = ?", {inBackup, B1});
         // Changed after the backup: the restore brings the worksheet back as it was.
         target().execute(u"UPDATE Planilhas SET Elaborador = 'depois' WHERE CodigoOrgao = ?", {B1});
         target().execute(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoItem = 2", {B1});

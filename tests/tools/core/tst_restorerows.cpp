@@ -165,7 +165,8 @@ private slots:
 
     // Texts of a source come in as the windows and the import store theirs: trimmed, without
     // control or format characters, the words a tab or a line break split kept apart by one blank,
-    // then cut to their columns' sizes; the body is looked up by its cleaned name.
+    // accents composed with their letters, then cut to their columns' sizes; the body is looked up
+    // by its cleaned name.
     void textsAreCleanedAndCut_data()
     {
         QTest::addColumn<QString>("table");
@@ -202,6 +203,11 @@ private slots:
         QTest::newRow("remark cut to 100")
             << "Itens" << "Observacao" << QString(150, u'Ç') << QString(100, u'Ç');
         QTest::newRow("text that fits stays") << "Itens" << "Observacao" << QString(100, u'x') << QString(100, u'x');
+        // Accents written as marks of their own come in composed with their letters, as typed.
+        QTest::newRow("accents as marks composed")
+            << "Itens" << "Observacao" << QStringLiteral("CONCEIC\u0327A\u0303O") << QStringLiteral("CONCEIÇÃO");
+        QTest::newRow("60 letters with their accents as marks, whole")
+            << "Itens" << "Nome" << QString(56, u'A') + QStringLiteral("JOSE\u0301") << QString(56, u'A') + QStringLiteral("JOSÉ");
     }
 
     void textsAreCleanedAndCut()

@@ -725,8 +725,8 @@ private slots:
     }
 
     // A stored name longer than its column (another program wrote it) is shown whole and saved
-    // back cut to the column, before a whole character: never a letter without its accent or
-    // half of a character of two halves.
+    // back, its accents composed with their letters, cut to the column before a whole character:
+    // never a letter without its accent or half of a character of two halves.
     void aStoredNameLongerThanItsColumnIsSavedCut_data()
     {
         QTest::addColumn<QString>("kind");
@@ -735,7 +735,10 @@ private slots:
         const QString a59(59, u'A');
         QTest::newRow("9, plain letters") << u"9"_s << QString(70, u'M') << QString(60, u'M');
         QTest::newRow("8, a character of two halves at the last place") << u"8"_s << a59 + u"\U0001D11EB"_s << a59;
-        QTest::newRow("9, a letter and its accent at the last place") << u"9"_s << a59 + u"E\u0301B"_s << a59;
+        QTest::newRow("9, a letter and its accent at the last place") << u"9"_s << a59 + u"Q\u0301B"_s << a59;
+        // Composed, the accented letter takes one place: it fits.
+        QTest::newRow("9, an accented letter at the last place, composed")
+            << u"9"_s << a59 + u"E\u0301B"_s << a59 + u"É"_s;
     }
     void aStoredNameLongerThanItsColumnIsSavedCut()
     {

@@ -84,7 +84,7 @@ ItemWindow::ItemWindow(const ItemKind &kind, QWidget *parent, const ItemHandOver
     bindKey(Qt::Key_F2, [this] {
         if (m_editing)
             CmdOK_Click();
-        else
+        else if (m_incluir->isEnabled())
             CmdIncluir_Click();
     });
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabledAndVisible);
@@ -188,6 +188,7 @@ void ItemWindow::buildLayout()
     setBrowsing(m_panel, true);
 
     buildButtons();
+    m_notRead = new NotReadNote(m_frame);
     for (QObject *o : m_frame->children()) {
         if (auto *w = qobject_cast<QWidget *>(o)) {
             w->setFont(windowFont());
@@ -304,7 +305,12 @@ void ItemWindow::readList(bool keepCurrent)
 {
     // Taken before the rows are replaced, which leaves the list without a current row.
     const qint32 keep = keepCurrent ? currentCode() : 0;
-    loadItems();
+    try {
+        loadItems();
+    } catch (const DbError &e) {
+        notRead(e);
+        throw;
+    }
     listed(keep);
     showRow();
 }
@@ -378,16 +384,27 @@ void ItemWindow::showRow()
 {
     nothingShown();
     const qint32 code = currentCode();
-    if (code == 0)
+    if (code == 0) {
+        allRead();
         return;
+    }
     Database &db = state().db();
     const ItemRef ref{m_body, m_worksheet, code};
     // The item and its dates are both read before anything is shown: an item shown without its
     // dates would lose them at its next change.
-    const ResultSet item = loadItem(db, ref);
+    ResultSet item;
+    QStringList dates;
+    try {
+        item = loadItem(db, ref);
+        if (!item.isEmpty() && m_kind.amendments.present)
+            dates = amendmentDates(db, ref);
+    } catch (const DbError &e) {
+        notRead(e);
+        throw;
+    }
+    allRead();
     if (item.isEmpty())
         return;  // gone meanwhile: nothing to change or delete
-    const QStringList dates = m_kind.amendments.present ? amendmentDates(db, ref) : QStringList();
     const Record r = item.first();
     for (const ItemField &f : m_kind.fields) {
         if (f.column.isEmpty() || f.hidden)
@@ -411,6 +428,22 @@ void ItemWindow::nothingShown()
     m_excluir->setEnabled(false);
 }
 
+void ItemWindow::notRead(const DbError &e)
+{
+    const bool listed = m_rows->rowCount() > 0;
+    m_notRead->tell(listed ? static_cast<QWidget *>(m_panel) : m_list,
+                    listed ? QStringLiteral("Não foi possível ler este lançamento.")
+                           : QStringLiteral("Não foi possível ler os lançamentos desta Planilha."),
+                    e);
+    m_incluir->setEnabled(listed);
+}
+
+void ItemWindow::allRead()
+{
+    m_notRead->clear();
+    m_incluir->setEnabled(true);
+}
+
 // ---------------------------------------------------------------- states
 
 void ItemWindow::clearFields()
@@ -430,6 +463,8 @@ void ItemWindow::clearFields()
 
 void ItemWindow::enterEditing()
 {
+    // A new item's fields are no row that was not read.
+    m_notRead->clear();
     m_editing = true;
     m_list->setEnabled(false);
     setBrowsing(m_panel, false);
@@ -466,6 +501,17 @@ void ItemWindow::CmdAlterar_Click()
 void ItemWindow::CmdVoltar_Click()
 {
     QScopedValueRollback quiet(m_quiet, true);
+    backToBrowsing();
+    // A read refused before waited for the edit to end; it is made now, the row worked on kept
+    // current. Refused again, it says nothing more and the fields show nothing.
+    if (m_readAgain.pending())
+        m_readAgain.run([this] { readList(true); }, [this](const DbError &) { nothingShown(); });
+    else
+        LvwItens_Click();
+}
+
+void ItemWindow::backToBrowsing()
+{
     m_avisoRegistro.clear();
     m_leftForShortcut = nullptr;
     // A date typed and not added belongs to the abandoned edit.
@@ -482,12 +528,6 @@ void ItemWindow::CmdVoltar_Click()
     m_list->setEnabled(true);
     m_list->setFocus();
     setBrowsing(m_panel, true);
-    // A read refused before waited for the edit to end; it is made now, the row worked on kept
-    // current. Refused again, it says nothing more and the fields show nothing.
-    if (m_readAgain.pending())
-        m_readAgain.run([this] { readList(true); }, [this](const DbError &) { nothingShown(); });
-    else
-        LvwItens_Click();
 }
 
 void ItemWindow::CmdSair_Click()
@@ -597,8 +637,11 @@ void ItemWindow::change()
                 return;
             }
         }
-        updateItem(db, item, values,
-                   m_kind.amendments.present ? std::optional<QStringList>(amendmentTexts()) : std::nullopt);
+        if (!updateItem(db, item, values,
+                        m_kind.amendments.present ? std::optional<QStringList>(amendmentTexts()) : std::nullopt)) {
+            changedItemGone(code);
+            return;
+        }
     } catch (const DbError &e) {
         showDbFailure(e, this);
         return;
@@ -632,14 +675,27 @@ void ItemWindow::CmdExcluir_Click()
         showDbFailure(e, this);
         return;
     }
-    // The list read again. When it cannot be, the items deleted leave it and the others stay as
-    // they were read (their order numbers too) until the window is next active; the first row is
-    // current, but shows nothing and can be neither changed nor deleted until it is read.
+    // Read again; when it cannot be, the others keep their order numbers until it is, and the
+    // first row is current but shows nothing and can be neither changed nor deleted.
+    readListWithout(codes);
+}
+
+void ItemWindow::changedItemGone(qint32 code)
+{
+    // Nothing was written; the window browses again and shows what the file now holds.
+    showMessage(QStringLiteral("Registro não localizado."), {}, Icon::Exclamation, Buttons::Ok, 0, this);
+    backToBrowsing();
+    readListWithout({code});
+}
+
+void ItemWindow::readListWithout(const QList<qint32> &codes)
+{
     m_readAgain.run([this] { readList(false); },
                     [this, &codes](const DbError &e) {
                         QScopedValueRollback quiet(m_quiet, true);
                         m_rows->removeRowsWhere([this, &codes](int row) { return codes.contains(m_rows->code(row)); });
                         listed();
+                        notRead(e);
                         showDbFailure(e, this);
                     });
 }

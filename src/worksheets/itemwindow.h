@@ -2,6 +2,7 @@
 
 #include "common/services.h"
 #include "common/ui/formkit.h"
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "worksheets/itemkind.h"
 #include "worksheets/kinddescriptor.h"
@@ -86,6 +87,16 @@ private:
     void showRow();
     // The fields show no stored item: empty, and Alterar and Excluir off.
     void nothingShown();
+    // The window says what it could not read: its rows when it lists none (nothing is included
+    // then either, as into a worksheet that looked empty), else the current row; until what it
+    // shows was all read.
+    void notRead(const DbError &e);
+    void allRead();
+    // Another program deleted the item being changed: the list is read again.
+    void changedItemGone(qint32 code);
+    // The list read again after rows left it; when it cannot be, those rows are taken out of it
+    // and the others stay as read until the window is next active.
+    void readListWithout(const QList<qint32> &codes);
     // A row's texts as the list shows them, from its cells in the order of the list's columns.
     QStringList rowTexts(QStringList cells) const;
     // Adds a row and sorts as the list stands; returns the row's place.
@@ -100,6 +111,8 @@ private:
     void CmdExcluir_Click();
     void CmdOK_Click();
     void CmdVoltar_Click();
+    // The browsing state's controls, the row shown left as it is.
+    void backToBrowsing();
     void CmdSair_Click();
     void enterEditing();
     void clearFields();
@@ -133,6 +146,7 @@ private:
     QAbstractButton *m_sair = nullptr;
     QAbstractButton *m_ok = nullptr;
     QAbstractButton *m_voltar = nullptr;
+    NotReadNote *m_notRead = nullptr;
     QPointer<QPushButton> m_default;
     // The field left for a button's access key: the button's command takes it as left.
     QPointer<QWidget> m_leftForShortcut;

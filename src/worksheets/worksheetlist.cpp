@@ -35,7 +35,13 @@ WorksheetList::WorksheetList(const WorksheetKind &kind, QWidget *parent)
     setObjectName(kind.listWindow);
     setWindowTitle(kind.listTitle);
     buildLayout();
-    m_readAgain.run([this] { fill(m_kind.padExerciseOnLoad); }, [this](const DbError &e) { showDbFailure(e, this, QString()); });
+    // Rows that could not be read are no body without worksheets: the list says so, and offers
+    // nothing (not even a new worksheet) until they are read.
+    m_readAgain.run([this] { fill(m_kind.padExerciseOnLoad); },
+                    [this](const DbError &e) {
+                        m_notRead->tell(m_list, QStringLiteral("Não foi possível ler as Planilhas."), e);
+                        showDbFailure(e, this, QString());
+                    });
     applyEnabling();
 }
 
@@ -114,6 +120,7 @@ void WorksheetList::buildLayout()
     m_list->setProperty("hint", ListHint);
     m_list->installEventFilter(this);
     m_hint->installEventFilter(this);
+    m_notRead = new NotReadNote(m_frame);
     clearAutoDefaults(this);
 
     connectCommand(m_incluir, this, [this] { novaPlanilha(); });
@@ -123,7 +130,7 @@ void WorksheetList::buildLayout()
     connectCommand(m_imprimir, this, [this] { imprimirPlanilhas(); });
     connectCommand(m_sair, this, [this] { voltar(); });
 
-    bindKey(Qt::Key_F2, m_incluir, KeyRule::Always);
+    bindKey(Qt::Key_F2, m_incluir, KeyRule::WhenEnabled);
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabled);
     bindKey(Qt::Key_F4, m_excluir, KeyRule::WhenEnabled);
     bindKey(Qt::Key_F5, m_lancamentos, KeyRule::WhenEnabled);
@@ -155,6 +162,7 @@ void WorksheetList::fill(bool padExercise, qint32 current)
         items << item;
     }
     m_list->addTopLevelItems(items);
+    m_notRead->clear();
     m_sort.apply(m_list);
     // The worksheet the user worked on stays current, so F3, F5 and F6 act on it again.
     QTreeWidgetItem *row = m_list->topLevelItem(0);
@@ -185,9 +193,11 @@ void WorksheetList::refill(qint32 current)
 void WorksheetList::applyEnabling()
 {
     m_list->viewport()->update();
-    const bool rows = m_list->topLevelItemCount() > 0;
+    const bool read = !m_notRead->told();
+    const bool rows = read && m_list->topLevelItemCount() > 0;
     for (QAbstractButton *b : {m_alterar, m_excluir, m_lancamentos, m_imprimir})
         b->setEnabled(rows);
+    m_incluir->setEnabled(read);
 }
 
 QTreeWidgetItem *WorksheetList::currentRow() const

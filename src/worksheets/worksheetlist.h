@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "common/ui/reportcontrol.h"
 #include "worksheets/kinddescriptor.h"
@@ -38,7 +39,7 @@ public:
     // the given worksheet) stays the current and only selected row while it is still listed;
     // else the first row becomes current.
     void refill(qint32 current = 0);
-    // Row commands follow the row count.
+    // Row commands follow the row count; while the rows were never read, none but Voltar acts.
     void applyEnabling();
 
 protected:
@@ -85,6 +86,8 @@ private:
 
     ColumnSort m_sort;
     ReadAgainOnActivation m_readAgain;
+    // Over the list while its rows were never read.
+    NotReadNote *m_notRead = nullptr;
 };
 
 }  // namespace velkor

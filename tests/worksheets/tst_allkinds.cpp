@@ -10,6 +10,8 @@
 #include "worksheets/itemwindow.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
 
 using namespace velkor;
 using namespace trio;
@@ -32,6 +34,19 @@ const QString NoItemQuestion =
     u"Não existe Nome lançado para esse Exercício. Essa Planilha será excluída de seu cadastro."_s;
 // The start of what a read or a deletion refused by another program's lock says.
 const QString Locked = QString::number(err::Locked) + u" - "_s;
+// How the cause of a refused read is told, in its message and in the window.
+const QString LockedCause = u"está bloqueado por outro programa"_s;
+
+// What a window says, in the place given, it could not read and why; empty while it says
+// nothing there. A screen reader is told the same of that place.
+QString notReadOver(const QWidget *window, const QWidget *place)
+{
+    const auto *note = window->findChild<QLabel *>(u"LblNaoLido"_s);
+    if (!note || !note->isVisible() || note->parentWidget() != place->parentWidget()
+        || note->geometry() != place->geometry() || place->accessibleDescription() != note->text())
+        return QString();
+    return note->text();
+}
 
 // Another program's connection to the working file; the program's own waits for a lock a
 // moment only, so that each refused read costs little.
@@ -304,9 +319,12 @@ private slots:
         QCOMPARE(test::count(u"SELECT count(*) FROM Planilhas WHERE CodigoOrgao = ?", {Body}), left.size());
     }
 
-    // A list opened while another program holds the working file says so once and stays empty,
-    // its row commands off; activated again while the file is held it says nothing more, and at
-    // its first activation after the other program let go it is filled, its first row current.
+    // A list opened while another program holds the working file says so once, and says in the
+    // place of its rows that they were not read and why; it offers nothing but Voltar (an empty
+    // list with "Nova Planilha" on would read as a body without worksheets). Activated again while
+    // the file is held it says nothing more, and at its first activation after the other program
+    // let go it is filled, its first row current, every command on. A list filled before keeps
+    // its rows and commands when a refill is refused.
     void aListReadUnderALockFillsAtItsNextActivation_data() { test::addKindRows(); }
     void aListReadUnderALockFillsAtItsNextActivation()
     {
@@ -327,16 +345,30 @@ private slots:
             act();
             QVERIFY(test::activate(opened.get()));
             QCOMPARE(exercises(opened->list()), shown);
-            if (shown.isEmpty())
-                QCOMPARE(enabledButtons(opened.get()), (QStringList{u"CmdIncluir"_s, u"CmdSair"_s}));
+            const QString note = notReadOver(opened.get(), opened->list());
+            if (shown.isEmpty()) {
+                QCOMPARE(enabledButtons(opened.get()), QStringList{u"CmdSair"_s});
+                QVERIFY2(note.startsWith(u"Não foi possível ler as Planilhas.\n"_s) && note.contains(LockedCause),
+                         qPrintable(note));
+                // No key acts either (a window one opened is ended at once, and would be told).
+                QTimer::singleShot(0, [] { test::closeModals(); });
+                for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
+                    QTest::keyClick(opened->list(), key);
+                QVERIFY(opened->isVisible());
+            } else {
+                QCOMPARE(note, QString());
+                QCOMPARE(enabledButtons(opened.get()).size(), 6);
+            }
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(opened.get()));
             QCOMPARE(exercises(opened->list()), shown);
+            QCOMPARE(notReadOver(opened.get(), opened->list()), note);
             other->executeScript(u"ROLLBACK;");
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(opened.get()));
             QCOMPARE(exercises(opened->list()), (QStringList{u"2011"_s, u"2012"_s}));
             QCOMPARE(enabledButtons(opened.get()).size(), 6);
+            QCOMPARE(notReadOver(opened.get(), opened->list()), QString());
         };
         underALock(
             [&] {
@@ -644,10 +676,11 @@ private slots:
     }
 
     // An item window opened while another program holds the working file says so once and lists
-    // nothing, which is no empty worksheet: leaving it asks nothing and deletes nothing. Activated
-    // again while the file is held it says nothing more; at its first activation after the other
-    // program let go it lists the items, the first one current and shown, and is left without a
-    // question.
+    // nothing, which is no empty worksheet: it says in the place of the list that the items were
+    // not read and why, includes nothing (F2 neither), and leaving it asks nothing and deletes
+    // nothing. Activated again while the file is held it says nothing more; at its first
+    // activation after the other program let go it lists the items, the first one current and
+    // shown, every command on, and is left without a question.
     void itemsReadUnderALockAreNoEmptyWorksheet_data() { test::addKindRows(); }
     void itemsReadUnderALockAreNoEmptyWorksheet()
     {
@@ -664,11 +697,18 @@ private slots:
             m_services.messages.expect(Locked).startingWith();
             openItems(kind);
             QCOMPARE(itemList()->model()->rowCount(), 0);
-            QVERIFY(!test::child(m_items.get(), "CmdAlterar")->isEnabled());
-            QVERIFY(!test::child(m_items.get(), "CmdExcluir")->isEnabled());
+            for (const char *command : {"CmdIncluir", "CmdAlterar", "CmdExcluir"})
+                QVERIFY2(!test::child(m_items.get(), command)->isEnabled(), command);
+            const QString note = notReadOver(m_items.get(), itemList());
+            QVERIFY2(note.startsWith(u"Não foi possível ler os lançamentos desta Planilha.\n"_s)
+                         && note.contains(LockedCause),
+                     qPrintable(note));
+            test::press(Qt::Key_F2);
+            QVERIFY(!m_items->isEditing());
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(m_items.get()));
             QCOMPARE(itemList()->model()->rowCount(), 0);
+            QCOMPARE(notReadOver(m_items.get(), itemList()), note);
             if (letGo) {
                 other->executeScript(u"ROLLBACK;");
                 QVERIFY(test::activate(&elsewhere));
@@ -676,8 +716,9 @@ private slots:
                 QCOMPARE(test::columnTexts(itemList(), itemColumns(kind).name), (QStringList{u"ANA"_s, u"BIA"_s}));
                 QCOMPARE(test::currentRow(itemList()), 0);
                 QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"ANA"_s);
-                QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
-                QVERIFY(test::child(m_items.get(), "CmdExcluir")->isEnabled());
+                for (const char *command : {"CmdIncluir", "CmdAlterar", "CmdExcluir"})
+                    QVERIFY2(test::child(m_items.get(), command)->isEnabled(), command);
+                QCOMPARE(notReadOver(m_items.get(), itemList()), QString());
             }
             test::press(Qt::Key_Escape);
             QVERIFY(!m_items->isVisible());
@@ -820,9 +861,11 @@ private slots:
     }
 
     // A row another program keeps from being read shows nothing and can be neither changed nor
-    // deleted: its fields are empty, Alterar and Excluir off, F3 and F4 do nothing. Activated
-    // while the file is still held, the window says nothing more; at its first activation after
-    // the other program let go it shows the row, and a change made then keeps every stored value.
+    // deleted: its fields are empty, and say in their place that the row was not read and why;
+    // Alterar and Excluir are off, F3 and F4 do nothing (a new item may still be included).
+    // Activated while the file is still held, the window says nothing more; at its first
+    // activation after the other program let go it shows the row, and a change made then keeps
+    // every stored value.
     void aRowThatCannotBeReadCannotBeChanged_data() { test::addKindRows(); }
     void aRowThatCannotBeReadCannotBeChanged()
     {
@@ -844,11 +887,17 @@ private slots:
                    && !test::child(m_items.get(), "CmdExcluir")->isEnabled();
         };
         QVERIFY(!nothingShown());
+        QWidget *fields = test::child(m_items.get(), "PnlItens");
+        QCOMPARE(notReadOver(m_items.get(), fields), QString());
 
         other->executeScript(u"BEGIN EXCLUSIVE;");
         m_services.messages.expect(Locked).startingWith();
         test::selectRow(itemList(), 1);
         QVERIFY(nothingShown());
+        const QString note = notReadOver(m_items.get(), fields);
+        QVERIFY2(note.startsWith(u"Não foi possível ler este lançamento.\n"_s) && note.contains(LockedCause),
+                 qPrintable(note));
+        QVERIFY(test::child(m_items.get(), "CmdIncluir")->isEnabled());
         test::press(Qt::Key_F3);
         QVERIFY(!m_items->isEditing());
         test::press(Qt::Key_F4);
@@ -857,18 +906,83 @@ private slots:
         QVERIFY(test::activate(&elsewhere));
         QVERIFY(test::activate(m_items.get()));
         QVERIFY(nothingShown());
+        QCOMPARE(notReadOver(m_items.get(), fields), note);
 
         other->executeScript(u"ROLLBACK;");
         QVERIFY(test::activate(&elsewhere));
         QVERIFY(test::activate(m_items.get()));
         QCOMPARE(test::currentRow(itemList()), 1);
         QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"P2"_s);
+        QCOMPARE(notReadOver(m_items.get(), fields), QString());
         QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
         test::press(Qt::Key_F3);
         QVERIFY(m_items->isEditing());
         test::press(Qt::Key_F2);
         QVERIFY(!m_items->isEditing());
         QCOMPARE(itemsAsStored(), before);
+        QCOMPARE(m_services.messages.shown.size(), 1);
+    }
+
+    // A change saved after another program deleted its item writes nothing: "Registro não
+    // localizado.", no date left under the gone item's code, and the list read again (another
+    // change made meanwhile shows) with its first row current. The next item included takes the
+    // gone item's code and shows only its own dates.
+    void aChangeToAnItemGoneWritesNothing_data()
+    {
+        addKindColumn();
+        QTest::addColumn<QStringList>("newItem");
+        QTest::addColumn<QStringList>("dates");  // the new item's own
+        const QStringList person{u"TxtNome=DORA"_s, u"TxtDocumento="_s + PisD};
+        const QStringList amended{u"TxtNumeroRegistro=12"_s, u"TxtAnoRegistro=2010"_s, u"MskDataApostila=03/01/2010"_s};
+        for (const char *code : {"1", "0", "4", "2", "5"})
+            kindRow(QString::fromLatin1(code)) << person + amended << QStringList{u"03/01/2010"_s};
+        kindRow(u"6"_s) << person + QStringList{u"MskVigenciaDe=02/01/2010"_s} << QStringList();
+    }
+    void aChangeToAnItemGoneWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, newItem);
+        QFETCH(QStringList, dates);
+        const ItemColumns columns = itemColumns(kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addThreeItems(kind);
+        auto other = otherProgram();
+        openItems(kind);
+        test::selectRow(itemList(), 2);
+        test::press(Qt::Key_F3);
+        auto *name = test::child<QLineEdit>(m_items.get(), "TxtNome");
+        name->setText(u"NOVO NOME"_s);
+        for (const char16_t *sql : {u"DELETE FROM Apostilas WHERE CodigoOrgao = ? AND CodigoItem = 3",
+                                    u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoItem = 3",
+                                    u"UPDATE Itens SET Nome = 'P1 OUTRO' WHERE CodigoOrgao = ? AND CodigoItem = 1"})
+            other->execute(sql, {Body});
+        const QStringList before = itemsAsStored();
+
+        m_services.messages.expect(u"Registro não localizado."_s)
+            .withTitle(appTitle())
+            .withIcon(Icon::Exclamation)
+            .withButtons(Buttons::Ok);
+        test::press(Qt::Key_F2);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(itemsAsStored(), before);
+        QCOMPARE(test::countRows(u"SELECT count(*) FROM Apostilas A WHERE NOT EXISTS (SELECT 1 FROM Itens I WHERE "
+                                 u"I.CodigoOrgao = A.CodigoOrgao AND I.CodigoPlanilha = A.CodigoPlanilha AND "
+                                 u"I.CodigoItem = A.CodigoItem)"),
+                 0);
+        QCOMPARE(test::columnTexts(itemList(), columns.name), (QStringList{u"P1 OUTRO"_s, u"P2"_s}));
+        QCOMPARE(test::currentRow(itemList()), 0);
+        QCOMPARE(name->text(), u"P1 OUTRO"_s);
+        QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
+
+        test::press(Qt::Key_F2);
+        enter(m_items.get(), newItem);
+        test::press(Qt::Key_F2);
+        test::press(Qt::Key_Escape);
+        QVERIFY(!m_items->isEditing());
+        QCOMPARE(std::get<0>(stored().last()), 3);
+        QCOMPARE(name->text(), u"DORA"_s);
+        QCOMPARE(m_items->amendmentTexts(), dates);
+        QCOMPARE(items::amendmentDates(state().db(), {Body, 1, 3}), dates);
         QCOMPARE(m_services.messages.shown.size(), 1);
     }
 

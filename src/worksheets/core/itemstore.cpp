@@ -198,12 +198,15 @@ InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std
     db.execute(QString(QStringLiteral("INSERT INTO Itens (") + names.join(QStringLiteral(", "))
                        + QStringLiteral(") VALUES (") + parameterMarks(names.size()) + QStringLiteral(")")),
                row);
+    // A file written by another tool (or by an older build, after a change to an item deleted
+    // meanwhile) may hold dates under a code no item has: they would show as the new person's.
+    deleteAmendments(db, {body, worksheet, inserted.code});
     insertAmendments(db, {body, worksheet, inserted.code}, amendments);
     tx.commit();
     return inserted;
 }
 
-void updateItem(Database &db, const ItemRef &item, const ItemValues &values,
+bool updateItem(Database &db, const ItemRef &item, const ItemValues &values,
                 const std::optional<QStringList> &amendments)
 {
     QStringList sets;
@@ -215,16 +218,24 @@ void updateItem(Database &db, const ItemRef &item, const ItemValues &values,
     params << item.body << item.worksheet << item.item;
 
     Transaction tx(db);
-    if (!sets.isEmpty()) {
-        db.execute(QString(QStringLiteral("UPDATE Itens SET ") + sets.join(QStringLiteral(", "))
-                           + QStringLiteral(" WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?")),
-                   params);
-    }
+    // An UPDATE that touched no row found no item: no date may be written under its code.
+    const bool found =
+        sets.isEmpty()
+            ? !db.query(u"SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?",
+                        {item.body, item.worksheet, item.item})
+                   .isEmpty()
+            : db.execute(QString(QStringLiteral("UPDATE Itens SET ") + sets.join(QStringLiteral(", "))
+                                 + QStringLiteral(" WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?")),
+                         params)
+                  > 0;
+    if (!found)
+        return false;
     if (amendments) {
         deleteAmendments(db, item);
         insertAmendments(db, item, *amendments);
     }
     tx.commit();
+    return true;
 }
 
 void deleteItems(Database &db, const QString &body, qint32 worksheet, const QList<qint32> &codes, bool renumber)

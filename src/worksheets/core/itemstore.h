@@ -72,14 +72,16 @@ struct InsertedItem {
 // Inserts a new item with its amendment dates ("dd/mm/yyyy", in list order), all or nothing.
 // The code is the worksheet's next; the order number is the one given or, without one, the
 // worksheet's next. Columns of Itens not given are written as the item windows write them:
-// texts empty, dates NULL.
+// texts empty, dates NULL. Amendment dates left under the code without an item are no dates of
+// the new one: they go.
 InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std::optional<qint64> order,
                         const ItemValues &values, const QStringList &amendments = {});
 
 // Sets the given columns of one item and, when amendments are given, replaces its amendment
-// dates with them; all or nothing. Code and order number stay unless given.
-void updateItem(Database &db, const ItemRef &item, const ItemValues &values,
-                const std::optional<QStringList> &amendments = std::nullopt);
+// dates with them; all or nothing. Code and order number stay unless given. False, nothing
+// written, when the item is gone (another program deleted it).
+[[nodiscard]] bool updateItem(Database &db, const ItemRef &item, const ItemValues &values,
+                              const std::optional<QStringList> &amendments = std::nullopt);
 
 // Deletes the items with their amendment dates and, when asked, numbers the worksheet's
 // remaining items 1..n in item-code order; all or nothing.

@@ -159,7 +159,7 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(DbError, insertItem(db(), Body, 1, std::nullopt,
                                                      {{QStringLiteral("Nome = 'x'; --"), QStringLiteral("A")}}));
-        QVERIFY_THROWS_EXCEPTION(DbError, updateItem(db(), {Body, 1, 1}, {{QStringLiteral("CodigoItem"), 9}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, (void)updateItem(db(), {Body, 1, 1}, {{QStringLiteral("CodigoItem"), 9}}));
         QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Itens"), 0);
     }
 
@@ -168,17 +168,50 @@ private slots:
         test::addItem(Body, 1, 1, 1, QStringLiteral("A"), QStringLiteral("10000000008"), {},
                       {QStringLiteral("01/01/2010"), QStringLiteral("02/02/2010")});
         test::addItem(Body, 1, 2, 2, QStringLiteral("B"), QStringLiteral("10000000016"), {}, {QStringLiteral("03/03/2010")});
-        updateItem(db(), {Body, 1, 1}, {{QStringLiteral("Nome"), QStringLiteral("A2")}, {QStringLiteral("DataUm"), QVariant()}},
-                   QStringList{QStringLiteral("05/05/2015")});
+        QVERIFY(updateItem(db(), {Body, 1, 1},
+                           {{QStringLiteral("Nome"), QStringLiteral("A2")}, {QStringLiteral("DataUm"), QVariant()}},
+                           QStringList{QStringLiteral("05/05/2015")}));
         QCOMPARE(loadItem(db(), {Body, 1, 1}).first().text(u"Nome"), QStringLiteral("A2"));
         QCOMPARE(amendmentDates(db(), {Body, 1, 1}), QStringList{QStringLiteral("05/05/2015")});
         QCOMPARE(amendmentDates(db(), {Body, 1, 2}), QStringList{QStringLiteral("03/03/2010")});
         // An empty list removes them all; no list leaves them alone.
-        updateItem(db(), {Body, 1, 2}, {}, QStringList());
+        QVERIFY(updateItem(db(), {Body, 1, 2}, {}, QStringList()));
         QVERIFY(amendmentDates(db(), {Body, 1, 2}).isEmpty());
-        updateItem(db(), {Body, 1, 1}, {{QStringLiteral("Nome"), QStringLiteral("A3")}});
+        QVERIFY(updateItem(db(), {Body, 1, 1}, {{QStringLiteral("Nome"), QStringLiteral("A3")}}));
         QCOMPARE(amendmentDates(db(), {Body, 1, 1}), QStringList{QStringLiteral("05/05/2015")});
         QCOMPARE(loadItem(db(), {Body, 1, 1}).first().number(u"OrdemClassificacao"), 1);
+    }
+
+    // A change to an item another program deleted meanwhile finds it gone and writes nothing: no
+    // date under its code, whether it sets columns or only replaces the dates. An item added
+    // later under that code never takes dates left there by another writer.
+    void aGoneItemTakesNoDates_data()
+    {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("columns and dates") << true;
+        QTest::newRow("dates only") << false;
+    }
+    void aGoneItemTakesNoDates()
+    {
+        QFETCH(bool, columns);
+        test::addItem(Body, 1, 1, 1, QStringLiteral("A"), QStringLiteral("10000000008"), {}, {QStringLiteral("01/01/2010")});
+        test::addItem(Body, 1, 2, 2, QStringLiteral("B"), QStringLiteral("10000000016"), {}, {QStringLiteral("02/02/2010")});
+        deleteItems(db(), Body, 1, {2}, false);
+        const ItemValues values = columns ? person(QStringLiteral("B2"), QStringLiteral("10000000024")) : ItemValues();
+        QVERIFY(!updateItem(db(), {Body, 1, 2}, values, QStringList{QStringLiteral("03/03/2010")}));
+        QCOMPARE(itemsOf(Body, 1), (QList<Item>{{1, 1}}));
+        QCOMPARE(test::countRows(u"SELECT count(*) AS n FROM Apostilas WHERE CodigoOrgao = ?", {Body}), 1);
+        QCOMPARE(amendmentDates(db(), {Body, 1, 1}), QStringList{QStringLiteral("01/01/2010")});
+
+        // Dates another writer left under the next code are not the new item's.
+        db().execute(u"INSERT INTO Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem, DataApostilamento) "
+                     u"VALUES (?, 1, 2, '2011-04-04')",
+                     {Body});
+        const InsertedItem added = insertItem(db(), Body, 1, std::nullopt,
+                                              person(QStringLiteral("C"), QStringLiteral("10000000032")),
+                                              {QStringLiteral("05/05/2015")});
+        QCOMPARE(added.code, 2);
+        QCOMPARE(amendmentDates(db(), {Body, 1, 2}), QStringList{QStringLiteral("05/05/2015")});
     }
 
     void deletionRenumbersInCodeOrder()
@@ -261,8 +294,8 @@ private slots:
                                                          {QStringLiteral("03/03/2010")}));
         } else if (operation == u"update") {
             failWritesTo("Apostilas", "INSERT");
-            QVERIFY_THROWS_EXCEPTION(DbError, updateItem(db(), {Body, 1, 1}, {{QStringLiteral("Nome"), QStringLiteral("Z")}},
-                                                         QStringList{QStringLiteral("03/03/2010")}));
+            QVERIFY_THROWS_EXCEPTION(DbError, (void)updateItem(db(), {Body, 1, 1}, {{QStringLiteral("Nome"), QStringLiteral("Z")}},
+                                                               QStringList{QStringLiteral("03/03/2010")}));
         } else {
             failWritesTo("Itens", "UPDATE");
             QVERIFY_THROWS_EXCEPTION(DbError, deleteItems(db(), Body, 1, {2}, true));

@@ -4,21 +4,60 @@
 #include "failuretext.h"
 #include "safefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <chrono>
+#include <ctime>
+#include <sys/stat.h>
+#include <thread>
 
 namespace velkor {
 namespace {
 
+using namespace std::chrono_literals;
+using std::chrono::nanoseconds;
+
 // What the engine keeps beside a database file under the file's name.
 const QString Companions[] = {QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")};
+// Beside a copy while it is made: the first bytes of the file, read apart to learn its length.
+const QString FirstBytes = QStringLiteral("-inicio");
 
-void copyBytes(const QString &from, const QString &to)
+// Copies made again when the file was written meanwhile, before the copy is refused.
+constexpr int Attempts = 4;
+// Waits for a file written just now to hold still, before it is copied all the same.
+constexpr int Waits = 2;
+// The first bytes read to learn a file's length, and how much more each later read takes.
+constexpr qint64 FirstRead = 64 * 1024;
+constexpr qint64 ReadGrowth = 8;
+
+std::function<void(CopyStep, const QString &)> &copyWatch()
+{
+    static std::function<void(CopyStep, const QString &)> watch;
+    return watch;
+}
+
+void reachStep(CopyStep step, const QString &copy)
+{
+    if (copyWatch())
+        copyWatch()(step, copy);
+}
+
+void copyBytes(const QString &from, const QString &to, qint64 length = -1)
 {
     int number = 0;
-    const QString e = copyFileSafely(from, to, -1, &number);
+    const QString e = copyFileSafely(from, to, length, &number);
     if (!e.isEmpty())
         throw copyFailure(e, number);
+}
+
+void removeWithCompanions(const QString &path)
+{
+    QFile::remove(path);
+    for (const QString &suffix : Companions)
+        QFile::remove(path + suffix);
 }
 
 // A program in the middle of writing the file keeps every reader waiting until its commit: the
@@ -40,6 +79,194 @@ void waitForWriters(const QString &file)
     }
 }
 
+nanoseconds sinceEpoch(const timespec &t)
+{
+    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
+}
+
+nanoseconds now()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return sinceEpoch(t);
+}
+
+// What a look at a file finds: whether it is there, which file it is, its size, and when it was
+// last written and changed, to the nanosecond.
+struct Look {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    nanoseconds modified{0};
+    nanoseconds changed{0};
+    bool operator==(const Look &) const = default;
+};
+
+Look lookAt(const QString &path)
+{
+    Look look;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return look;
+    look.exists = true;
+    look.device = st.st_dev;
+    look.inode = st.st_ino;
+    look.size = st.st_size;
+    look.modified = sinceEpoch(st.st_mtim);
+    look.changed = sinceEpoch(st.st_ctim);
+    return look;
+}
+
+// The file and its companions at one look, and when it began.
+struct Looks {
+    Look main;
+    Look wal;
+    Look journal;
+    nanoseconds at{0};
+    bool sameFiles(const Looks &o) const { return main == o.main && wal == o.wal && journal == o.journal; }
+};
+
+Looks lookAtAll(const QString &file)
+{
+    Looks looks;
+    looks.at = now();
+    looks.main = lookAt(file);
+    looks.wal = lookAt(file + Companions[0]);
+    looks.journal = lookAt(file + Companions[1]);
+    return looks;
+}
+
+// A file system sets a file's times from a clock of its own tick: a write within the tick of the
+// last one may leave them as they were. Times in whole seconds are taken as a coarse clock's (FAT
+// keeps two seconds), others as the system's, whose tick is some milliseconds.
+nanoseconds tickOf(nanoseconds time)
+{
+    return time % 1s == 0ns ? nanoseconds(2050ms) : nanoseconds(50ms);
+}
+
+// How long until a write to the main file would surely show in its times, as seen in `looks`:
+// nothing once either time lies a tick or more from the moment of the look. The companions are
+// compared by their bytes.
+nanoseconds unsettledFor(const Looks &looks)
+{
+    if (!looks.main.exists)
+        return 0ns;
+    nanoseconds wait = nanoseconds::max();
+    for (const nanoseconds time : {looks.main.modified, looks.main.changed}) {
+        const nanoseconds tick = tickOf(time);
+        const nanoseconds distance = looks.at - time;
+        if (distance >= tick || distance <= -tick)
+            return 0ns;
+        wait = std::min(wait, tick - distance);
+    }
+    return wait;
+}
+
+// Looks at the file, waiting while it was written too recently for a later write to show; a
+// file written on and on is waited for only so long.
+Looks settledLooks(const QString &file)
+{
+    for (int waited = 0;; ++waited) {
+        const Looks looks = lookAtAll(file);
+        const nanoseconds wait = unsettledFor(looks);
+        if (wait == 0ns || waited == Waits)
+            return looks;
+        std::this_thread::sleep_for(wait);
+    }
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 16);
+        if (x.isEmpty() || x != fb.read(x.size()))
+            return false;
+    }
+    return true;
+}
+
+// Whether each companion of the file is as it was copied: there, with the same bytes, or absent
+// from both.
+bool companionsAsCopied(const QString &file, const QString &copy)
+{
+    for (const QString &suffix : {Companions[0], Companions[1]}) {
+        const bool there = QFileInfo(file + suffix).isFile();
+        if (there != QFileInfo::exists(copy + suffix) || (there && !sameBytes(file + suffix, copy + suffix)))
+            return false;
+    }
+    return true;
+}
+
+// How many bytes of the main file are the database's own pages, as its first page counts them:
+// the engine reads the count from a copy of the file's first bytes, the rest of it left a hole
+// (no room taken on the disk), after it has read the pages of the schema. When these lie further
+// in, more is read. -1 when the file is no larger than what would be read, or the count cannot
+// be had: then the whole file is copied, and the engine tells what is wrong with it.
+qint64 databaseLength(const QString &file, const QString &scratch)
+{
+    const qint64 size = QFileInfo(file).size();
+    const auto removeScratch = qScopeGuard([&scratch] { removeWithCompanions(scratch); });
+    for (qint64 first = FirstRead; first < size; first *= ReadGrowth) {
+        removeWithCompanions(scratch);
+        copyBytes(file, scratch, first);
+        QFile head(scratch);
+        if (!head.resize(size))
+            return -1;
+        try {
+            // A file in WAL mode is read through a -wal of the scratch's own, which stays empty.
+            auto db = Database::open(scratch);
+            return db->query(u"PRAGMA page_count").first().at(0).toLongLong()
+                   * db->query(u"PRAGMA page_size").first().at(0).toLongLong();
+        } catch (const DbError &e) {
+            // Only a page not read yet (a hole, read as zeros) is worth reading further for.
+            if (e.code() != err::Corrupt)
+                return -1;
+        }
+    }
+    return -1;
+}
+
+// Copies the file and its companions as they stood at one moment: another program that wrote
+// them meanwhile (a commit, a checkpoint, a journal begun or ended, the file replaced) makes them
+// be copied again, and the copy is refused when they never hold still. The main file's times show
+// each write once they are older than their clock's tick; the companions, small, are compared
+// byte for byte with their copies.
+void copyOneState(const QString &file, const QString &copy)
+{
+    for (int attempt = 1;; ++attempt) {
+        const Looks before = settledLooks(file);
+        bool held = false;
+        try {
+            for (const QString &suffix : {Companions[0], Companions[1]}) {
+                if (QFileInfo(file + suffix).isFile())
+                    copyBytes(file + suffix, copy + suffix);
+            }
+            reachStep(CopyStep::Companions, copy);
+            copyBytes(file, copy, databaseLength(file, copy + FirstBytes));
+            reachStep(CopyStep::MainFile, copy);
+            const Looks after = lookAtAll(file);
+            held = after.sameFiles(before) && unsettledFor(before) == 0ns && unsettledFor(after) == 0ns
+                   && companionsAsCopied(file, copy);
+        } catch (const DbError &) {
+            // A copy that failed as the file changed under it is made again.
+            if (lookAtAll(file).sameFiles(before))
+                throw;
+        }
+        if (held)
+            return;
+        removeDatabaseCopy(copy);
+        if (attempt == Attempts)
+            throw DbError(err::PathAccess, QStringLiteral("O arquivo \"") + QDir::toNativeSeparators(file)
+                                               + QStringLiteral("\" foi alterado por outro programa enquanto era "
+                                                                "copiado: feche esse programa e tente novamente."));
+    }
+}
+
 }  // namespace
 
 bool hasJournalBeside(const QString &file)
@@ -49,9 +276,13 @@ bool hasJournalBeside(const QString &file)
 
 void removeDatabaseCopy(const QString &copy)
 {
-    QFile::remove(copy);
-    for (const QString &suffix : Companions)
-        QFile::remove(copy + suffix);
+    removeWithCompanions(copy);
+    removeWithCompanions(copy + FirstBytes);
+}
+
+void setCopyWatch(std::function<void(CopyStep, const QString &)> watch)
+{
+    copyWatch() = std::move(watch);
 }
 
 void copyDatabaseAsSeen(const QString &file, const QString &copy)
@@ -60,18 +291,13 @@ void copyDatabaseAsSeen(const QString &file, const QString &copy)
     removeDatabaseCopy(copy);
     waitForWriters(file);
     try {
-        // The companions first: a writer that commits meanwhile leaves a main file that the
-        // journal copied before it still undoes whole. The wal-index (-shm) is the file's
-        // readers' own; the engine rebuilds it from the -wal.
-        for (const QString &suffix : {Companions[0], Companions[1]}) {
-            if (QFileInfo(file + suffix).isFile())
-                copyBytes(file + suffix, copy + suffix);
-        }
-        copyBytes(file, copy);
+        // The wal-index (-shm) is the file's readers' own; the engine rebuilds it from the -wal.
+        copyOneState(file, copy);
         qint64 length = 0;
         {
             // Opening the copy replays its -wal or undoes its hot journal; leaving WAL mode writes
-            // the replayed pages into the copy, which then stands alone.
+            // the replayed pages into the copy, which then stands alone. The -wal may hold pages
+            // past the main file's: the copy grows to take them.
             auto db = Database::open(copy);
             const QString mode = db->query(u"PRAGMA journal_mode = DELETE").first().at(0).toString();
             if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velkor {
 
 // Copies a database file of the system that the program did not write itself (a file the user
@@ -9,9 +11,12 @@ namespace velkor {
 // keeps its last commits in its "-wal" file, and an interrupted writer leaves in its "-journal"
 // what every reader must undo first: both go along under the copy's own names, and the engine,
 // opening the copy, replays or undoes them exactly as it would on the file. The copy is then left
-// as one file in rollback mode, cut to the database's own pages. The file and its companions are
-// only read, never opened by the engine. Throws DbError: a failed file copy as copyFailure tells
-// it, anything else as the engine found the copy; on failure nothing of the copy is left.
+// as one file in rollback mode, cut to the database's own pages; of the main file only those
+// pages are copied. The copy is one state of the file: another program that writes the file
+// while it is copied makes it copy again, and when the file will not hold still the copy is
+// refused. The file and its companions are only read, never opened by the engine. Throws DbError:
+// a failed file copy as copyFailure tells it, anything else as the engine found the copy; on
+// failure nothing of the copy is left.
 void copyDatabaseAsSeen(const QString &file, const QString &copy);
 
 // Whether the engine keeps a "-wal" or "-journal" beside the file: only then may a reader of the
@@ -20,5 +25,15 @@ bool hasJournalBeside(const QString &file);
 
 // Removes a work copy with whatever the engine keeps beside it.
 void removeDatabaseCopy(const QString &copy);
+
+// The moments of a copy at which a test may act (see setCopyWatch).
+enum class CopyStep {
+    Companions,  // the "-wal" and "-journal" are copied, the main file not yet
+    MainFile,    // the main file is copied too; the engine has not opened the copy yet
+};
+
+// For tests: `watch` is called at each step of every copy made from now on, with the copy's path.
+// An empty function removes it.
+void setCopyWatch(std::function<void(CopyStep step, const QString &copy)> watch);
 
 }  // namespace velkor

@@ -19,22 +19,56 @@ QString systemError(const QString &what)
     return what + QStringLiteral(": ") + systemErrorText(errno);
 }
 
+// The descriptor of a file read straight from the disk, or -1.
+int descriptorOf(QIODevice &in)
+{
+    auto *file = qobject_cast<QFile *>(&in);
+    if (!file || file->handle() < 0 || !(file->openMode() & QIODevice::Unbuffered))
+        return -1;
+    return file->handle();
+}
+
 // Where the bytes that hold data begin, at `at` or after it, up to `end`: a file's hole (never
 // written) is skipped. A device that cannot tell reads on at `at`.
 qint64 nextData(QIODevice &in, qint64 at, qint64 end)
 {
-    auto *file = qobject_cast<QFile *>(&in);
-    if (!file || file->handle() < 0 || !(file->openMode() & QIODevice::Unbuffered))
+    const int fd = descriptorOf(in);
+    if (fd < 0)
         return at;
     // The descriptor's offset is the file's reading position: it is put back.
-    const int fd = file->handle();
     const off_t reading = ::lseek(fd, 0, SEEK_CUR);
     const off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
     const bool onlyHole = data < 0 && errno == ENXIO;
     ::lseek(fd, reading, SEEK_SET);
-    if (data < 0)
-        return onlyHole ? end : at;
+    if (data < 0) {
+        if (!onlyHole)
+            return at;
+        // A hole up to the file's end, or a file that has shrunk meanwhile: only its present end
+        // is skipped to, and a copy that stops short of `end` is incomplete.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return at;
+        return std::clamp<qint64>(st.st_size, at, end);
+    }
     return std::min<qint64>(data, end);
+}
+
+// What tells that a file was written: its size and times, to the nanosecond.
+struct FileState {
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(QIODevice &in)
+{
+    struct stat st {};
+    if (const int fd = descriptorOf(in); fd >= 0 && ::fstat(fd, &st) == 0) {
+        auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        return {st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+    }
+    return {in.size(), 0, 0};
 }
 
 }  // namespace
@@ -77,6 +111,7 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
     int ignored = 0;
     int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
     failure = 0;
+    const FileState before = stateOf(in);
     const qint64 wanted = length < 0 ? in.size() : std::min(length, in.size());
     const QString temp = dst + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);
@@ -139,7 +174,8 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
         error = systemError(QStringLiteral("Falha ao gravar ") + temp);
         ok = false;
     }
-    if (ok && QFileInfo(temp).size() != wanted) {
+    // A file written to while it was read (shorter, longer, or other bytes) is no one state of it.
+    if (ok && (QFileInfo(temp).size() != wanted || stateOf(in) != before)) {
         error = QStringLiteral("A cópia de ") + src + QStringLiteral(" ficou incompleta.");
         ok = false;
     }

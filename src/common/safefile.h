@@ -7,9 +7,10 @@ class QIODevice;
 namespace velkor {
 
 // Copies src to dst through a temporary file beside dst, flushed to disk and renamed over dst;
-// with a length, only the first length bytes of src. Returns an empty text on success, else
-// what went wrong for the window to show; systemError, when given, receives the system's error
-// number of the failed step (0 when none).
+// with a length, only the first length bytes of src. A src written to meanwhile (its size or
+// times changed) is not copied: the copy "ficou incompleta". Returns an empty text on success,
+// else what went wrong for the window to show; systemError, when given, receives the system's
+// error number of the failed step (0 when none).
 QString copyFileSafely(const QString &src, const QString &dst, qint64 length = -1, int *systemError = nullptr);
 // The same from a device open for reading; src names it in the messages.
 QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qint64 length = -1,

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace velkor;
@@ -17,9 +18,57 @@ qint64 allocated(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-}  // namespace
-
 using Extents = QList<QPair<qint64, qint64>>;  // (offset, length) of the bytes written
+
+// A file of `size` bytes with data only in `data`, holes elsewhere. Each byte of data tells its
+// place: one copied to another place shows.
+bool writeFile(const QString &path, qint64 size, const Extents &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return false;
+    for (const auto &[offset, bytes] : data) {
+        QByteArray b(bytes, Qt::Uninitialized);
+        for (qint64 i = 0; i < bytes; ++i)
+            b[i] = char(((offset + i) * 131 + (offset + i) / 251) % 255 + 1);
+        if (!f.seek(offset) || f.write(b) != bytes)
+            return false;
+    }
+    return true;
+}
+
+// A file that another program writes while it is read: after the first read of a copy, it is
+// cut to `change` bytes (lengthened by as many when negative), or, "rewritten", its first bytes
+// are written over.
+class WrittenWhileRead : public QFile {
+public:
+    WrittenWhileRead(const QString &name, QString change) : QFile(name), m_change(std::move(change)) {}
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = QFile::readData(data, max);
+        if (!m_done && n > 0) {
+            m_done = true;
+            QFile other(fileName());
+            if (!other.open(QIODevice::ReadWrite))
+                return -1;
+            if (m_change == u"rewritten") {
+                other.write(QByteArray(16, 'x'));
+            } else {
+                const qint64 to = m_change.toLongLong();
+                other.resize(to < 0 ? other.size() - to : to);
+            }
+        }
+        return n;
+    }
+
+private:
+    QString m_change;
+    bool m_done = false;
+};
+
+}  // namespace
 
 class TestSafeFile : public QObject {
     Q_OBJECT
@@ -52,19 +101,7 @@ private slots:
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("origem.bkp"));
         const QString dst = dir.filePath(QStringLiteral("copia.mdb"));
-        {
-            QFile f(src);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(size));
-            for (const auto &[offset, bytes] : data) {
-                // Each byte tells its place: one copied to another place shows.
-                QByteArray b(bytes, Qt::Uninitialized);
-                for (qint64 i = 0; i < bytes; ++i)
-                    b[i] = char(((offset + i) * 131 + (offset + i) / 251) % 255 + 1);
-                QVERIFY(f.seek(offset));
-                QCOMPARE(f.write(b), bytes);
-            }
-        }
+        QVERIFY(writeFile(src, size, data));
         QCOMPARE(copyFileSafely(src, dst, length), QString());
         QFile in(src);
         QFile out(dst);
@@ -75,6 +112,39 @@ private slots:
         // Where the file system keeps holes, the copy keeps them too.
         if (allocated(src) < size / 2)
             QVERIFY2(allocated(dst) < expected.size() / 2, qPrintable(QString::number(allocated(dst))));
+        QVERIFY(!QFile::exists(dst + QStringLiteral(".part")));
+    }
+
+    // A file cut, lengthened or written over while it is copied is not copied: the copy would be
+    // no state the file ever had. Cut in its data or in a hole, the part gone would read as zeros.
+    void fileWrittenDuringTheCopyIsRefused_data()
+    {
+        QTest::addColumn<Extents>("data");
+        QTest::addColumn<QString>("change");
+        constexpr qint64 MiB = 1 << 20;
+        QTest::newRow("cut in its data") << Extents{{0, 3 * MiB}} << "300000";
+        QTest::newRow("cut to nothing") << Extents{{0, 3 * MiB}} << "0";
+        QTest::newRow("cut in its last hole") << Extents{{0, 100000}} << "2000000";
+        QTest::newRow("cut into its data before a hole") << Extents{{0, 100000}} << "70000";
+        QTest::newRow("lengthened") << Extents{{0, 3 * MiB}} << "-5000";
+        QTest::newRow("written over") << Extents{{0, 3 * MiB}} << "rewritten";
+    }
+
+    void fileWrittenDuringTheCopyIsRefused()
+    {
+        QFETCH(Extents, data);
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("origem.bkp"));
+        const QString dst = dir.filePath(QStringLiteral("copia.mdb"));
+        QVERIFY(writeFile(src, 3 << 20, data));
+        // Written long ago: a write now shows in its times whatever the clock's tick.
+        const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(src).constData(), longAgo, 0), 0);
+        WrittenWhileRead in(src, change);
+        QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QCOMPARE(copyFileSafely(in, src, dst), QStringLiteral("A cópia de ") + src + QStringLiteral(" ficou incompleta."));
+        QVERIFY(!QFile::exists(dst));
         QVERIFY(!QFile::exists(dst + QStringLiteral(".part")));
     }
 };

@@ -1,9 +1,12 @@
+#include "common/dbcopy.h"
 #include "common/schema.h"
 #include "restorefixture.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace velkor;
 using namespace toolfix;
@@ -284,6 +287,199 @@ private slots:
         QFile::remove(copy);
         QCOMPARE(merge().outcome, MergeOutcome::Completed);
         QCOMPARE(contents(target(), B1).size(), 4);
+    }
+
+    // Another program writes the chosen file between the copies of its companions and of its
+    // main file: a commit of T2 (new items and a change of the worksheet) with its checkpoint, a
+    // writer whose journal begins (its changes spilled into the main file), a hot journal undone
+    // before T2's commit. The restore brings one state the file's readers saw, T1 or T2 whole,
+    // or is refused naming the file; never a mix of the two, nor damage the file does not have.
+    void writerBetweenTheCopiesGivesOneState_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("added");  // T2's new items
+        QTest::newRow("WAL: a commit and its checkpoint") << "wal" << 3;
+        QTest::newRow("WAL: a commit at every copy") << "wal always" << 3;
+        QTest::newRow("a writer's journal begins") << "journal begins" << 300;
+        QTest::newRow("a hot journal undone, then a commit") << "journal ends" << 300;
+    }
+
+    void writerBetweenTheCopiesGivesOneState()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, added);
+        build(target(), QStringLiteral("local"));
+        {
+            auto s = makeFile(source());
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            sheet(*s, B1, 1, QStringLiteral("1"), QStringLiteral("2016"), {}, {}, QStringLiteral("T0"));
+            for (int i = 1; i <= 5; ++i)
+                item(*s, B1, 1, i);
+        }
+        int commits = 0;
+        // T2, over T1; each later commit adds its items and names the worksheet after itself.
+        auto commit = [&](Database &db, bool end) {
+            ++commits;
+            db.executeScript(u"BEGIN;");
+            db.execute(u"UPDATE Planilhas SET Elaborador = ?", {QStringLiteral("T%1").arg(commits + 1)});
+            for (int i = 1; i <= added; ++i)
+                item(db, B1, 1, 5 + (commits - 1) * added + i, QString(40, QChar(u'A' + i % 26)));
+            if (end)
+                db.executeScript(u"COMMIT;");
+        };
+        auto stateAfter = [&](int last) {
+            QStringList items;
+            for (int i = 1; i <= 5 + (last - 1) * added; ++i)
+                items << QString::number(i);
+            return QStringList{QStringLiteral("1|2016|||T%1|").arg(last) + items.join(u',')};
+        };
+        auto w = Database::open(source());
+        if (writer.startsWith(u"wal")) {
+            // T1 waits in the -wal; T2's checkpoint brings both into the main file.
+            QCOMPARE(w->query(u"PRAGMA journal_mode = WAL").first().at(0).toString(), QStringLiteral("wal"));
+            w->executeScript(u"PRAGMA wal_autocheckpoint = 0;");
+        } else if (writer == u"journal begins") {
+            // T2 outgrows the page cache: its pages go into the main file before its commit.
+            w->executeScript(u"PRAGMA cache_size = 10;");
+        }
+        w->execute(u"UPDATE Planilhas SET Elaborador = 'T1'");
+        if (writer.startsWith(u"wal")) {
+            QVERIFY(QFileInfo(source() + QStringLiteral("-wal")).size() > 0);
+        } else if (writer == u"journal ends") {
+            // What a writer killed with its changes spilled leaves: a journal that every reader
+            // undoes first, as the next writer does.
+            const QString dead = m_folder->path(QStringLiteral("rur_interrompido.bkp"));
+            w->executeScript(u"PRAGMA cache_size = 10; BEGIN; UPDATE Planilhas SET Elaborador = 'morto';");
+            for (int i = 1; i <= 200; ++i)
+                test::addAmendment(*w, B1, 1, i, QString(900, QChar(u'0' + i % 10)));
+            for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+                QVERIFY(QFile::copy(source() + suffix, dead + suffix));
+            w->executeScript(u"ROLLBACK;");
+            w.reset();
+            for (const QString &suffix : {QString(), QStringLiteral("-journal")}) {
+                QFile::remove(source() + suffix);
+                QVERIFY(QFile::rename(dead + suffix, source() + suffix));
+            }
+        }
+        int copies = 0;
+        setCopyWatch([&](CopyStep step, const QString &) {
+            if (step != CopyStep::Companions || (++copies > 1 && writer != u"wal always"))
+                return;
+            if (writer.startsWith(u"wal")) {
+                commit(*w, true);
+                w->query(u"PRAGMA wal_checkpoint(FULL)");
+            } else if (writer == u"journal ends") {
+                w = Database::open(source());
+                QVERIFY(!QFileInfo::exists(source() + QStringLiteral("-journal")));
+                commit(*w, true);
+            } else {
+                commit(*w, false);
+                QVERIFY(QFileInfo::exists(source() + QStringLiteral("-journal")));
+            }
+        });
+        const MergeResult r = merge();
+        setCopyWatch({});
+        if (writer == u"journal begins")
+            w->executeScript(u"ROLLBACK;");
+        w.reset();
+        QVERIFY(copies > 0);
+        if (writer == u"wal always") {
+            QCOMPARE(r.outcome, MergeOutcome::Failed);
+            QCOMPARE(r.message.text, QStringLiteral("Erro: 75 - O arquivo \"") + QDir::toNativeSeparators(source())
+                                         + QStringLiteral("\" foi alterado por outro programa enquanto era copiado: "
+                                                          "feche esse programa e tente novamente.\n")
+                                         + Nothing);
+            QCOMPARE(contents(target(), B1), strs({"1|2016|||local|1"}));
+        } else {
+            QVERIFY2(r.outcome == MergeOutcome::Completed, qPrintable(r.message.text));
+            // Which one depends on when the copy was made; any row of the other is a mix.
+            const QStringList restored = contents(target(), B1);
+            QVERIFY2(restored == stateAfter(1) || restored == stateAfter(2), qPrintable(restored.join(u'\n')));
+        }
+        QCOMPARE(workFilesLeft(), QStringList());
+    }
+
+    // The work copy takes the database's own pages, not what follows them in the chosen file:
+    // written zeros or other bytes (a medium's padding), past pages the -wal adds, past a schema
+    // that lies further in than the first bytes read.
+    void trailingBytesAreNotCopied_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<char>("trailing");
+        QTest::newRow("zeros") << "own backup" << '\0';
+        QTest::newRow("written bytes") << "own backup" << 'v';
+        QTest::newRow("WAL adding pages") << "wal" << 'v';
+        QTest::newRow("schema further in") << "schema" << 'v';
+    }
+
+    void trailingBytesAreNotCopied()
+    {
+        QFETCH(QString, shape);
+        QFETCH(char, trailing);
+        build(target(), QStringLiteral("local"));
+        QStringList expected = strs({"1|2016|||local|1", "8|2016|VIGIA|01|bkp|1", "8|2016|VIGIA|02|bkp|1",
+                                     "9|2016|PROFESSOR|01|bkp|1", "9|2016|PROFESSOR|02|bkp|1"});
+        {
+            auto s = makeFile(source());
+            build(*s, QStringLiteral("own backup"));
+            // Enough rows that the file is larger than its first bytes read apart.
+            sheet(*s, B1, 5, QStringLiteral("1"), QStringLiteral("2015"), {}, {}, QStringLiteral("grande"));
+            items(*s, B1, 5, 600);
+            if (shape == u"schema") {
+                // Tables added after the rows: their entries in the schema go to pages at the end.
+                for (int t = 1; t <= 40; ++t)
+                    s->executeScript(QStringLiteral("CREATE TABLE Extra%1 (%2 TEXT);").arg(t).arg(QString(300, QChar(u'c'))));
+            }
+        }
+        QStringList big;
+        for (int i = 1; i <= 600; ++i)
+            big << QString::number(i);
+        expected << QStringLiteral("1|2015|||grande|") + big.join(u',');
+        qint64 pages = QFileInfo(source()).size();
+        if (shape == u"wal") {
+            // What a writer killed without a checkpoint leaves: its pages past the main file's
+            // are in the -wal.
+            const QString written = m_folder->path(QStringLiteral("rur_escrito.bkp"));
+            QVERIFY(QFile::rename(source(), written));
+            auto w = Database::open(written);
+            QCOMPARE(w->query(u"PRAGMA journal_mode = WAL").first().at(0).toString(), QStringLiteral("wal"));
+            w->executeScript(u"PRAGMA wal_autocheckpoint = 0;");
+            pages = QFileInfo(written).size();
+            sheet(*w, B1, 6, QStringLiteral("1"), QStringLiteral("2014"), {}, {}, QStringLiteral("wal"));
+            items(*w, B1, 6, 400);
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QVERIFY(QFile::copy(written + suffix, source() + suffix));
+            w.reset();
+            QCOMPARE(QFileInfo(source()).size(), pages);
+            QStringList walItems;
+            for (int i = 1; i <= 400; ++i)
+                walItems << QString::number(i);
+            expected << QStringLiteral("1|2014|||wal|") + walItems.join(u',');
+        }
+        expected.sort();
+        constexpr qint64 Trailing = 4 << 20;
+        {
+            QFile f(source());
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write(QByteArray(Trailing, trailing)), Trailing);
+        }
+        qint64 copied = -1;
+        qint64 taken = -1;
+        setCopyWatch([&](CopyStep step, const QString &copy) {
+            if (step != CopyStep::MainFile)
+                return;
+            copied = QFileInfo(copy).size();
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+            taken = qint64(st.st_blocks) * 512;
+        });
+        const MergeResult r = merge();
+        setCopyWatch({});
+        QCOMPARE(copied, pages);
+        QVERIFY2(taken < Trailing / 2, qPrintable(QString::number(taken)));
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        QCOMPARE(contents(target(), B1), expected);
+        QCOMPARE(workFilesLeft(), QStringList());
     }
 
     void filesInUse_data()

@@ -37,6 +37,7 @@ struct MergeResult {
     MergeOutcome outcome = MergeOutcome::Completed;
     Message message;    // what to tell when the merge did not complete
     QStringList notes;  // for the closing message: bodies received as bodies of their own
+    QString keptAside;  // where the damaged working file was kept, when a new one took its place
 };
 
 // What the window of a long command learns while the merge runs.
@@ -57,12 +58,19 @@ struct MergeHooks {
 // code or spelling, is refused before anything is written. All of it is one transaction: any failure
 // leaves the working database as it was. The working database is then compacted. Shows no
 // message (the caller does, once the command's window is gone) and leaves no work file; the
-// working database is left open unless the compaction or its opening afterwards failed.
+// working database is left open unless the compaction or its opening afterwards failed. When the
+// working file was found damaged at start-up (BancoDanificado) and still fails the whole check,
+// everything goes into a new working file made from the template, which then takes its place; the
+// damaged one is kept aside (keptAside).
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
 
 // The closing message of a restore that ran to its end, `after` after its first line. A few notes
 // follow the text; more are counted there and listed in the details, so the box fits the screen.
 Message restoredMessage(const QStringList &notes, const QString &after = {}, Icon icon = Icon::Information);
+
+// The closing message's note on a damaged working file kept at `aside` while a new one took its
+// place; empty without one.
+QString keptAsideNote(const QString &aside);
 
 // What the restore tells of a chosen file found damaged: the file named, nothing restored, the
 // working database unchanged.

@@ -899,58 +899,6 @@ void refuseFoldersInTheWay()
     refuseFoldersAt({copy, copy + QStringLiteral(".part"), compacted, compacted + QStringLiteral(".tmp")});
 }
 
-Message message(const QString &text, const QString &title = {}, Icon icon = Icon::None)
-{
-    Message m;
-    m.text = text;
-    m.title = title;
-    m.icon = icon;
-    return m;
-}
-
-Message failureMessage(Step step, const QString &cause, const QString &after)
-{
-    switch (step) {
-    case Step::Body: return message(BodyFailure + u'\n' + cause + u'\n' + after);
-    case Step::Delete: return message(DeleteFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
-    case Step::Copy: return message(CopyFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
-    case Step::Frame: break;
-    }
-    return message(QStringLiteral("Erro: ") + cause + u'\n' + after);
-}
-
-// Every stop before the compaction leaves the working database as it was. When the failure
-// names the chosen file as damaged or unreadable, that is said outright: the working file
-// could be thought hurt too and replaced by an older backup.
-QString nothingRestored(const DbError &failure, const QString &chosen)
-{
-    if (failure.file() != chosen || (failure.code() != err::Corrupt && failure.code() != err::DiskError))
-        return NothingRestored;
-    return NothingRestored.chopped(1) + QStringLiteral("; o banco de dados ")
-           + QFileInfo(workPath(WorkingDatabaseName)).fileName() + QStringLiteral(" não foi alterado.");
-}
-
-// The merge reads the work copy of the chosen file and writes the working database: a damaged
-// page or a read error may be either's. The copy passed the whole check before the merge began,
-// so only what has happened to it since counts: its pages are read again, on a connection of its
-// own (the merge's may be set aside), to tell which.
-StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString &chosen, const MergeHooks &hooks)
-{
-    const QString working = workPath(WorkingDatabaseName);
-    const int code = failure.code();
-    if (code != err::Corrupt && code != err::NotADatabase && !(code == err::DiskError && failedReading(failure)))
-        return {working, working};
-    bool sound = false;
-    try {
-        auto copied = Database::open(copy, Database::OpenMode::ReadOnly);
-        if (hooks.tick)
-            copied->setProgressHandler(hooks.tick);
-        sound = copied->quickCheck() == QLatin1String("ok");
-    } catch (const DbError &) {
-    }
-    return {sound ? working : chosen, working};
-}
-
 // Where the merge writes: the working file, opened as ever, unless it was found damaged at
 // start-up and still fails the whole check; then a new working file made from the template, which
 // takes the working name once the merge has ended, the damaged one kept aside. A damaged file takes
@@ -1023,6 +971,58 @@ private:
 
     QString m_path;
 };
+
+Message message(const QString &text, const QString &title = {}, Icon icon = Icon::None)
+{
+    Message m;
+    m.text = text;
+    m.title = title;
+    m.icon = icon;
+    return m;
+}
+
+Message failureMessage(Step step, const QString &cause, const QString &after)
+{
+    switch (step) {
+    case Step::Body: return message(BodyFailure + u'\n' + cause + u'\n' + after);
+    case Step::Delete: return message(DeleteFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
+    case Step::Copy: return message(CopyFailure + u'\n' + cause + u'\n' + after, folderTitle(), Icon::Critical);
+    case Step::Frame: break;
+    }
+    return message(QStringLiteral("Erro: ") + cause + u'\n' + after);
+}
+
+// Every stop before the compaction leaves the working database as it was. When the failure
+// names the chosen file as damaged or unreadable, that is said outright: the working file
+// could be thought hurt too and replaced by an older backup.
+QString nothingRestored(const DbError &failure, const QString &chosen)
+{
+    if (failure.file() != chosen || (failure.code() != err::Corrupt && failure.code() != err::DiskError))
+        return NothingRestored;
+    return NothingRestored.chopped(1) + QStringLiteral("; o banco de dados ")
+           + QFileInfo(workPath(WorkingDatabaseName)).fileName() + QStringLiteral(" não foi alterado.");
+}
+
+// The merge reads the work copy of the chosen file and writes the working database: a damaged
+// page or a read error may be either's. The copy passed the whole check before the merge began,
+// so only what has happened to it since counts: its pages are read again, on a connection of its
+// own (the merge's may be set aside), to tell which.
+StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString &chosen, const MergeHooks &hooks)
+{
+    const QString working = workPath(WorkingDatabaseName);
+    const int code = failure.code();
+    if (code != err::Corrupt && code != err::NotADatabase && !(code == err::DiskError && failedReading(failure)))
+        return {working, working};
+    bool sound = false;
+    try {
+        auto copied = Database::open(copy, Database::OpenMode::ReadOnly);
+        if (hooks.tick)
+            copied->setProgressHandler(hooks.tick);
+        sound = copied->quickCheck() == QLatin1String("ok");
+    } catch (const DbError &) {
+    }
+    return {sound ? working : chosen, working};
+}
 
 }  // namespace
 

@@ -37,7 +37,10 @@ struct MergeResult {
     MergeOutcome outcome = MergeOutcome::Completed;
     Message message;    // what to tell when the merge did not complete
     QStringList notes;  // for the closing message: bodies received as bodies of their own
-    QString keptAside;  // where the damaged working file was kept, when a new one took its place
+    // A working file found damaged at start-up (BancoDanificado) that still fails the whole check
+    // takes no merge: everything goes into a new working file made from the template, which then
+    // takes its place, and the damaged one is kept aside, here.
+    QString keptAside;
 };
 
 // What the window of a long command learns while the merge runs.
@@ -58,10 +61,7 @@ struct MergeHooks {
 // code or spelling, is refused before anything is written. All of it is one transaction: any failure
 // leaves the working database as it was. The working database is then compacted. Shows no
 // message (the caller does, once the command's window is gone) and leaves no work file; the
-// working database is left open unless the compaction or its opening afterwards failed. When the
-// working file was found damaged at start-up (BancoDanificado) and still fails the whole check,
-// everything goes into a new working file made from the template, which then takes its place; the
-// damaged one is kept aside (keptAside).
+// working database is left open unless the compaction or its opening afterwards failed.
 MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
 
 // The closing message of a restore that ran to its end, `after` after its first line. A few notes

@@ -30,6 +30,9 @@ struct Module1 {
 
     bool MDIAtivado = false;
     bool SaidaConfirmada = false;
+    // The start-up found the working file damaged: it stays closed, and only a restore, which
+    // puts a sound working file in its place, is offered.
+    bool BancoDanificado = false;
 
     bool hasBody() const { return !CodigoOrgaoAtual.isEmpty(); }
     void clearBody()

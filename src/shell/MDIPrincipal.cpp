@@ -376,8 +376,9 @@ void MDIPrincipal::MDIForm_Activate()
     m_activating = true;
     Module1 &s = state();
     try {
-        if (!m_hasDatabase || !s.BancoDados || !s.BancoDados->isOpen()) {
-            // Without a working database only the exit and the manual are of use.
+        if (!m_hasDatabase || s.BancoDanificado || !s.BancoDados || !s.BancoDados->isOpen()) {
+            // Without a working database only the exit and the manual are of use, and, when it was
+            // found damaged, the restore, which puts a sound one in its place.
             for (QAction *a : std::as_const(m_entries))
                 a->setEnabled(false);
             for (QAction *a : std::as_const(m_buttons))
@@ -385,8 +386,24 @@ void MDIPrincipal::MDIForm_Activate()
             for (const char *keep : {"MnuSair", "MnuFerram", "MnuAjuda"})
                 setEnabled(QString::fromLatin1(keep), true);
             m_buttons.value(QStringLiteral("Sair"))->setEnabled(true);
+            if (s.BancoDanificado) {
+                setEnabled(QStringLiteral("MnuRestaurar"), true);
+                m_buttons.value(QStringLiteral("Restaurarcopia"))->setEnabled(true);
+                applyRegistry();
+            }
+            m_withoutDatabase = true;
             m_activating = false;
             return;
+        }
+        if (m_withoutDatabase) {
+            // A restore has put a sound working file in the place of a damaged one: every command
+            // is back as at a start, and the rules below apply.
+            for (QAction *a : std::as_const(m_entries))
+                a->setEnabled(true);
+            for (QAction *a : std::as_const(m_buttons))
+                a->setEnabled(true);
+            setEnabled(QStringLiteral("MnuRelPensaoBeneficiarios"), false);
+            m_withoutDatabase = false;
         }
         if (!s.MDIAtivado) {
             const bool bodies = !s.db().query(u"SELECT 1 FROM Orgao LIMIT 1").isEmpty();

@@ -52,6 +52,7 @@ private:
     bool m_activating = false;
     int m_commandDepth = 0;
     bool m_hasDatabase = true;
+    bool m_withoutDatabase = false;  // the commands are disabled for want of a working database
     bool m_quitting = false;
 };
 

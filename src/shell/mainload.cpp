@@ -40,8 +40,18 @@ LoadResult handleFailure(const DbError &e)
         showMessage(QStringLiteral("O Velkor precisou realizar configurações iniciais e será fechado. Favor executar "
                                    "novamente o sistema."));
         return LoadResult::EndProgram;
+    case err::Corrupt:
+        // The damaged file stays closed and nothing else is offered: a backup restored puts a
+        // sound working file in its place.
+        state().BancoDanificado = true;
+        showMessage(QStringLiteral("Falha no Sistema - ")
+                    + failureCause(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
+                    + QStringLiteral("\nPor favor, providencie outra cópia do banco de dados: restaure uma cópia de "
+                                     "segurança pelo menu Ferramentas, opção \"Restaurar cópia de segurança\" (Ctrl+R). "
+                                     "Até lá, os demais comandos ficam indisponíveis."));
+        return LoadResult::Damaged;
     default:
-        // A failure that a step has put on its file (a damaged working file) names it.
+        // A failure that a step has put on its file names it.
         showMessage(QStringLiteral("Falha no Sistema - ")
                     + (e.file().isEmpty() ? QString::number(code) : failureCause(e, e.file())));
         return LoadResult::Stopped;

@@ -8,6 +8,8 @@ namespace velkor {
 enum class LoadResult {
     Completed,   // the working database is open: show the main window
     Stopped,     // the load stopped after its message: show the main window without a database
+    Damaged,     // the working file is damaged (told, BancoDanificado set): show the main window with
+                 // only the restore, after which it works as after a start
     EndProgram,  // the message was acknowledged: end the program without showing the main window
 };
 

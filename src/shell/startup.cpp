@@ -176,6 +176,7 @@ int runProgram(int argc, char **argv)
         case LoadResult::Stopped:
             main->setDatabaseAvailable(false);
             break;
+        case LoadResult::Damaged:  // the main window offers the restore alone
         case LoadResult::Completed:
             break;
         }

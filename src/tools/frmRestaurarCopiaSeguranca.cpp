@@ -112,7 +112,8 @@ void frmRestaurarCopiaSeguranca::CmdLayout_Click()
 bool frmRestaurarCopiaSeguranca::keepWorkingDatabase()
 {
     Module1 &s = state();
-    if (s.BancoDados && s.BancoDados->isOpen())
+    // A working file found damaged at start-up stays closed until a restore has replaced it.
+    if ((s.BancoDados && s.BancoDados->isOpen()) || s.BancoDanificado)
         return true;
     try {
         openWorkingDatabase();
@@ -209,7 +210,7 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
     if (!keepWorkingDatabase())
         return;
     if (result.outcome == MergeOutcome::Completed)
-        tell(restoredMessage(result.notes));
+        tell(restoredMessage(result.notes, keptAsideNote(result.keptAside)));
     accept();
 }
 

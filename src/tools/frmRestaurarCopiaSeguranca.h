@@ -27,8 +27,8 @@ private:
     void CmdProcurar_Click();
     void CmdLayout_Click();
     void CmdRestaura_Click();
-    // Opens the working database again when it is closed; false when it could not be, and the
-    // program then ends.
+    // Opens the working database again when it is closed (not one found damaged at start-up);
+    // false when it could not be, and the program then ends.
     bool keepWorkingDatabase();
     void tell(const Message &m);
 

@@ -19,6 +19,8 @@
 #include <QIdentityProxyModel>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -65,8 +67,75 @@ class TestStartup : public QObject {
         MDIPrincipal w;
         return MDIForm_Load(&w);
     }
+    // A working file with a body and a retirement worksheet of 2016 with ten items, spoilt by
+    // `damage`: "empty <index>" or "torn <table>".
+    QString damagedWorkingFile(const QString &damage)
+    {
+        const QString rur = m_folder->path(QStringLiteral("rur.mdb"));
+        {
+            auto db = toolfix::makeFile(rur);
+            toolfix::body(*db, test::Body, QStringLiteral("PREFEITURA"));
+            toolfix::sheet(*db, test::Body, 1, QStringLiteral("1"), QStringLiteral("2016"));
+            for (int i = 1; i <= 10; ++i)
+                toolfix::item(*db, test::Body, 1, i);
+        }
+        QFile::copy(rur, m_folder->path(QStringLiteral("sound.mdb")));
+        const QString damaged = damage.section(u' ', 1);
+        if (damage.startsWith(u"empty"))
+            [&] { QVERIFY(toolfix::emptyIndex(rur, damaged)); }();
+        else
+            [&] { QVERIFY(test::damagePage(rur, toolfix::rootPage(rur, damaged))); }();
+        return rur;
+    }
+    // Rur.Bkp of the same body: retirement worksheets of 2010 (two items, one amendment date) and
+    // 2012 (one item).
+    QString goodBackup()
+    {
+        const QString backup = m_folder->path(QStringLiteral("Rur.Bkp"));
+        auto db = toolfix::makeFile(backup);
+        toolfix::body(*db, test::Body, QStringLiteral("PREFEITURA"));
+        toolfix::sheet(*db, test::Body, 1, QStringLiteral("1"), QStringLiteral("2010"));
+        toolfix::item(*db, test::Body, 1, 1, QStringLiteral("ANA"), QStringLiteral("2011-05-05"));
+        toolfix::item(*db, test::Body, 1, 2, QStringLiteral("BIA"));
+        toolfix::sheet(*db, test::Body, 2, QStringLiteral("1"), QStringLiteral("2012"));
+        toolfix::item(*db, test::Body, 2, 1, QStringLiteral("CIA"));
+        return backup;
+    }
+    // What the start-up tells of the damaged working file rur: what to do, in the captions the
+    // main window w shows.
+    static QString damagedMessage(const MDIPrincipal &w, const QString &rur)
+    {
+        const QAction *restore = w.entry(QStringLiteral("MnuRestaurar"));
+        return QStringLiteral("Falha no Sistema - 3049 - O arquivo \"") + QDir::toNativeSeparators(rur)
+               + QStringLiteral("\" está danificado.\nPor favor, providencie outra cópia do banco de dados: restaure uma "
+                                "cópia de segurança pelo menu ")
+               + w.entry(QStringLiteral("MnuFerram"))->text().remove(u'&') + QStringLiteral(", opção \"")
+               + restore->text().remove(u'&') + QStringLiteral("\" (")
+               + restore->shortcut().toString(QKeySequence::PortableText)
+               + QStringLiteral("). Até lá, os demais comandos ficam indisponíveis.");
+    }
+    // The load on the damaged working file rur, told with what to do, and the main window w shown.
+    void startDamaged(MDIPrincipal &w, const QString &rur)
+    {
+        m_services.messages.expect(damagedMessage(w, rur)).withIcon(Icon::None);
+        QCOMPARE(MDIForm_Load(&w), LoadResult::Damaged);
+        w.show();
+        w.MDIForm_Activate();
+    }
+    // The menu entries and buttons the main window offers, by name.
+    static QStringList offered(const MDIPrincipal &w)
+    {
+        QStringList on;
+        for (QAction *a : w.findChildren<QAction *>()) {
+            if (!a->objectName().isEmpty() && !a->isSeparator() && a->isEnabled() && a->isVisible())
+                on << a->objectName();
+        }
+        on.sort();
+        return on;
+    }
 
 private slots:
+    void initTestCase() { registerWindows(); }
     void cleanup()
     {
         test::verifyFinished(m_services);
@@ -225,7 +294,8 @@ private slots:
             QStringLiteral("mdb_compatibilizar.mdb.part"), QStringLiteral("rur_novo.mdb"), QStringLiteral("rur_novo.mdb-journal"),
             QStringLiteral("Rur.Bkp.part"), QStringLiteral("Rur.mdb.novo"), QStringLiteral("Rur.mdb.novo.part")};
         const QStringList kept{QStringLiteral("rur.mdb-journal"), QStringLiteral("Rur.Bkp"), QStringLiteral("RevEzeda.VRD"),
-                               QStringLiteral("Rur.Bkp.tmp"), QStringLiteral("notas.txt")};
+                               QStringLiteral("Rur.Bkp.tmp"), QStringLiteral("notas.txt"),
+                               QStringLiteral("rur_danificado.mdb")};
         for (const QString &n : work + kept) {
             QFile f(m_folder->path(n));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -328,25 +398,198 @@ private slots:
     {
         QFETCH(QString, damage);
         freshFolder();
-        const QString rur = m_folder->path(QStringLiteral("rur.mdb"));
-        {
-            auto db = toolfix::makeFile(rur);
-            toolfix::body(*db, test::Body, QStringLiteral("PREFEITURA"));
-            toolfix::sheet(*db, test::Body, 1, QStringLiteral("1"), QStringLiteral("2016"));
-            for (int i = 1; i <= 10; ++i)
-                toolfix::item(*db, test::Body, 1, i);
-        }
-        const QString damaged = damage.section(u' ', 1);
-        if (damage.startsWith(u"empty"))
-            QVERIFY(toolfix::emptyIndex(rur, damaged));
-        else
-            QVERIFY(test::damagePage(rur, toolfix::rootPage(rur, damaged)));
+        const QString rur = damagedWorkingFile(damage);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray before = test::fileHash(rur);
-        m_services.messages.expect(QStringLiteral("Falha no Sistema - 3049 - O arquivo \"") + QDir::toNativeSeparators(rur)
-                                   + QStringLiteral("\" está danificado."));
-        QCOMPARE(load(), LoadResult::Stopped);
+        MDIPrincipal w;
+        startDamaged(w, rur);
         QCOMPARE(m_services.exits, QList<int>());
         QCOMPARE(test::fileHash(rur), before);
+
+        // The way out is there: the restore, by its menu entry, its button and Ctrl+R; the backup,
+        // which would copy the damaged file over the good one, and everything else are not.
+        QCOMPARE(offered(w), test::strs({"MnuAjuda", "MnuFerram", "MnuRestaurar", "MnuSair", "Restaurarcopia", "Sair"}));
+        QVERIFY(test::activate(&w));
+        m_services.messages.expect(toolfix::RestoreNotice);
+        bool opened = false;
+        test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"), [&opened](QWidget *r) {
+            opened = true;
+            test::click(r, "CmdCancelar");
+        });
+        QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(opened);
+        QCOMPARE(offered(w), test::strs({"MnuAjuda", "MnuFerram", "MnuRestaurar", "MnuSair", "Restaurarcopia", "Sair"}));
+        QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
+        QCOMPARE(test::fileHash(rur), before);
+    }
+
+    // From the damaged start a backup is restored through the main window: into the working file
+    // when it has been mended meanwhile, else into a new one made from the template, the damaged
+    // file kept under a name of its own (never over an earlier one). Then the program works as
+    // after a start: the body is asked for, and its worksheets are the restored ones.
+    void damagedWorkingFileIsRecoveredByARestore_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("mended");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QString>("keptAs");
+        QTest::addColumn<QStringList>("exercises");
+        const QStringList restored = test::strs({"2010", "2012"});
+        QTest::newRow("worksheets' key emptied") << "empty sqlite_autoindex_Planilhas_1" << false << false
+                                                 << "rur_danificado.mdb" << restored;
+        QTest::newRow("items' key emptied") << "empty sqlite_autoindex_Itens_1" << false << false
+                                            << "rur_danificado.mdb" << restored;
+        QTest::newRow("worksheets' page torn") << "torn Planilhas" << false << false << "rur_danificado.mdb" << restored;
+        QTest::newRow("an earlier damaged file kept") << "torn Itens" << false << true << "rur_danificado_2.mdb"
+                                                      << restored;
+        QTest::newRow("mended before the restore") << "empty sqlite_autoindex_Planilhas_1" << true << false << ""
+                                                   << test::strs({"2010", "2012", "2016"});
+    }
+
+    void damagedWorkingFileIsRecoveredByARestore()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, mended);
+        QFETCH(bool, earlier);
+        QFETCH(QString, keptAs);
+        QFETCH(QStringList, exercises);
+        freshFolder();
+        const QString rur = damagedWorkingFile(damage);
+        if (QTest::currentTestFailed())
+            return;
+        const QString backup = goodBackup();
+        const QString notABackup = m_folder->path(QStringLiteral("rur1.bkp"));
+        {
+            QFile text(notABackup);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("nomes e datas\n");
+        }
+        const QString earlierFile = m_folder->path(QStringLiteral("rur_danificado.mdb"));
+        if (earlier)
+            QVERIFY(QFile::copy(m_folder->path(QStringLiteral("Duv5.0.mdb")), earlierFile));
+        const QByteArray earlierHash = earlier ? test::fileHash(earlierFile) : QByteArray();
+        const QByteArray damagedHash = test::fileHash(rur);
+
+        MDIPrincipal w;
+        startDamaged(w, rur);
+        if (QTest::currentTestFailed())
+            return;
+        if (mended) {
+            // Another copy of the file put in its place while the program runs.
+            QVERIFY(QFile::remove(rur));
+            QVERIFY(QFile::copy(m_folder->path(QStringLiteral("sound.mdb")), rur));
+        }
+
+        // A file that is no backup is refused as ever, and the damaged file stays closed.
+        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."));
+        const QString kept = keptAs.isEmpty() ? QString() : m_folder->path(keptAs);
+        m_services.messages.expect(keptAs.isEmpty()
+                                       ? QStringLiteral("Cópia de Segurança restaurada com sucesso!")
+                                       : QStringLiteral("Cópia de Segurança restaurada com sucesso!\n\nO banco de dados "
+                                                        "danificado foi guardado como \"")
+                                             + QDir::toNativeSeparators(kept)
+                                             + QStringLiteral("\"; o novo banco de dados tem somente as informações "
+                                                              "desta cópia."));
+        test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"), [&](QWidget *r) {
+            toolfix::restoreChosen(m_services, r, notABackup);
+            QVERIFY(r->isVisible());
+            QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
+            toolfix::restoreChosen(m_services, r, backup);
+        });
+        QString asked;
+        test::whenModal(QStringLiteral("FrmOrgaoAbrir"), [&asked](QWidget *b) {
+            asked = b->objectName();
+            auto *list = test::child<QListWidget>(b, "LstOrgao");
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        QVERIFY(test::activate(&w));
+        QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(asked, QStringLiteral("FrmOrgaoAbrir"));
+        QCOMPARE(state().CodigoOrgaoAtual, test::Body);
+        QCOMPARE(w.statusText(), QStringLiteral("PREFEITURA"));
+        for (const char *e : {"MnuPlanilhas", "MnuGravar", "MnuCopiaseguranca", "MnuCadastrar", "MnuAbrir", "MnuImportar"})
+            QVERIFY2(w.entry(QString::fromLatin1(e))->isEnabled(), e);
+
+        QStringList listed;
+        test::whenModal(QStringLiteral("FrmConsAposentadoria"), [&listed](QWidget *list) {
+            listed = test::columnTexts(test::child<QTreeWidget>(list, "LvwPlanilhas"), 0);
+            test::click(list, "CmdSair");
+        });
+        w.runCommand(QStringLiteral("MnuAposentadoria"));
+        listed.sort();
+        QCOMPARE(listed, exercises);
+
+        Database &db = state().db();
+        QCOMPARE(db.integrityCheck(), QStringLiteral("ok"));
+        QCOMPARE(toolfix::count(db, QStringLiteral("Itens")), mended ? 13 : 3);
+        QCOMPARE(toolfix::count(db, QStringLiteral("Apostilas")), 1);
+        if (!kept.isEmpty())
+            QCOMPARE(test::fileHash(kept), damagedHash);
+        if (earlier)
+            QCOMPARE(test::fileHash(earlierFile), earlierHash);
+        QStringList expected = test::strs({"Duv5.0.mdb", "Rur.Bkp", "rur.mdb", "rur1.bkp", "sound.mdb"});
+        if (!keptAs.isEmpty())
+            expected << keptAs;
+        if (earlier)
+            expected << QStringLiteral("rur_danificado.mdb");
+        const QStringList databases = QDir(m_folder->root()).entryList({QStringLiteral("*.mdb*"), QStringLiteral("*.bkp*"),
+                                                                         QStringLiteral("*.tmp"), QStringLiteral("*.part")},
+                                                                        QDir::Files);
+        expected.removeDuplicates();
+        expected.sort(Qt::CaseInsensitive);
+        QStringList found = databases;
+        found.sort(Qt::CaseInsensitive);
+        QCOMPARE(found, expected);
+    }
+
+    // A restore that cannot make the new working file says why and changes nothing: the damaged
+    // file stays in place and closed, and the restore is still offered; once the cause is gone it
+    // goes through.
+    void damagedWorkingFileStaysWhenTheRestoreFails()
+    {
+        freshFolder();
+        const QString rur = damagedWorkingFile(QStringLiteral("torn Planilhas"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString backup = goodBackup();
+        const QString inTheWay = m_folder->path(QStringLiteral("rur_novo.mdb"));
+        QVERIFY(QDir(m_folder->root()).mkdir(QStringLiteral("rur_novo.mdb")));
+        const QByteArray damagedHash = test::fileHash(rur);
+        MDIPrincipal w;
+        startDamaged(w, rur);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList onlyTheRestore = offered(w);
+
+        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(QStringLiteral("Erro: 75 - Há uma pasta com o nome ") + QDir::toNativeSeparators(inTheWay)
+                                   + QStringLiteral(" no lugar de um arquivo de trabalho da restauração; remova-a ou mude o "
+                                                    "seu nome e tente novamente.\nNenhuma informação foi restaurada."));
+        test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"),
+                        [&](QWidget *r) { toolfix::restoreChosen(m_services, r, backup); });
+        w.runCommand(QStringLiteral("MnuRestaurar"));
+        QCOMPARE(offered(w), onlyTheRestore);
+        QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
+        QCOMPARE(test::fileHash(rur), damagedHash);
+        QVERIFY(!QFile::exists(m_folder->path(QStringLiteral("rur_danificado.mdb"))));
+
+        QVERIFY(QDir(m_folder->root()).rmdir(QStringLiteral("rur_novo.mdb")));
+        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(QStringLiteral("Cópia de Segurança restaurada com sucesso!")).startingWith();
+        test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"),
+                        [&](QWidget *r) { toolfix::restoreChosen(m_services, r, backup); });
+        test::whenModal(QStringLiteral("FrmOrgaoAbrir"), [](QWidget *b) {
+            auto *list = test::child<QListWidget>(b, "LstOrgao");
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        w.runCommand(QStringLiteral("MnuRestaurar"));
+        QCOMPARE(state().CodigoOrgaoAtual, test::Body);
+        QCOMPARE(toolfix::contents(state().db(), test::Body), test::strs({"1|2010||||1,2", "1|2012||||1"}));
+        QCOMPARE(test::fileHash(m_folder->path(QStringLiteral("rur_danificado.mdb"))), damagedHash);
     }
 
     void readOnlyWorkingFileEndsTheProgram()

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
+
 namespace velkor {
 namespace {
 
@@ -71,13 +75,16 @@ QString backupPath()
     return ProgramFolder::path(QStringLiteral("Rur.Bkp"));
 }
 
-void compactWorkingFile(const std::function<void(const QString &compacted)> &beforeReplace,
-                        const CompactionProgress &progress, CompactionCheck check)
+namespace {
+
+// The file `from` compacted, and its copy moved over the working file.
+void compactOver(const QString &from, const std::function<void(const QString &compacted)> &beforeReplace,
+                 const CompactionProgress &progress, CompactionCheck check)
 {
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
     const QString compacted = ProgramFolder::path(QString::fromUtf16(CompactedName));
     // The compacted copy is a work file of ours: a full disk is told as the folder's.
-    const StepFiles compacting{working, ProgramFolder::root()};
+    const StepFiles compacting{from, ProgramFolder::root()};
     Finalizar();
     state().BancoDados.reset();
     try {
@@ -86,12 +93,12 @@ void compactWorkingFile(const std::function<void(const QString &compacted)> &bef
         // (it would go on reading a file that is gone). The file is checked and copied through
         // the connection that holds it, which the lock does not stop. A program that holds on is
         // told as a lock on the working file.
-        auto hold = inStep({working, working}, [&] { return Database::openHeld(working); });
+        auto hold = inStep({from, from, from}, [&] { return Database::openHeld(from); });
         {
             Watching watching(progress, *hold);
             if (check == CompactionCheck::WorkingAndCopy) {
                 tellStep(progress, QStringLiteral("Verificando o banco de dados…"));
-                inStep({working, working}, [&] {
+                inStep({from, from, from}, [&] {
                     const QString found = hold->integrityCheck();
                     if (found != QLatin1String("ok"))
                         throw DbError(err::Corrupt, QStringLiteral("O banco de dados está danificado: ") + found);
@@ -109,6 +116,105 @@ void compactWorkingFile(const std::function<void(const QString &compacted)> &bef
         QFile::remove(compacted);
         throw;
     }
+}
+
+// What the engine may keep beside a database file, and would take for the next file of that name.
+const char16_t *const Companions[] = {u"-journal", u"-wal", u"-shm"};
+
+// The damaged working file under a name of its own, with what the engine keeps beside it, until
+// undone.
+class KeptAside {
+public:
+    // hold: the connection that keeps other programs off the working file, if any.
+    KeptAside(const QString &working, const QString &aside, Database *hold) : m_working(working), m_aside(aside)
+    {
+        // A link keeps the working file in place until the new one takes its name; where the
+        // folder takes none, a copy does the same, read through the holding connection (a handle
+        // of our own closed on the file would end its hold).
+        if (::link(QFile::encodeName(working).constData(), QFile::encodeName(aside).constData()) != 0) {
+            if (hold) {
+                inStep({working, ProgramFolder::root()}, [&] { hold->copyFileTo(aside); });
+            } else {
+                int number = 0;
+                const QString e = copyFileSafely(working, aside, -1, &number);
+                if (!e.isEmpty())
+                    throw namedFailure(copyFailure(e, number), {working, ProgramFolder::root()});
+            }
+        }
+        m_made = true;
+        for (const char16_t *c : Companions) {
+            const QString from = working + QString::fromUtf16(c);
+            if (!QFileInfo::exists(from))
+                continue;
+            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside + QString::fromUtf16(c)).constData()) != 0) {
+                const QString e = systemErrorText(errno);
+                undo();
+                throw DbError(err::PathAccess, QStringLiteral("Não foi possível mover ") + QDir::toNativeSeparators(from)
+                                                   + QStringLiteral(": ") + e);
+            }
+            m_moved << QString::fromUtf16(c);
+        }
+    }
+    void undo()
+    {
+        for (const QString &c : std::as_const(m_moved))
+            ::rename(QFile::encodeName(m_aside + c).constData(), QFile::encodeName(m_working + c).constData());
+        m_moved.clear();
+        if (m_made)
+            QFile::remove(m_aside);
+        m_made = false;
+    }
+
+private:
+    QString m_working;
+    QString m_aside;
+    QStringList m_moved;
+    bool m_made = false;
+};
+
+// The first name of rur_danificado.mdb, rur_danificado_2.mdb, … free with every companion's.
+QString freeAsideName()
+{
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QStringLiteral("rur_danificado.mdb") : QStringLiteral("rur_danificado_%1.mdb").arg(n);
+        bool taken = QFileInfo::exists(ProgramFolder::path(name));
+        for (const char16_t *c : Companions)
+            taken = taken || QFileInfo::exists(ProgramFolder::path(name + QString::fromUtf16(c)));
+        if (!taken)
+            return ProgramFolder::path(name);
+    }
+}
+
+}  // namespace
+
+void compactWorkingFile(const std::function<void(const QString &compacted)> &beforeReplace,
+                        const CompactionProgress &progress, CompactionCheck check)
+{
+    compactOver(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)), beforeReplace, progress, check);
+}
+
+QString replaceDamagedWorkingFile(const QString &fresh, const CompactionProgress &progress)
+{
+    const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
+    const QString aside = freeAsideName();
+    // Other programs are kept off the damaged file too until the new one has its name, where the
+    // engine can open it at all.
+    std::unique_ptr<Database> hold;
+    try {
+        hold = inStep({working, working}, [&] { return Database::openHeld(working); });
+    } catch (const DbError &e) {
+        if (e.code() != err::Corrupt && e.code() != err::NotADatabase)
+            throw;
+    }
+    std::optional<KeptAside> kept;
+    try {
+        compactOver(fresh, [&](const QString &) { kept.emplace(working, aside, hold.get()); }, progress, CompactionCheck::CopyOnly);
+    } catch (...) {
+        if (kept)
+            kept->undo();
+        throw;
+    }
+    return aside;
 }
 
 void reopenWorkingDatabase()

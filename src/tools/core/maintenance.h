@@ -30,6 +30,13 @@ void compactWorkingFile(const std::function<void(const QString &compacted)> &bef
                         const CompactionProgress &progress = {},
                         CompactionCheck check = CompactionCheck::WorkingAndCopy);
 
+// Puts the working database `fresh` (a work file) in the place of a damaged rur.mdb, which is
+// kept, with what the engine keeps beside it, under the first free name of rur_danificado.mdb,
+// rur_danificado_2.mdb, …: fresh is compacted into vkrx.mdb, the copy checked and moved over
+// rur.mdb, which stays in place until then. The working database is left closed. Returns the path
+// the damaged file was kept under. Throws DbError; rur.mdb is then as before, nothing kept aside.
+QString replaceDamagedWorkingFile(const QString &fresh, const CompactionProgress &progress = {});
+
 // Opens the working database again after it was replaced; a failure names rur.mdb. Throws DbError.
 void reopenWorkingDatabase();
 

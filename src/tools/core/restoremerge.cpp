@@ -6,6 +6,7 @@
 #include "common/dbcopy.h"
 #include "common/failuretext.h"
 #include "common/programfolder.h"
+#include "common/safefile.h"
 #include "common/schema.h"
 #include "common/state.h"
 #include "shell/core/bodies.h"
@@ -883,11 +884,9 @@ bool sameFile(const QString &a, const QString &b)
 }
 
 // A folder where the merge must write one of its work files would stop it halfway: refused first.
-void refuseFoldersInTheWay()
+void refuseFoldersAt(const QStringList &paths)
 {
-    const QString copy = workPath(RestoreCopyName);
-    const QString compacted = workPath(CompactedName);
-    for (const QString &path : QStringList{copy, copy + QStringLiteral(".part"), compacted, compacted + QStringLiteral(".tmp")}) {
+    for (const QString &path : paths) {
         if (QFileInfo(path).isDir()) {
             throw DbError(err::PathAccess, QStringLiteral("Há uma pasta com o nome ") + QDir::toNativeSeparators(path)
                                                + QStringLiteral(" no lugar de um arquivo de trabalho da restauração; "
@@ -895,6 +894,86 @@ void refuseFoldersInTheWay()
         }
     }
 }
+
+void refuseFoldersInTheWay()
+{
+    const QString copy = workPath(RestoreCopyName);
+    const QString compacted = workPath(CompactedName);
+    refuseFoldersAt({copy, copy + QStringLiteral(".part"), compacted, compacted + QStringLiteral(".tmp")});
+}
+
+// Where the merge writes: the working file, opened as ever, unless it was found damaged at
+// start-up and still fails the whole check; then a new working file made from the template, which
+// takes the working name once the merge has ended, the damaged one kept aside. A damaged file takes
+// no merge: its rows would be looked up through indexes that disagree with them.
+class MergeTarget {
+public:
+    MergeTarget() = default;
+    MergeTarget(const MergeTarget &) = delete;
+    MergeTarget &operator=(const MergeTarget &) = delete;
+    ~MergeTarget()
+    {
+        if (m_path.isEmpty())
+            return;
+        std::unique_ptr<Database> &open = state().BancoDados;
+        if (open && open->path() == m_path)
+            open.reset();
+        removeDatabaseCopy(m_path);
+    }
+
+    // Opens the target into BancoDados, the connection the merge writes through.
+    void open(const MergeHooks &hooks)
+    {
+        const QString working = workPath(WorkingDatabaseName);
+        if (!state().BancoDanificado || !isDamaged(working, hooks)) {
+            inStep({working, working}, [] { openWorkingDatabase(); });
+            return;
+        }
+        const QString templ = workPath(TemplateName);
+        const QString path = workPath(UpgradeTargetName);
+        refuseFoldersAt({path, path + QStringLiteral(".part")});
+        m_path = path;
+        removeDatabaseCopy(m_path);
+        int number = 0;
+        const QString e = copyFileSafely(templ, m_path, -1, &number);
+        if (!e.isEmpty())
+            throw namedFailure(copyFailure(e, number), {templ, ProgramFolder::root()});
+        if (const QString found = checkDatabaseFile(m_path); !found.isEmpty())
+            throw namedFailure(DbError(err::Corrupt, found), {templ, templ});
+        state().BancoDados = Database::open(m_path);
+    }
+
+    bool isNew() const { return !m_path.isEmpty(); }
+
+    // Puts the new file in the working file's place; returns where the damaged one was kept.
+    QString takeWorkingName(const CompactionProgress &progress)
+    {
+        return replaceDamagedWorkingFile(m_path, progress);
+    }
+
+private:
+    // Only what the engine tells as damage is: a file it cannot read for another cause (another
+    // program's lock, a read error) stops the restore with that cause.
+    static bool isDamaged(const QString &working, const MergeHooks &hooks)
+    {
+        if (hooks.step)
+            hooks.step(QStringLiteral("Verificando o banco de dados…"));
+        return inStep({working, working}, [&] {
+            try {
+                auto db = Database::open(working, Database::OpenMode::ReadOnly);
+                if (hooks.tick)
+                    db->setProgressHandler(hooks.tick);
+                return db->integrityCheck() != QLatin1String("ok");
+            } catch (const DbError &e) {
+                if (e.code() == err::Corrupt || e.code() == err::NotADatabase)
+                    return true;
+                throw;
+            }
+        });
+    }
+
+    QString m_path;
+};
 
 Message message(const QString &text, const QString &title = {}, Icon icon = Icon::None)
 {
@@ -984,6 +1063,14 @@ Message restoredMessage(const QStringList &notes, const QString &after, Icon ico
     return m;
 }
 
+QString keptAsideNote(const QString &aside)
+{
+    if (aside.isEmpty())
+        return QString();
+    return QStringLiteral("O banco de dados danificado foi guardado como \"") + QDir::toNativeSeparators(aside)
+           + QStringLiteral("\"; o novo banco de dados tem somente as informações desta cópia.");
+}
+
 Message damagedSourceMessage(const DbError &failure, const QString &chosen)
 {
     return failureMessage(Step::Frame, failureCause(failure, chosen), nothingRestored(failure, chosen));
@@ -1003,6 +1090,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
     // and what the copying writes goes to the program folder, not to a file the user knows.
     const StepFiles source{arquivo, ProgramFolder::root(), arquivo};
     MergeResult result;
+    MergeTarget target;
     Database *db = nullptr;
     bool attached = false;
     bool merged = false;
@@ -1028,7 +1116,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             throw namedFailure(DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo), source);
         inStep(source, [&] { makeWorkCopy(arquivo, copy); });
         if (!s.BancoDados || !s.BancoDados->isOpen())
-            inStep({working, working}, [] { openWorkingDatabase(); });
+            target.open(hooks);
         db = s.BancoDados.get();
         if (hooks.tick)
             db->setProgressHandler(hooks.tick);
@@ -1088,8 +1176,12 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             if (watched)
                 watched->setProgressHandler(hooks.tick);
         };
-        compactWorkingFile({}, compaction, CompactionCheck::CopyOnly);
+        if (target.isNew())
+            result.keptAside = target.takeWorkingName(compaction);
+        else
+            compactWorkingFile({}, compaction, CompactionCheck::CopyOnly);
         compacted = true;
+        s.BancoDanificado = false;
         if (hooks.step)
             hooks.step(QStringLiteral("Abrindo o banco de dados…"));
         reopenWorkingDatabase();

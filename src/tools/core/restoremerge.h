@@ -37,6 +37,10 @@ struct MergeResult {
     MergeOutcome outcome = MergeOutcome::Completed;
     Message message;    // what to tell when the merge did not complete
     QStringList notes;  // for the closing message: bodies received as bodies of their own
+    // A working file found damaged at start-up (BancoDanificado) that still fails the whole check
+    // takes no merge: everything goes into a new working file made from the template, which then
+    // takes its place, and the damaged one is kept aside, here.
+    QString keptAside;
 };
 
 // What the window of a long command learns while the merge runs.
@@ -63,6 +67,10 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
 // The closing message of a restore that ran to its end, `after` after its first line. A few notes
 // follow the text; more are counted there and listed in the details, so the box fits the screen.
 Message restoredMessage(const QStringList &notes, const QString &after = {}, Icon icon = Icon::Information);
+
+// The closing message's note on a damaged working file kept at `aside` while a new one took its
+// place; empty without one.
+QString keptAsideNote(const QString &aside);
 
 // What the restore tells of a chosen file found damaged: the file named, nothing restored, the
 // working database unchanged.

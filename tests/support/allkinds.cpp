@@ -1,0 +1,11 @@
+#include "allkinds.h"
+
+namespace allkinds {
+
+void KindsSuite::cleanup()
+{
+    m_items.reset();
+    Suite::cleanup();
+}
+
+}  // namespace allkinds

@@ -82,8 +82,10 @@ namespace {
 // Whether a table holds a row, read from the table itself: asked plainly, the planner answers
 // from the narrowest index, and an index that lost its entries would pass for an empty table.
 // Every index on all of the table's rows must give the same answer: one that does not is damage.
-bool holdsRows(Database &db, const QString &table)
+// `between` runs before each read.
+bool holdsRows(Database &db, const QString &table, const std::function<void()> &between)
 {
+    between();
     const bool rows = !db.query(QString(u"SELECT 1 FROM " + table + u" NOT INDEXED LIMIT 1")).isEmpty();
     const ResultSet indexes = db.query(QString(u"PRAGMA index_list(" + table + u')'));
     for (const Record ix : indexes) {
@@ -91,6 +93,7 @@ bool holdsRows(Database &db, const QString &table)
             continue;
         const QString name = ix.text(u"name");
         const QString quoted = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        between();
         if (db.query(QString(u"SELECT 1 FROM " + table + u" INDEXED BY " + quoted + u" LIMIT 1")).isEmpty() == rows)
             throw DbError(err::Corrupt, QStringLiteral("O índice ") + name + QStringLiteral(" não corresponde à tabela ")
                                             + table + u'.');
@@ -136,7 +139,14 @@ void requireFile(const QString &arquivo)
 
 ProbeFindings probeDatabase(const QString &arquivo, const ProbeHooks &hooks)
 {
-    auto step = [&hooks](ProbeStep s) {
+    // Each read is short, but a slow disk makes many of them long: the window is kept painted
+    // between them too. A stop the tick asks for stops the next statement.
+    auto tick = [&hooks] {
+        if (hooks.tick)
+            hooks.tick();
+    };
+    auto step = [&hooks, &tick](ProbeStep s) {
+        tick();
         if (hooks.before)
             hooks.before(s);
     };
@@ -152,9 +162,9 @@ ProbeFindings probeDatabase(const QString &arquivo, const ProbeHooks &hooks)
         throw DbError(err::UnknownTable, QStringLiteral("As tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no "
                                                         "arquivo."));
     step(ProbeStep::Itens);
-    found.itensComDados = holdsRows(*db, QStringLiteral("Itens"));
+    found.itensComDados = holdsRows(*db, QStringLiteral("Itens"), tick);
     step(ProbeStep::Planilhas);
-    found.planilhasComDados = holdsRows(*db, QStringLiteral("Planilhas"));
+    found.planilhasComDados = holdsRows(*db, QStringLiteral("Planilhas"), tick);
     step(ProbeStep::Demissao);
     found.temDemissao = hasSheetColumn(*db, QStringLiteral("Demissao"));
     step(ProbeStep::Departamento);

@@ -24,8 +24,8 @@ struct ProbeFindings {
 enum class ProbeStep { Open, Tables, Itens, Planilhas, Demissao, Departamento };
 
 struct ProbeHooks {
-    std::function<bool()> tick;               // inside its statements (Database::setProgressHandler)
-    std::function<void(ProbeStep)> before;    // before each step
+    std::function<bool()> tick;             // between its reads and inside them (as Database::setProgressHandler)
+    std::function<void(ProbeStep)> before;  // before each step
 };
 
 // Probes a database file in place through a read-only connection of its own. Only a column the

@@ -65,7 +65,7 @@ QString rowsOf(const QString &path)
 
 void restore(const QString &source)
 {
-    const MergeResult r = p1000_Restaurar(source, SourceShape{});
+    const MergeResult r = p1000_Restaurar(source);
     if (r.outcome != MergeOutcome::Completed)
         qFatal("the restore did not complete: %s", qPrintable(r.message.text));
     Finalizar();

@@ -10,6 +10,7 @@
 #include "services.h"
 #include "state.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -81,8 +82,10 @@ namespace {
 // Whether a table holds a row, read from the table itself: asked plainly, the planner answers
 // from the narrowest index, and an index that lost its entries would pass for an empty table.
 // Every index on all of the table's rows must give the same answer: one that does not is damage.
-bool holdsRows(Database &db, const QString &table)
+// `between` runs before each read.
+bool holdsRows(Database &db, const QString &table, const std::function<void()> &between)
 {
+    between();
     const bool rows = !db.query(QString(u"SELECT 1 FROM " + table + u" NOT INDEXED LIMIT 1")).isEmpty();
     const ResultSet indexes = db.query(QString(u"PRAGMA index_list(" + table + u')'));
     for (const Record ix : indexes) {
@@ -90,6 +93,7 @@ bool holdsRows(Database &db, const QString &table)
             continue;
         const QString name = ix.text(u"name");
         const QString quoted = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        between();
         if (db.query(QString(u"SELECT 1 FROM " + table + u" INDEXED BY " + quoted + u" LIMIT 1")).isEmpty() == rows)
             throw DbError(err::Corrupt, QStringLiteral("O índice ") + name + QStringLiteral(" não corresponde à tabela ")
                                             + table + u'.');
@@ -97,9 +101,78 @@ bool holdsRows(Database &db, const QString &table)
     return rows;
 }
 
+// Whether Planilhas has the column: only the engine's "no such column" says it has not.
+bool hasSheetColumn(Database &db, const QString &column)
+{
+    try {
+        db.query(QString(u"SELECT " + column + u" FROM Planilhas LIMIT 1"));
+        return true;
+    } catch (const DbError &e) {
+        if (e.code() == err::UnknownColumn)
+            return false;
+        throw;
+    }
+}
+
+// A failure of the probe, told as concerning the probed file whatever its cause.
+DbError probeFailure(const DbError &e, const QString &arquivo)
+{
+    const DbError named = namedFailure(e, {arquivo, arquivo, arquivo});
+    if (!named.file().isEmpty())
+        return named;
+    DbError told(e.code(), QStringLiteral("O arquivo \"") + QDir::toNativeSeparators(arquivo)
+                               + QStringLiteral("\" não pôde ser verificado: ") + e.description());
+    told.setEngineCode(e.engineCode());
+    told.setFile(arquivo);
+    return told;
+}
+
 }  // namespace
 
-void VerificaBanco(const QString &modo, const QString &arquivo)
+void requireFile(const QString &arquivo)
+{
+    if (const QString odd = notAFile(arquivo); !odd.isEmpty())
+        throw DbError(err::PathAccess, odd);
+    if (!QFileInfo(arquivo).isFile())
+        throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
+}
+
+ProbeFindings probeDatabase(const QString &arquivo, const ProbeHooks &hooks)
+{
+    // Each read is short, but a slow disk makes many of them long: the window is kept painted
+    // between them too. A stop the tick asks for stops the next statement.
+    auto tick = [&hooks] {
+        if (hooks.tick)
+            hooks.tick();
+    };
+    auto step = [&hooks, &tick](ProbeStep s) {
+        tick();
+        if (hooks.before)
+            hooks.before(s);
+    };
+    ProbeFindings found;
+    step(ProbeStep::Open);
+    auto db = Database::open(arquivo, Database::OpenMode::ReadOnly);
+    // Each probe reads a row or two; a statement that runs on is not reading a table.
+    int budget = 1000;
+    db->setProgressHandler([&budget, &hooks] { return --budget > 0 && (!hooks.tick || hooks.tick()); }, 1000);
+    // Views, or tables missing, make a file that only looks like ours.
+    step(ProbeStep::Tables);
+    if (!hasProgramTables(*db))
+        throw DbError(err::UnknownTable, QStringLiteral("As tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no "
+                                                        "arquivo."));
+    step(ProbeStep::Itens);
+    found.itensComDados = holdsRows(*db, QStringLiteral("Itens"), tick);
+    step(ProbeStep::Planilhas);
+    found.planilhasComDados = holdsRows(*db, QStringLiteral("Planilhas"), tick);
+    step(ProbeStep::Demissao);
+    found.temDemissao = hasSheetColumn(*db, QStringLiteral("Demissao"));
+    step(ProbeStep::Departamento);
+    found.temDepartamento = hasSheetColumn(*db, QStringLiteral("Departamento"));
+    return found;
+}
+
+void VerificaBanco(const QString &modo, const QString &arquivo, const ProbeHooks &hooks)
 {
     Module1 &s = state();
     s.TabelasComDados = 0;
@@ -111,58 +184,55 @@ void VerificaBanco(const QString &modo, const QString &arquivo)
     // The working file is probed in place through a read-only connection of its own, which cannot
     // change it, and the working database stays as it was. A file chosen for a restore may be
     // another program's, in WAL mode or beside a hot journal, on a medium that takes no writing:
-    // with a "-wal" or "-journal" beside it, it is probed in a copy that holds what every reader
-    // of it sees.
+    // the engine would open its companions beside it. It is probed in a copy that holds what
+    // every reader of it sees.
     const QString probeCopy = work(ProbeCopyName);
     removeDatabaseCopy(probeCopy);
     const auto removeCopy = qScopeGuard([&probeCopy] { removeDatabaseCopy(probeCopy); });
     // A file that is not there, or a folder or device in its place, is the caller's failure.
-    if (const QString odd = notAFile(arquivo); !odd.isEmpty())
-        throw DbError(err::PathAccess, odd);
-    if (!QFileInfo(arquivo).isFile())
-        throw DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo);
+    requireFile(arquivo);
+    ProbeFindings found;
     try {
-        // Without them the main file is what every reader sees, and it is read in place: a copy of
-        // a large file would keep the user waiting before the restore's progress window is up.
-        const bool copied = restore && hasJournalBeside(arquivo);
-        if (copied)
+        if (restore)
             copyDatabaseAsSeen(arquivo, probeCopy);
-        auto db = Database::open(copied ? probeCopy : arquivo, Database::OpenMode::ReadOnly);
-        // Each probe reads a row or two; a statement that runs on is not reading a table.
-        int budget = 1000;
-        db->setProgressHandler([&budget] { return --budget > 0; }, 1000);
-        // Views, or tables missing, make a file that only looks like ours.
-        if (!hasProgramTables(*db))
-            throw DbError(err::NotADatabase, QStringLiteral("As tabelas do sistema não estão no arquivo ") + arquivo);
-        if (holdsRows(*db, QStringLiteral("Itens"))) {
-            ++s.TabelasComDados;
-            s.ItensComDados = true;
-        }
-        if (holdsRows(*db, QStringLiteral("Planilhas"))) {
-            ++s.TabelasComDados;
-            s.PlanilhasComDados = true;
-        }
-        db->query(u"SELECT Demissao FROM Planilhas LIMIT 1");
-        s.TemDemissao = true;
-        db->query(u"SELECT Departamento FROM Planilhas LIMIT 1");
-        s.TemDepartamento = true;
+        found = probeDatabase(restore ? probeCopy : arquivo, hooks);
     } catch (const DbError &e) {
-        // What could be read of a damaged file says nothing of what it holds: it is told as
-        // damaged, not taken for a file with fewer rows.
-        if (e.code() == err::Corrupt)
-            throw namedFailure(e, {arquivo, arquivo, arquivo});
-        if (e.code() == err::UnknownColumn) {
-            showMessage(MessageA, QString(), Icon::Information);
-        } else if (e.code() == err::NotADatabase || e.code() == err::Interrupted) {
-            if (restore) {
-                s.TabelasComDados = 9;
-                showMessage(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."), QString(),
-                            Icon::Information);
-            } else {
-                showMessage(MessageA, QString(), Icon::Information);
-            }
+        if (restore && (e.code() == err::NotADatabase || e.code() == err::UnknownTable || e.code() == err::Interrupted)) {
+            s.TabelasComDados = 9;
+            showMessage(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."), QString(), Icon::Information);
+            return;
         }
+        // What could not be read says nothing of what the file holds: a damaged file is told as
+        // damaged, not taken for one with fewer rows, and one that could not be read (another
+        // program's lock, a read error) is not taken for one of an older shape.
+        throw probeFailure(e, arquivo);
     }
+    s.ItensComDados = found.itensComDados;
+    s.PlanilhasComDados = found.planilhasComDados;
+    s.TabelasComDados = int(found.itensComDados) + int(found.planilhasComDados);
+    // As the system has always told them, a file without Demissao counts as one without
+    // Departamento too.
+    s.TemDemissao = found.temDemissao;
+    s.TemDepartamento = found.temDemissao && found.temDepartamento;
+    if (!s.TemDemissao || !s.TemDepartamento)
+        showMessage(olderShapeMessage(), nullptr);
+}
+
+Message olderShapeMessage()
+{
+    Message m;
+    m.text = MessageA;
+    m.icon = Icon::Information;
+    return m;
+}
+
+Message incompleteFileMessage()
+{
+    Message m;
+    m.text = QStringLiteral("O Banco de dados não está completo. Por favor, providencie outra cópia do banco de dados. "
+                            "O Velkor será finalizado.");
+    m.icon = Icon::Critical;
+    return m;
 }
 
 QString checkDatabaseFile(const QString &path)
@@ -238,7 +308,7 @@ bool convertCustomSchema(const QString &arquivo)
 
 }  // namespace
 
-CheckOutcome checkWorkingDatabase()
+CheckOutcome checkWorkingDatabase(const ProbeHooks &probeHooks)
 {
     Module1 &s = state();
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
@@ -254,13 +324,11 @@ CheckOutcome checkWorkingDatabase()
         showMessage(MessageA + QStringLiteral(" Esse processamento pode demorar alguns minutos."), QString(),
                     Icon::Information);
     }
-    VerificaBanco(QStringLiteral("MDI"), working);
+    VerificaBanco(QStringLiteral("MDI"), working, probeHooks);
     // Worksheets without items are files the program makes itself (an item window left before
     // its first save, imported declarations): only items without any worksheet are refused.
     if (s.ItensComDados && !s.PlanilhasComDados) {
-        showMessage(QStringLiteral("O Banco de dados não está completo. Por favor, providencie outra cópia do "
-                                   "banco de dados. O Velkor será finalizado."),
-                    QString(), Icon::Critical);
+        showMessage(incompleteFileMessage(), nullptr);
         return CheckOutcome::Refused;
     }
     if (!shortCode && s.TemDemissao && s.TemDepartamento) {
@@ -275,8 +343,15 @@ namespace {
 
 class UpgradeAborted {};  // the placeholder step failed and showed its own message
 
-void copyAll(Database &src, Database &dst, bool temDemissao, bool temDepartamento)
+void copyAll(Database &src, Database &dst)
 {
+    // The columns an older file lacks come in empty; those it has, whatever else it lacks, are
+    // copied: the shape is read from the copy itself.
+    const bool demissao = src.hasColumn(QStringLiteral("Planilhas"), QStringLiteral("Demissao"));
+    const bool departamento = src.hasColumn(QStringLiteral("Planilhas"), QStringLiteral("Departamento"));
+    const bool processo = src.hasColumn(QStringLiteral("Planilhas"), QStringLiteral("ProcessoInterno"));
+    const bool dataDemissao = src.hasColumn(QStringLiteral("Itens"), QStringLiteral("DataDemissao"));
+
     // The work copy may be changed freely: indexes make the per-worksheet reads cheap.
     src.executeScript(u"CREATE INDEX IF NOT EXISTS velkor_up_itens ON Itens (CodigoOrgao, CodigoPlanilha);"
                       u"CREATE INDEX IF NOT EXISTS velkor_up_apost ON Apostilas (CodigoOrgao, CodigoPlanilha, CodigoItem);"
@@ -327,9 +402,9 @@ void copyAll(Database &src, Database &dst, bool temDemissao, bool temDepartament
                              p[u"CargoFuncao"], p[u"NumeroConcursoSelecao"], dateValue(p[u"DataHomologacao"]),
                              p[u"NumeroVagas"], dateValue(p[u"DataInicioValidade"]),
                              dateValue(p[u"DataFinalValidade"]), p[u"LeiAutorizadora"], p[u"DiasPrazoMaximo"],
-                             p[u"Elaborador"], temDemissao ? p[u"Demissao"] : null,
-                             temDepartamento ? p[u"Departamento"] : null,
-                             temDepartamento ? p[u"ProcessoInterno"] : null, p[u"Responsavel"]},
+                             p[u"Elaborador"], demissao ? p[u"Demissao"] : null,
+                             departamento ? p[u"Departamento"] : null, processo ? p[u"ProcessoInterno"] : null,
+                             p[u"Responsavel"]},
                          sheetRow);
             const ResultSet items = selItens.query({p.text(u"CodigoOrgao").trimmed(), p[u"CodigoPlanilha"]});
             for (const Record i : items) {
@@ -337,7 +412,7 @@ void copyAll(Database &src, Database &dst, bool temDemissao, bool temDepartament
                                  i[u"OrdemClassificacao"], i[u"Nome"], i[u"NumeroDocumento"],
                                  dateValue(i[u"DataUm"]), dateValue(i[u"DataDois"]), i[u"FundamentoLegal"],
                                  i[u"Processo"], i[u"NumeroRegistro"], i[u"AnoRegistro"], i[u"Observacao"],
-                                 temDemissao ? dateValue(i[u"DataDemissao"]) : null},
+                                 dataDemissao ? dateValue(i[u"DataDemissao"]) : null},
                              QStringLiteral("Item %1 da ").arg(i.text(u"CodigoItem")) + sheetRow);
                 const ResultSet dates = selApost.query({i[u"CodigoOrgao"], i[u"CodigoPlanilha"], i[u"CodigoItem"]});
                 for (const Record a : dates) {
@@ -379,7 +454,7 @@ bool CompatibilizaBanco(const QString &arquivo)
         s.BancoDestino = Database::open(target);
         {
             Transaction t(*s.BancoDestino);
-            copyAll(*s.BancoDados, *s.BancoDestino, s.TemDemissao, s.TemDepartamento);
+            copyAll(*s.BancoDados, *s.BancoDestino);
             t.commit();
         }
         // Compaction writes a checked copy; only that copy replaces the working file.

@@ -144,31 +144,15 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
         return;
     }
     try {
-        VerificaBanco(QStringLiteral("Rest"), m_chosen);
+        requireFile(m_chosen);
     } catch (const DbError &e) {
-        // A damaged file is refused as the merge refuses it; the window stays for another choice.
-        if (e.code() == err::Corrupt)
-            tell(damagedSourceMessage(e, m_chosen));
-        else
-            showMessage(failureCause(e, m_chosen), QString(), Icon::None, Buttons::Ok, 0, this);
-        keepWorkingDatabase();
-        return;
-    }
-    // Worksheets without items are files the program makes itself; items without any
-    // worksheet are not.
-    if (s.ItensComDados && !s.PlanilhasComDados) {
-        showMessage(QStringLiteral("O Banco de dados não está completo. Por favor, providencie outra cópia do "
-                                   "banco de dados. O Velkor será finalizado."),
-                    QString(), Icon::Critical, Buttons::Ok, 0, this);
-        reject();
-        endProgram(1);
-        return;
-    }
-    if (s.TabelasComDados == 9) {
+        showMessage(failureCause(e, m_chosen), QString(), Icon::None, Buttons::Ok, 0, this);
         keepWorkingDatabase();
         return;
     }
 
+    // The chosen file is copied once, under the progress window, and that copy alone is probed,
+    // checked and merged.
     MergeResult result;
     {
         // Nothing else of the program takes input until the merge has ended; its messages wait
@@ -187,8 +171,10 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
             busy.paintNow();
             return true;
         };
-        result = p1000_Restaurar(m_chosen, SourceShape{s.TemDemissao, s.TemDepartamento}, hooks);
+        result = p1000_Restaurar(m_chosen, hooks);
     }
+    if (!result.before.text.isEmpty())
+        tell(result.before);
     if (result.outcome == MergeOutcome::Ended) {
         tell(result.message);
         reject();

@@ -1,10 +1,13 @@
 #include "common/database.h"
 #include "common/dbcheck.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/schema.h"
 #include "common/state.h"
 #include "fixtures.h"
+#include "rows.h"
 #include "scripted.h"
+#include "toolfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,10 +67,38 @@ class TestDbCheck : public QObject {
         }
         return left;
     }
-    CheckOutcome runCheck()
+    CheckOutcome runCheck(const ProbeHooks &hooks = {})
     {
         openWorkingDatabase();
-        return checkWorkingDatabase();
+        return checkWorkingDatabase(hooks);
+    }
+    // What the start-up tells of the probe's failure (after "Falha no Sistema - "): the failure
+    // as it names its file. Empty, and the test failed, when nothing was thrown.
+    static QString probeFailureText(const std::function<void()> &probe)
+    {
+        try {
+            probe();
+        } catch (const DbError &e) {
+            return e.file().isEmpty() ? QStringLiteral("(no file named) ") + e.description() : failureCause(e, e.file());
+        }
+        QTest::qFail("the probe's failure was not thrown", __FILE__, __LINE__);
+        return QString();
+    }
+    // A working file of the current shape with a body whose termination worksheet has every
+    // column an upgrade would lose filled in.
+    void writeTerminationBody()
+    {
+        auto db = Database::open(rur());
+        test::insertRow(*db, "Orgao", {{"CodigoOrgao", test::Body}, {"NomeOrgao", QStringLiteral("PREFEITURA")}});
+        test::insertRow(*db, "Planilhas",
+                        {{"CodigoOrgao", test::Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", QStringLiteral("8")},
+                         {"Exercicio", QStringLiteral("2015")}, {"Semestre", QStringLiteral("1")},
+                         {"CargoFuncao", QStringLiteral("GARI")}, {"Demissao", QStringLiteral("SIM")},
+                         {"Departamento", QStringLiteral("OBRAS")}, {"ProcessoInterno", QStringLiteral("77/2015")}});
+        test::insertRow(*db, "Itens",
+                        {{"CodigoOrgao", test::Body}, {"CodigoPlanilha", 1}, {"CodigoItem", 1}, {"Nome", QStringLiteral("ANA")},
+                         {"DataUm", QStringLiteral("2001-02-03")}, {"DataDemissao", QStringLiteral("2015-06-07")},
+                         {"Beneficiario", QStringLiteral("B")}});
     }
 
 private slots:
@@ -261,13 +292,15 @@ private slots:
         QCOMPARE(test::fileHash(rur()), before);
     }
 
+    // A text file: the restore's probe tells it is not of the kind; the start-up's, which only
+    // ever meets a file it has just opened, stops naming it (nothing is upgraded on a guess).
     void probeModes_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::addColumn<int>("tabelas");
         QTest::addColumn<QString>("message");
         QTest::newRow("restore") << "Rest" << 9 << "Arquivo não é do tipo esperado, favor verificar.";
-        QTest::newRow("start-up") << "MDI" << 0 << MessageA;
+        QTest::newRow("start-up") << "MDI" << 0 << "3343 - O arquivo \"%1\" não é um banco de dados do Velkor.";
     }
 
     void probeModes()
@@ -280,8 +313,12 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("1110000000001ABC\n");
         f.close();
-        m_services.messages.expect(message);
-        VerificaBanco(modo, text);
+        if (modo == u"Rest") {
+            m_services.messages.expect(message);
+            VerificaBanco(modo, text);
+        } else {
+            QCOMPARE(probeFailureText([&] { VerificaBanco(modo, text); }), message.arg(QDir::toNativeSeparators(text)));
+        }
         QCOMPARE(state().TabelasComDados, tabelas);
         QVERIFY(!state().TemDemissao);
         QVERIFY(!QFile::exists(m_folder->path(QString::fromUtf16(ProbeCopyName))));
@@ -301,7 +338,10 @@ private slots:
         QTest::newRow("restore: a view") << "Rest" << view << 9 << "Arquivo não é do tipo esperado, favor verificar.";
         QTest::newRow("restore: a table missing") << "Rest" << "DROP TABLE Apostilas;" << 9
                                                   << "Arquivo não é do tipo esperado, favor verificar.";
-        QTest::newRow("start-up: a view") << "MDI" << view << 0 << MessageA;
+        QTest::newRow("start-up: a view")
+            << "MDI" << view << 0
+            << "3078 - O arquivo \"%1\" não pôde ser verificado: As tabelas Orgao, Planilhas, Itens e Apostilas não "
+               "estão todas no arquivo.";
     }
 
     void probeRefusesTablesThatAreNotTables()
@@ -313,8 +353,12 @@ private slots:
         const QString file = m_folder->path(QStringLiteral("rur1.bkp"));
         QVERIFY(QFile::copy(rur(), file));
         Database::open(file)->executeScript(change);
-        m_services.messages.expect(message);
-        VerificaBanco(modo, file);
+        if (modo == u"Rest") {
+            m_services.messages.expect(message);
+            VerificaBanco(modo, file);
+        } else {
+            QCOMPARE(probeFailureText([&] { VerificaBanco(modo, file); }), message.arg(QDir::toNativeSeparators(file)));
+        }
         QCOMPARE(state().TabelasComDados, tabelas);
         QVERIFY(!state().TemDemissao);
     }
@@ -353,6 +397,122 @@ private slots:
         QCOMPARE(state().TabelasComDados, 0);
         QVERIFY(state().TemDemissao);
         QVERIFY(state().TemDepartamento);
+    }
+
+    // Another program's lock taken at any step of the start-up's probe: the start-up stops
+    // telling so, naming the working file, and nothing is upgraded or refused on what the probe
+    // could not read (the file stays byte for byte, no work file is made). Once the lock is gone,
+    // the same file is found current.
+    void lockedProbeStopsTheStartUp_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("as it opens the file") << int(ProbeStep::Open);
+        QTest::newRow("as it looks for the tables") << int(ProbeStep::Tables);
+        QTest::newRow("as it reads the items") << int(ProbeStep::Itens);
+        QTest::newRow("as it reads the worksheets") << int(ProbeStep::Planilhas);
+        QTest::newRow("as it asks for Demissao") << int(ProbeStep::Demissao);
+        QTest::newRow("as it asks for Departamento") << int(ProbeStep::Departamento);
+    }
+
+    void lockedProbeStopsTheStartUp()
+    {
+        QFETCH(int, step);
+        writeTerminationBody();
+        const QByteArray before = test::fileHash(rur());
+        std::unique_ptr<Database> other;
+        ProbeHooks hooks;
+        hooks.before = [&](ProbeStep at) {
+            if (int(at) != step || other)
+                return;
+            other = Database::open(rur());
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+        };
+        QCOMPARE(probeFailureText([&] { runCheck(hooks); }),
+                 QStringLiteral("3260 - O arquivo \"") + QDir::toNativeSeparators(rur())
+                     + QStringLiteral("\" está bloqueado por outro programa: feche esse programa e tente novamente."));
+        QVERIFY(other);
+        other->executeScript(u"ROLLBACK;");
+        other.reset();
+        QCOMPARE(test::fileHash(rur()), before);
+        QVERIFY2(workFiles().isEmpty(), qPrintable(workFiles().join(u',')));
+        QCOMPARE(runCheck(), CheckOutcome::Current);
+        QCOMPARE(test::fileHash(rur()), before);
+    }
+
+    // The upgrade copies each column an older file may lack whenever its own copy of the file has
+    // it, whatever the probe's findings say: a current file upgraded after a probe that found
+    // nothing keeps every termination value, and a file without Departamento is upgraded too.
+    void upgradeReadsTheShapeFromItsCopy_data()
+    {
+        QTest::addColumn<bool>("demissao");      // the file has Demissao and DataDemissao
+        QTest::addColumn<bool>("departamento");  // the file has Departamento and ProcessoInterno
+        QTest::addColumn<bool>("found");         // the probe's findings in the state
+        QTest::newRow("current file, nothing found") << true << true << false;
+        QTest::newRow("without Departamento, everything found") << true << false << true;
+        QTest::newRow("without Demissao, with Departamento") << false << true << false;
+    }
+
+    void upgradeReadsTheShapeFromItsCopy()
+    {
+        QFETCH(bool, demissao);
+        QFETCH(bool, departamento);
+        QFETCH(bool, found);
+        writeOldFile(rur(), Shape{demissao, departamento});
+        {
+            auto db = Database::open(rur());
+            QStringList columns{QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("ModeloPlanilha"),
+                                QStringLiteral("Exercicio"), QStringLiteral("CargoFuncao")};
+            QVariantList values{test::Body, 1, QStringLiteral("8"), QStringLiteral("2015"), QStringLiteral("GARI")};
+            if (demissao) {
+                columns << QStringLiteral("Demissao");
+                values << QStringLiteral("SIM");
+            }
+            if (departamento) {
+                columns << QStringLiteral("Departamento") << QStringLiteral("ProcessoInterno");
+                values << QStringLiteral("OBRAS") << QStringLiteral("77/2015");
+            }
+            db->execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) VALUES (?, 'PREFEITURA')", {test::Body});
+            db->execute(QString(u"INSERT INTO Planilhas (" + columns.join(u',') + u") VALUES ("
+                                + parameterMarks(columns.size()) + u')'),
+                        values);
+            db->execute(u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome) VALUES (?, 1, 1, 'ANA')",
+                        {test::Body});
+            if (demissao)
+                db->execute(u"UPDATE Itens SET DataDemissao = '2015-06-07'");
+        }
+        state().TemDemissao = found;
+        state().TemDepartamento = found;
+        QVERIFY(CompatibilizaBanco(rur()));
+        auto db = Database::open(rur());
+        const Record p = db->query(u"SELECT * FROM Planilhas").first();
+        QCOMPARE(p.value(u"Demissao"), demissao ? QVariant(QStringLiteral("SIM")) : QVariant());
+        QCOMPARE(p.value(u"Departamento"), departamento ? QVariant(QStringLiteral("OBRAS")) : QVariant());
+        QCOMPARE(p.value(u"ProcessoInterno"), departamento ? QVariant(QStringLiteral("77/2015")) : QVariant());
+        QCOMPARE(db->query(u"SELECT DataDemissao FROM Itens").first().at(0),
+                 demissao ? QVariant(QStringLiteral("2015-06-07")) : QVariant());
+        QVERIFY(workFiles().isEmpty());
+    }
+
+    // A table whose rows are gone while an index of it keeps its entries is damage, not an empty
+    // table: the start-up stops telling so, and neither refuses the file as incomplete nor takes
+    // it for a file with fewer rows.
+    void tableEmptiedBesideItsIndexIsDamage_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("items") << "Itens";
+        QTest::newRow("worksheets") << "Planilhas";
+    }
+
+    void tableEmptiedBesideItsIndexIsDamage()
+    {
+        QFETCH(QString, table);
+        writeTerminationBody();
+        QVERIFY(toolfix::emptyTable(rur(), table));
+        const QByteArray before = test::fileHash(rur());
+        QCOMPARE(probeFailureText([&] { runCheck(); }),
+                 QStringLiteral("3049 - O arquivo \"") + QDir::toNativeSeparators(rur()) + QStringLiteral("\" está danificado."));
+        QCOMPARE(test::fileHash(rur()), before);
+        QVERIFY(workFiles().isEmpty());
     }
 
     void placeholderOnlyWhereMissing()

@@ -161,7 +161,7 @@ private:
                 toolfix::body(*s, test::Body, state().NomeOrgaoAtual);
                 toolfix::sheet(*s, test::Body, 1, kind, Exercise, post, number);
             }
-            QCOMPARE(p1000_Restaurar(source, SourceShape{}).outcome, MergeOutcome::Completed);
+            QCOMPARE(p1000_Restaurar(source).outcome, MergeOutcome::Completed);
         }
     }
 };

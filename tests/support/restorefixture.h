@@ -128,9 +128,9 @@ protected:
     QString source() const { return m_folder->path(QStringLiteral("rur_fonte.bkp")); }
     Database &target() { return state().db(); }
     // The merge shows no message itself: what it would tell is in its result.
-    MergeResult merge(SourceShape shape = {}, const MergeHooks &hooks = {})
+    MergeResult merge(const MergeHooks &hooks = {})
     {
-        return p1000_Restaurar(source(), shape, hooks);
+        return p1000_Restaurar(source(), hooks);
     }
     QStringList workFilesLeft() const
     {

@@ -150,27 +150,44 @@ inline void loseItemIndexEntries(const QString &path, const QString &kept)
     Database::open(path)->executeScript(u"DROP TABLE Parte;");
 }
 
-// An index of a database file loses every entry while its table keeps its rows: every page stays
-// sound, quick_check says ok, integrity_check finds "row … missing from index …". Made by giving
-// the index the root page of an empty index; true when the file is so.
-inline bool emptyIndex(const QString &path, const QString &index)
+// Gives the table or index `name` of a database file the root page of `empty`, a table or index
+// that `make` creates empty beside a table Vazia, and `empty` the root page `name` had. Read anew,
+// the schema gives what `name` held to Vazia, which goes with it: every page stays sound. The file
+// is returned open.
+inline std::unique_ptr<Database> emptyTree(const QString &path, const QString &name, QStringView make, const QString &empty)
 {
     {
         auto db = Database::open(path);
-        db->executeScript(u"CREATE TABLE Vazia (x); CREATE INDEX IxVazia ON Vazia (x);"
-                          u"CREATE TEMP TABLE Raizes (name TEXT, rootpage INTEGER);");
-        db->execute(u"INSERT INTO Raizes SELECT name, rootpage FROM sqlite_master WHERE name IN (?, 'IxVazia')", {index});
+        db->executeScript(QString(make.toString() + QStringLiteral("CREATE TEMP TABLE Raizes (name TEXT, rootpage INTEGER);")));
+        db->execute(u"INSERT INTO Raizes SELECT name, rootpage FROM sqlite_master WHERE name IN (?, ?)", {name, empty});
         db->executeScript(u"PRAGMA writable_schema = ON;");
         db->execute(u"UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM Raizes WHERE Raizes.name <> "
-                    u"sqlite_master.name) WHERE name IN (?, 'IxVazia')",
-                    {index});
+                    u"sqlite_master.name) WHERE name IN (?, ?)",
+                    {name, empty});
         db->executeScript(u"PRAGMA writable_schema = OFF;");
     }
-    // Read anew, the schema gives the full index to Vazia: it goes with the table.
     auto db = Database::open(path);
     db->executeScript(u"DROP TABLE Vazia;");
+    return db;
+}
+
+// An index of a database file loses every entry while its table keeps its rows: quick_check says
+// ok, integrity_check finds "row … missing from index …"; true when the file is so.
+inline bool emptyIndex(const QString &path, const QString &index)
+{
+    auto db = emptyTree(path, index, u"CREATE TABLE Vazia (x); CREATE INDEX IxVazia ON Vazia (x);", QStringLiteral("IxVazia"));
     return db->query(u"PRAGMA quick_check").first().at(0).toString() == QLatin1String("ok")
         && db->integrityCheck().contains(QStringLiteral("missing from index ") + index);
+}
+
+// A table of a database file loses every row while its indexes keep their entries: quick_check
+// says ok, integrity_check finds "wrong # of entries in index …"; true when the file is so.
+inline bool emptyTable(const QString &path, const QString &table)
+{
+    auto db = emptyTree(path, table, u"CREATE TABLE Vazia (x);", QStringLiteral("Vazia"));
+    return db->query(u"PRAGMA quick_check").first().at(0).toString() == QLatin1String("ok")
+        && db->integrityCheck().contains(QStringLiteral("wrong # of entries in index "))
+        && db->query(QString(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" NOT INDEXED LIMIT 1"))).isEmpty();
 }
 
 // Every index of Planilhas and Itens in the program's files (the template's), the keys' own

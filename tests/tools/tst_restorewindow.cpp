@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "shell/windowregistry.h"
 #include "toolfixture.h"
+#include "unwritablefolder.h"
 #include "common/ui/busyprogress.h"
 #include "common/ui/desktopservices.h"
 #include "tools/core/maintenance.h"
@@ -25,6 +26,8 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QtTest>
+
+#include <optional>
 
 using namespace velkor;
 using namespace toolfix;
@@ -138,7 +141,10 @@ private slots:
         QTest::newRow("working file through a link") << "link" << InUse << false << Icon::Critical;
         QTest::newRow("work file") << "workfile" << InUse << false << Icon::Critical;
         QTest::newRow("text file") << "text" << WrongKind << false << Icon::Information;
-        QTest::newRow("a view instead of a table") << "view" << WrongKind << false << Icon::Information;
+        QTest::newRow("a view instead of a table")
+            << "view" << WrongKind + QStringLiteral("\nAs tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no "
+                                                    "arquivo.\n") + Nothing
+            << false << Icon::Information;
         QTest::newRow("a text item code")
             << "code" << WrongKind + QStringLiteral("\nItens, Órgão/Entidade \"0000000001\", Planilha \"1\", Item "
                                                     "\"abc\": CodigoItem \"abc\" não é um número inteiro.\n") + Nothing
@@ -157,6 +163,10 @@ private slots:
         // Whichever index lost every entry.
         for (const QString &index : sheetAndItemIndexes())
             QTest::addRow("%s emptied", qPrintable(index)) << u"empty "_s + index << damaged << false << Icon::None;
+        // Whichever table lost every row while its indexes kept their entries: worksheets read
+        // as none beside items would end the program with "não está completo".
+        for (const QString &table : {u"Itens"_s, u"Planilhas"_s})
+            QTest::addRow("table %s emptied", qPrintable(table)) << u"empty table "_s + table << damaged << false << Icon::None;
     }
 
     void refusals()
@@ -205,6 +215,8 @@ private slots:
                 QVERIFY(tearWorksheets(chosen));
             else if (kind.startsWith(QLatin1String("torn ")))
                 QVERIFY(test::damagePage(chosen, rootPage(chosen, kind.section(u' ', 1))));
+            else if (kind.startsWith(QLatin1String("empty table ")))
+                QVERIFY(emptyTable(chosen, kind.section(u' ', 2)));
             else
                 QVERIFY(emptyIndex(chosen, kind.section(u' ', 1)));
             message = message.arg(QDir::toNativeSeparators(chosen));
@@ -329,6 +341,91 @@ private slots:
         QCOMPARE(test::count(state().db(), QStringLiteral("SELECT count(*) FROM Planilhas WHERE Demissao = 'NAO'")), 2);
         QCOMPARE(QDir(media.path()).entryList(QDir::Files), files);
         for (const QString &f : files)
+            QVERIFY2(test::fileHash(media.filePath(f)) == before.value(f), qPrintable(f));
+        QCOMPARE(QDir(m_folder->root()).entryList({QString::fromUtf16(RestoreCopyName) + u'*', QString::fromUtf16(ProbeCopyName) + u'*'},
+                                                  QDir::Files),
+                 QStringList());
+    }
+
+    // The restore reads one copy of the chosen file, made under its progress window: what is
+    // probed there (the columns of a termination worksheet) is what the merge reads, however the
+    // chosen file stood when it was chosen: held by another program that lets go as the window
+    // comes up, in WAL mode at rest in a folder that takes no writing, beside a wal-index another
+    // reader left. Every termination value comes in, and nothing beside the file is made or
+    // changed.
+    void probeReadsWhatTheMergeReads_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("held by another program until the window is up") << "lock";
+        QTest::newRow("WAL at rest in a folder that takes no writing") << "read-only";
+        QTest::newRow("WAL at rest beside a wal-index") << "wal-index";
+    }
+
+    void probeReadsWhatTheMergeReads()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir media;
+        const QString chosen = media.filePath(QStringLiteral("rur_baixas.bkp"));
+        {
+            auto s = makeFile(chosen);
+            body(*s, B1, QStringLiteral("PREFEITURA"));
+            test::insertRow(*s, "Planilhas",
+                            {{"CodigoOrgao", B1}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", u"8"_s}, {"Exercicio", u"2015"_s},
+                             {"CargoFuncao", u"GARI"_s}, {"Demissao", u"SIM"_s}, {"Departamento", u"OBRAS"_s},
+                             {"ProcessoInterno", u"77/2015"_s}});
+            test::insertRow(*s, "Itens",
+                            {{"CodigoOrgao", B1}, {"CodigoPlanilha", 1}, {"CodigoItem", 1}, {"Nome", u"ANA"_s},
+                             {"DataUm", u"2001-02-03"_s}, {"DataDemissao", u"2015-06-07"_s}});
+            if (how != u"lock")
+                QCOMPARE(s->query(u"PRAGMA journal_mode = WAL").first().at(0).toString(), u"wal"_s);
+        }
+        std::unique_ptr<Database> other;
+        std::optional<test::OnceOnEvent> letGo;
+        if (how == u"lock") {
+            other = Database::open(chosen);
+            other->executeScript(u"BEGIN EXCLUSIVE;");
+            letGo.emplace(
+                qApp, QEvent::Show, [&other] { other.reset(); }, [] { return BusyProgress::current() != nullptr; });
+        } else if (how == u"wal-index") {
+            // The wal-index of a reader that has gone, as it stood while the reader was there.
+            const QString kept = media.filePath(QStringLiteral("guardado"));
+            {
+                auto reader = Database::open(chosen);
+                QCOMPARE(test::count(*reader, u"SELECT count(*) FROM Itens"), 1);
+                QVERIFY(QFile::copy(chosen + u"-shm"_s, kept));
+            }
+            QFile::remove(chosen + u"-shm"_s);
+            QVERIFY(QFile::rename(kept, chosen + u"-shm"_s));
+        }
+        // At rest: no -wal beside the file.
+        QCOMPARE(QDir(media.path()).entryList(QDir::Files),
+                 how == u"wal-index" ? strs({"rur_baixas.bkp", "rur_baixas.bkp-shm"}) : strs({"rur_baixas.bkp"}));
+        QHash<QString, QByteArray> before;
+        for (const QString &f : QDir(media.path()).entryList(QDir::Files))
+            before.insert(f, test::fileHash(media.filePath(f)));
+        std::optional<test::UnwritableFolder> readOnly;
+        if (how == u"read-only") {
+            readOnly.emplace(media.path());
+            qInfo("the folder takes no writing by %s", readOnly->byMode() ? "its mode" : "the engine's way to its files");
+        }
+
+        frmRestaurarCopiaSeguranca w;
+        w.show();
+        m_services.messages.expect(Success);
+        restore(&w, chosen);
+        readOnly.reset();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!other);
+        const Record p = state().db().query(u"SELECT * FROM Planilhas WHERE ModeloPlanilha = '8'").first();
+        QCOMPARE((QStringList{p.text(u"CargoFuncao"), p.text(u"Demissao"), p.text(u"Departamento"), p.text(u"ProcessoInterno")}),
+                 strs({"GARI", "SIM", "OBRAS", "77/2015"}));
+        QCOMPARE(state().db().query(u"SELECT DataDemissao FROM Itens WHERE CodigoPlanilha = ?", {p.value(u"CodigoPlanilha")})
+                     .first().text(u"DataDemissao"),
+                 u"2015-06-07"_s);
+        QStringList names = before.keys();
+        names.sort();
+        QCOMPARE(QDir(media.path()).entryList(QDir::Files), names);
+        for (const QString &f : names)
             QVERIFY2(test::fileHash(media.filePath(f)) == before.value(f), qPrintable(f));
         QCOMPARE(QDir(m_folder->root()).entryList({QString::fromUtf16(RestoreCopyName) + u'*', QString::fromUtf16(ProbeCopyName) + u'*'},
                                                   QDir::Files),

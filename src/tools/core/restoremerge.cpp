@@ -72,6 +72,13 @@ struct SourceDamaged {
     DbError error;
 };
 
+// A source that is no database of the system at all: another kind of file, or views or nothing
+// where its tables should be.
+struct NotOfTheKind {};
+
+// A source whose items have no worksheet: the program ends.
+struct IncompleteSource {};
+
 // A source body whose name several bodies here have as names compare (nameKey), none of them by
 // its code or by its exact spelling: it could be any of them, so nothing is written.
 struct BodyAmbiguous {
@@ -434,7 +441,7 @@ QString firstRepeatedKey(Database &db, const TableDef &t, const std::vector<std:
 // Refuses, before anything is written, a source whose tables are not the program's tables or
 // lack the key columns, whose codes are not whole numbers or repeat, whose dates are not real
 // days, kinds and exercises not the program's, or whose bodies have no name.
-SourceColumns checkSource(Database &db, SourceShape shape)
+SourceColumns checkSource(Database &db)
 {
     if (!hasProgramTables(db, Fonte))
         throw SourceRefused{QStringLiteral("As tabelas Orgao, Planilhas, Itens e Apostilas não estão todas no arquivo.")};
@@ -480,10 +487,8 @@ SourceColumns checkSource(Database &db, SourceShape shape)
     const auto body = std::make_pair(u"CodigoOrgao", u"Órgão/Entidade");
     const auto sheet = std::make_pair(u"CodigoPlanilha", u"Planilha");
     const auto item = std::make_pair(u"CodigoItem", u"Item");
-    std::vector<Rule> itemRules{whole(u"CodigoPlanilha"), whole(u"CodigoItem"), whole(u"OrdemClassificacao", true),
-                                date(u"DataUm"), date(u"DataDois")};
-    if (shape.temDemissao)
-        itemRules.push_back(date(u"DataDemissao"));
+    const std::vector<Rule> itemRules{whole(u"CodigoPlanilha"), whole(u"CodigoItem"), whole(u"OrdemClassificacao", true),
+                                      date(u"DataUm"), date(u"DataDois"), date(u"DataDemissao")};
     const std::vector<std::tuple<const TableDef *, std::vector<Rule>, std::vector<std::pair<const char16_t *, const char16_t *>>>>
         checks{{&tableOrgao(), {code, Rule{u"NomeOrgao", bodyNameRule, u"não é um nome válido"}}, {body}},
                {&tablePlanilhas(),
@@ -592,8 +597,8 @@ bool sameRestOfKey(int kind, const QVariant &postA, const QVariant &numberA, con
 
 class Merger {
 public:
-    Merger(Database &db, const SourceColumns &cols, SourceShape shape)
-        : m_db(db), m_cols(cols), m_shape(shape),
+    Merger(Database &db, const SourceColumns &cols)
+        : m_db(db), m_cols(cols),
           m_findBody(db.prepare(QString(QStringLiteral("SELECT CodigoOrgao, NomeOrgao FROM main.Orgao WHERE ") + NameKey
                                         + u'(' + cleanedText(QStringLiteral("NomeOrgao"), tableOrgao().columns.at(1))
                                         + QStringLiteral(") = ? ORDER BY CodigoOrgao")))),
@@ -622,12 +627,8 @@ public:
         // The worksheet's columns 3 to 18 in the source row; -1 where the source has none.
         const TableDef &p = tablePlanilhas();
         m_sheetColumn.clear();
-        for (int i = 2; i < p.columnCount(); ++i) {
-            const QString name = p.columnName(i);
-            const bool dropped = (!m_shape.temDemissao && name == u"Demissao")
-                              || (!m_shape.temDepartamento && (name == u"Departamento" || name == u"ProcessoInterno"));
-            m_sheetColumn.push_back(dropped ? -1 : sheets.columnIndex(name));
-        }
+        for (int i = 2; i < p.columnCount(); ++i)
+            m_sheetColumn.push_back(sheets.columnIndex(p.columnName(i)));
         m_nameColumn = sheets.columnIndex(u"velkor_nome");
         refuseAmbiguousBodies(sheets);
         std::optional<QString> lastBody;
@@ -685,7 +686,7 @@ private:
     QString sourceValue(const TableDef &t, const QString &alias, int column) const
     {
         const QString name = t.columnName(column);
-        if (!m_cols.has(t, name) || (!m_shape.temDemissao && name == u"DataDemissao"))
+        if (!m_cols.has(t, name))
             return QStringLiteral("NULL");
         const QString c = alias + u'.' + quoted(name);
         return t.columns.at(size_t(column)).type == ColumnType::Date ? storedDateExpression(c) : sourceText(t, column, c);
@@ -861,7 +862,6 @@ private:
 
     Database &m_db;
     const SourceColumns &m_cols;
-    SourceShape m_shape;
     QString m_destino;
     QStringList m_notes;
     QHash<QString, QString> m_bodiesBefore;  // code -> name, as the merge found them
@@ -1027,6 +1027,22 @@ StepFiles mergeFiles(const DbError &failure, const QString &copy, const QString 
     return {sound ? working : chosen, working};
 }
 
+// The probe of the work copy (probeDatabase), its failures told as the chosen file's.
+ProbeFindings probeSource(const QString &copy, const StepFiles &source, const MergeHooks &hooks)
+{
+    try {
+        return probeDatabase(copy, {hooks.tick, {}});
+    } catch (const DbError &e) {
+        if (e.code() == err::Corrupt)
+            throw SourceDamaged{namedFailure(e, source)};
+        if (e.code() == err::NotADatabase || e.code() == err::Interrupted)
+            throw NotOfTheKind{};
+        if (e.code() == err::UnknownTable)
+            throw SourceRefused{e.description()};
+        throw namedFailure(e, source);
+    }
+}
+
 }  // namespace
 
 bool isFileInUse(const QString &chosen)
@@ -1081,7 +1097,7 @@ void makeWorkCopy(const QString &chosen, const QString &copy)
     copyDatabaseAsSeen(chosen, copy);
 }
 
-MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks)
+MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
 {
     Module1 &s = state();
     const QString copy = workPath(RestoreCopyName);
@@ -1114,7 +1130,22 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             throw DbError(err::PathAccess, odd);
         if (!QFileInfo(arquivo).isFile())
             throw namedFailure(DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo), source);
-        inStep(source, [&] { makeWorkCopy(arquivo, copy); });
+        // The probe, the check and the merge read this one copy: what one of them finds is what the
+        // others read, and nothing is opened beside the chosen file.
+        try {
+            makeWorkCopy(arquivo, copy);
+        } catch (const DbError &e) {
+            if (e.code() == err::NotADatabase)
+                throw NotOfTheKind{};
+            throw namedFailure(e, source);
+        }
+        const ProbeFindings probed = probeSource(copy, source, hooks);
+        if (!probed.temDemissao || !probed.temDepartamento)
+            result.before = olderShapeMessage();
+        // Worksheets without items are files the program makes itself; items without any
+        // worksheet are not.
+        if (probed.itensComDados && !probed.planilhasComDados)
+            throw IncompleteSource{};
         if (!s.BancoDados || !s.BancoDados->isOpen())
             target.open(hooks);
         db = s.BancoDados.get();
@@ -1131,7 +1162,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
                 throw SourceDamaged{namedFailure(e, source)};
             }
             registerCleanText(*db);
-            SourceColumns found = checkSource(*db, shape);
+            SourceColumns found = checkSource(*db);
             indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
             indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
             return found;
@@ -1141,7 +1172,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
             // Every other program is kept off the file before any work: one that holds on is
             // refused at once, not waited for page by page.
             Transaction all(*db, Transaction::Lock::Exclusive);
-            Merger merger(*db, cols, shape);
+            Merger merger(*db, cols);
             merger.run(hooks.progress);
             try {
                 giveDeclarationsTheirPlaceholder(*db);
@@ -1185,6 +1216,14 @@ MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const Mer
         if (hooks.step)
             hooks.step(QStringLiteral("Abrindo o banco de dados…"));
         reopenWorkingDatabase();
+    } catch (const NotOfTheKind &) {
+        cleanUp();
+        result.outcome = MergeOutcome::Refused;
+        result.message = message(WrongKind, QString(), Icon::Information);
+    } catch (const IncompleteSource &) {
+        cleanUp();
+        result.outcome = MergeOutcome::Ended;
+        result.message = incompleteFileMessage();
     } catch (const SourceRefused &r) {
         cleanUp();
         result.outcome = MergeOutcome::Refused;

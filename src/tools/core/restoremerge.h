@@ -18,23 +18,19 @@ inline constexpr char16_t RestoreCopyName[] = u"rur_restaurar.mdb";
 // whatever the path, link or case of the name it was chosen by.
 bool isFileInUse(const QString &chosen);
 
-// Which optional columns the source's Planilhas has (the probe's findings).
-struct SourceShape {
-    bool temDemissao = true;
-    bool temDepartamento = true;
-};
-
 enum class MergeOutcome {
     Completed,  // every worksheet merged, the working database compacted
     Refused,    // the source is damaged or not what it claims to be, or one of its bodies could be
                 // any of several here: nothing was written
     Failed,     // a step failed: nothing was written (or, when only the compaction or the opening
                 // of the compacted file failed, nothing lost)
-    Ended,      // the placeholder step failed: the program ends
+    Ended,      // the source holds items without worksheets, or the placeholder step failed:
+                // nothing was written, and the program ends
 };
 
 struct MergeResult {
     MergeOutcome outcome = MergeOutcome::Completed;
+    Message before;     // told first when it has a text: the source is of an older shape
     Message message;    // what to tell when the merge did not complete
     QStringList notes;  // for the closing message: bodies received as bodies of their own
     // A working file found damaged at start-up (BancoDanificado) that still fails the whole check
@@ -51,8 +47,12 @@ struct MergeHooks {
 };
 
 // Merges the bodies and worksheets, with items and amendment dates, of the chosen file into the
-// working database. The source is checked first (the whole file sound, indexes included; its four
-// tables are tables, its codes whole numbers, its dates real days) and refused before anything is
+// working database. It reads one work copy of the chosen file (makeWorkCopy), never the file
+// itself. The copy is probed first (probeDatabase): one that is not a database of the system is
+// refused with the system's message, one whose items have no worksheet ends the program, and one
+// of an older shape is told (MergeResult::before) and merged with the columns it has. The whole
+// copy is then checked (sound, indexes included; its four tables are tables, its codes whole
+// numbers, its dates real days), and the source refused before anything is
 // written. A worksheet replaces the first worksheet of the receiving body that has its
 // replacement key and was there before the merge began; every other one is added under a new
 // code. A source body goes to the body here whose name reads as its own, case aside (nameKey):
@@ -62,7 +62,7 @@ struct MergeHooks {
 // leaves the working database as it was. The working database is then compacted. Shows no
 // message (the caller does, once the command's window is gone) and leaves no work file; the
 // working database is left open unless the compaction or its opening afterwards failed.
-MergeResult p1000_Restaurar(const QString &arquivo, SourceShape shape, const MergeHooks &hooks = {});
+MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks = {});
 
 // The closing message of a restore that ran to its end, `after` after its first line. A few notes
 // follow the text; more are counted there and listed in the details, so the box fits the screen.

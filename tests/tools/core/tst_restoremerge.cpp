@@ -41,7 +41,7 @@ private slots:
         MergeHooks hooks;
         hooks.progress = [&progress](int done, int total) { progress << qMakePair(done, total); };
         hooks.step = [&steps](const QString &step) { steps << step; };
-        const MergeResult r = merge({}, hooks);
+        const MergeResult r = merge(hooks);
         QCOMPARE(r.outcome, MergeOutcome::Completed);
         QCOMPARE(r.notes, QStringList());
         QCOMPARE(progress.last(), qMakePair(3, 3));

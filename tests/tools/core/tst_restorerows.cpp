@@ -259,7 +259,10 @@ private slots:
                 u"INSERT INTO Itens (CodigoOrgao, CodigoPlanilha, CodigoItem, Nome, DataUm) VALUES ('1', 4, 2, 'ANA', '01/02/2005');"
                 u"INSERT INTO Apostilas VALUES ('1', 4, 2, '03/04/2006');");
         }
-        QCOMPARE(merge(SourceShape{false, false}).outcome, MergeOutcome::Completed);
+        const MergeResult r = merge();
+        QCOMPARE(r.outcome, MergeOutcome::Completed);
+        // The window tells the source's older shape before its closing message.
+        QVERIFY(r.before.text.startsWith(QStringLiteral("O banco de dados está corrompido ou desatualizado")));
         const ResultSet ps = target().query(u"SELECT * FROM Planilhas");
         const ResultSet is = target().query(u"SELECT * FROM Itens");
         const ResultSet as = target().query(u"SELECT DataApostilamento FROM Apostilas");

@@ -106,7 +106,7 @@ private slots:
             other = Database::open(m_folder->path(QStringLiteral("rur.mdb")));
             other->executeScript(u"BEGIN EXCLUSIVE;");
         };
-        const MergeResult r = merge({}, hooks);
+        const MergeResult r = merge(hooks);
         QVERIFY(other);
         other->executeScript(u"ROLLBACK;");
         QCOMPARE(r.outcome, MergeOutcome::Failed);

@@ -269,11 +269,6 @@ void copyOneState(const QString &file, const QString &copy)
 
 }  // namespace
 
-bool hasJournalBeside(const QString &file)
-{
-    return QFileInfo::exists(file + Companions[0]) || QFileInfo::exists(file + Companions[1]);
-}
-
 void removeDatabaseCopy(const QString &copy)
 {
     removeWithCompanions(copy);

@@ -19,10 +19,6 @@ namespace velkor {
 // failure nothing of the copy is left.
 void copyDatabaseAsSeen(const QString &file, const QString &copy);
 
-// Whether the engine keeps a "-wal" or "-journal" beside the file: only then may a reader of the
-// file see other than its main file's bytes.
-bool hasJournalBeside(const QString &file);
-
 // Removes a work copy with whatever the engine keeps beside it.
 void removeDatabaseCopy(const QString &copy);
 

@@ -22,7 +22,6 @@
 
 using namespace velkor;
 using namespace toolfix;
-using Steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
@@ -119,7 +118,8 @@ private slots:
     // The restore checks the whole source before it writes. However long the check (a slow disk
     // here, about 3 s), the progress window keeps being painted and served all the while: the
     // window system's events are delivered and a screen reader reading the window's step is
-    // answered while the check goes on.
+    // answered while the check goes on. Counted in the check's reads, not in time: a busy
+    // machine slows the reads and the window alike.
     void restoreWindowIsServedWhileTheSourceIsChecked()
     {
         const int itemCount = 2000;
@@ -133,9 +133,11 @@ private slots:
         test::ScreenReader reader;
         QVERIFY(reader.connected());
 
-        std::vector<Steady::time_point> paints;
-        std::vector<Steady::time_point> moves;
-        std::optional<Steady::time_point> answered;
+        // The reads made by each paint, by each move of the window, and by the screen reader's
+        // answer.
+        std::vector<int> paints;
+        std::vector<int> moves;
+        std::optional<int> answered;
         bool asked = false;
         bool left = false;
         // At each paint the window system is asked to move the window a little: the move comes
@@ -152,19 +154,20 @@ private slots:
             BusyProgress *busy = BusyProgress::current();
             if (!busy || watched != busy || busy->objectName() != QLatin1String("PrgRestaura"))
                 return;
+            const int reads = disk->slowed().reads;
             if (event->type() == QEvent::Move) {
-                moves.push_back(Steady::now());
+                moves.push_back(reads);
                 return;
             }
             if (event->type() != QEvent::Paint)
                 return;
-            paints.push_back(Steady::now());
-            if (!asked && disk->slowed().reads > 0) {
+            paints.push_back(reads);
+            if (!asked && reads > 0) {
                 asked = true;
                 reader.send({test::ScreenReader::readName(test::child<QLabel>(busy, "LblEtapa"))});
             }
             if (asked && !answered && reader.answered())
-                answered = Steady::now();
+                answered = reads;
             busy->windowHandle()->setPosition(busy->windowHandle()->position() + QPoint(left ? -1 : 1, 0));
             left = !left;
         };
@@ -181,12 +184,15 @@ private slots:
         disk.reset();
 
         QVERIFY2(slowed.last - slowed.first >= milliseconds(2000), "the check was too quick to tell");
-        const milliseconds unpainted = test::longestGap(slowed, paints);
-        QVERIFY2(unpainted < milliseconds(1000), qPrintable(QStringLiteral("not painted for %1 ms").arg(unpainted.count())));
-        const milliseconds unserved = test::longestGap(slowed, moves);
-        QVERIFY2(unserved < milliseconds(1000),
-                 qPrintable(QStringLiteral("the window system not served for %1 ms").arg(unserved.count())));
-        QVERIFY2(answered && *answered < slowed.last, "the screen reader waited for the check to end");
+        // The window is served every 100 ms, about a dozen reads: none for a sixth of the reads,
+        // half a second of them on a quiet machine, is a window left alone.
+        const int unpainted = test::longestRun(slowed, paints);
+        QVERIFY2(unpainted <= slowed.reads / 6,
+                 qPrintable(QStringLiteral("not painted for %1 of %2 reads").arg(unpainted).arg(slowed.reads)));
+        const int unserved = test::longestRun(slowed, moves);
+        QVERIFY2(unserved <= slowed.reads / 6,
+                 qPrintable(QStringLiteral("the window system not served for %1 of %2 reads").arg(unserved).arg(slowed.reads)));
+        QVERIFY2(answered && *answered < slowed.reads, "the screen reader waited for the check to end");
         QVERIFY2(!reader.answers().value(0).isEmpty() && !reader.answers().value(0).startsWith(QLatin1String("org.")),
                  qPrintable(reader.answers().join(u'|')));
         openWorkingDatabase();

@@ -31,12 +31,20 @@ const QString Restored = QStringLiteral("Cópia de Segurança restaurada com suc
 const QString BackedUp = QStringLiteral("Cópia de Segurança concluída.");
 
 // A window system that shows the progress window some turns of the event loop after it was asked
-// to, as one whose window manager places a window first: its first exposure comes `late`.
+// to, as one whose window manager places a window first: its first exposure comes `late`. The
+// turns of the event loop are counted from the start, and where the window was first painted.
 class LateExposure final : public QObject {
 public:
-    explicit LateExposure(milliseconds late) : m_late(late) { qApp->installEventFilter(this); }
+    explicit LateExposure(milliseconds late) : m_late(late)
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(&m_turning, &QTimer::timeout, this, [this] { ++turns; });
+        m_turning.start(0);
+    }
     ~LateExposure() override { qApp->removeEventFilter(this); }
     int paints = 0;
+    int turns = 0;
+    int turnsAtFirstPaint = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -44,8 +52,8 @@ protected:
         BusyProgress *busy = BusyProgress::current();
         if (!busy)
             return false;
-        if (watched == busy && event->type() == QEvent::Paint)
-            ++paints;
+        if (watched == busy && event->type() == QEvent::Paint && ++paints == 1)
+            turnsAtFirstPaint = turns;
         if (watched != busy->windowHandle() || event->type() != QEvent::Expose || m_held)
             return false;
         m_held = true;
@@ -61,6 +69,7 @@ protected:
 private:
     milliseconds m_late;
     bool m_held = false;
+    QTimer m_turning;
 };
 
 }  // namespace
@@ -98,7 +107,9 @@ private slots:
 
     // The window system may show a new window some turns of the event loop after it was asked to:
     // the progress window is painted before the command goes on to its first step (a copy of a
-    // file, which serves nothing), and when it goes the window it came from has the input again.
+    // file, which serves nothing), the command goes on as soon as it is painted, not when the
+    // wait for a window never shown gives up, and when it goes the window it came from has the
+    // input again.
     void progressWindowIsPaintedBeforeTheCommandGoesOn()
     {
         QWidget owner;
@@ -107,11 +118,19 @@ private slots:
         QVERIFY(test::activate(&owner));
         LateExposure late(milliseconds(300));
         int paintedAtFirstStep = -1;
+        int turnsAtFirstStep = -1;
         {
             BusyProgress busy(&owner, QStringLiteral("Trabalhando..."));
             paintedAtFirstStep = late.paints;
+            turnsAtFirstStep = late.turns;
         }
         QVERIFY2(paintedAtFirstStep > 0, "the command went on with its window not painted");
+        QVERIFY2(late.turnsAtFirstPaint > 0, "the window was not shown late");
+        // Counted in turns of the event loop, not in time: a command that waited on after the
+        // paint would let the loop turn all the while, however busy the machine.
+        QVERIFY2(turnsAtFirstStep - late.turnsAtFirstPaint <= 2,
+                 qPrintable(QStringLiteral("the command waited %1 turns of the event loop after its window was painted")
+                                .arg(turnsAtFirstStep - late.turnsAtFirstPaint)));
         QTRY_COMPARE(QApplication::activeWindow(), &owner);
     }
 

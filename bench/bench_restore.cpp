@@ -3,8 +3,9 @@
 // itself (every worksheet replaced). Each is timed beside its baseline through the engine's C
 // API alone: whole-record copies (INSERT INTO … SELECT *) of the rows the restore leaves, in one
 // transaction, followed by the same compaction (export, check of the copy, rename). The program's
-// side also copies the source and checks it whole (integrity_check) first. The rows are compared
-// before any timing.
+// side also copies the source and checks it whole (integrity_check) first, with a tick as the
+// restore window gives it: the whole checks run on a thread of their own while the tick is
+// called, here serving no window. The rows are compared before any timing.
 #include "benchtimer.h"
 #include "largedb.h"
 #include "rawengine.h"
@@ -65,7 +66,9 @@ QString rowsOf(const QString &path)
 
 void restore(const QString &source)
 {
-    const MergeResult r = p1000_Restaurar(source);
+    MergeHooks hooks;
+    hooks.tick = [] { return true; };
+    const MergeResult r = p1000_Restaurar(source, hooks);
     if (r.outcome != MergeOutcome::Completed)
         qFatal("the restore did not complete: %s", qPrintable(r.message.text));
     Finalizar();

@@ -9,8 +9,8 @@
 #include "toolfixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -571,11 +571,13 @@ private slots:
             else
                 db.reset();
         }
-        QElapsedTimer clock;
-        clock.start();
+        // Each turn of a wait for a lock, counted where the engine makes it.
+        int lockWaits = 0;
+        Database::setLockWaitHandler([&lockWaits] { ++lockWaits; });
+        const auto counted = qScopeGuard([] { Database::setLockWaitHandler({}); });
         auto other = Database::open(file);
         other->execute(u"INSERT INTO Orgao VALUES ('0000000004', 'D')");
-        QVERIFY2(clock.elapsed() < 1500, "the other connection waited for a lock");
+        QVERIFY2(lockWaits == 0, "the other connection waited for a lock");
         QCOMPARE(names(*other), QStringLiteral("A,B,D"));
         try {
             reading->next();
@@ -758,7 +760,8 @@ private slots:
 
     // The engine checks a whole file in one step of its program, which a progress handler never
     // sees. With a tick set, the check runs on another thread and the tick goes on being called
-    // on this one all the while: a check of a few seconds (a slow disk here) leaves no long gap.
+    // on this one all the while: a check of a few seconds (a slow disk here) makes no long run of
+    // reads without a tick.
     void wholeCheckKeepsTheTickGoing_data()
     {
         QTest::addColumn<bool>("quick");
@@ -776,10 +779,10 @@ private slots:
         const qint64 pages = db->query(u"PRAGMA page_count").first().at(0).toLongLong();
         // Each page is read once: about 2 s in all.
         disk.slowReadsOf(QStringLiteral("slow.mdb"), milliseconds(std::max<qint64>(1, 2000 / pages)));
-        std::vector<steady_clock::time_point> ticks;
+        std::vector<int> ticks;  // the reads made by each tick
         bool elsewhere = false;
         db->setProgressHandler([&] {
-            ticks.push_back(steady_clock::now());
+            ticks.push_back(disk.slowed().reads);
             elsewhere = elsewhere || QThread::currentThread() != thread();
             return true;
         });
@@ -788,8 +791,10 @@ private slots:
         db.reset();
         QVERIFY2(slowed.last - slowed.first >= milliseconds(1500), "the check was too quick to tell");
         QVERIFY(!elsewhere);
-        const milliseconds gap = test::longestGap(slowed, ticks);
-        QVERIFY2(gap < milliseconds(1000), qPrintable(QStringLiteral("no tick for %1 ms").arg(gap.count())));
+        // A tick every 20 ms, a few reads: none for a sixth of them is a tick that stopped.
+        const int run = test::longestRun(slowed, ticks);
+        QVERIFY2(run <= slowed.reads / 6,
+                 qPrintable(QStringLiteral("%1 of the check's %2 reads without a tick").arg(run).arg(slowed.reads)));
     }
 
     // What the check meets on its thread comes back as on the calling thread: its findings, or the
@@ -841,12 +846,18 @@ private slots:
         const QString path = withItems(QStringLiteral("stop.mdb"), 500);
         test::FaultyReads disk;
         auto db = Database::open(path);
-        // Long enough for the tick to be asked.
-        disk.slowReadsOf(QStringLiteral("stop.mdb"), std::chrono::milliseconds(5));
-        int ticks = 0;
-        db->setProgressHandler([&ticks] {
-            ++ticks;
-            return false;
+        // However the threads are scheduled, the check is under way when told to stop, and has
+        // not ended: its first read waits, and the tick says stop once that read has begun; the
+        // disk answers from the tick after.
+        disk.slowReadsOf(QStringLiteral("stop.mdb"), std::chrono::milliseconds(0));
+        disk.holdSlowedReads();
+        bool told = false;
+        db->setProgressHandler([&] {
+            if (told)
+                disk.releaseSlowedReads();
+            else
+                told = disk.slowed().first != std::chrono::steady_clock::time_point();
+            return !told;
         });
         try {
             db->integrityCheck();
@@ -854,7 +865,7 @@ private slots:
         } catch (const DbError &e) {
             QCOMPARE(e.code(), err::Interrupted);
         }
-        QVERIFY(ticks > 0);
+        QVERIFY(told);
         disk.slowReadsOf(QString(), {});
         QCOMPARE(db->query(u"SELECT count(*) FROM Itens").first().at(0).toInt(), 500);
         db->setProgressHandler([] { return true; });

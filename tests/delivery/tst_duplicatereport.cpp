@@ -24,15 +24,7 @@ namespace {
 
 QStringList rowsOf(QWidget *w)
 {
-    QAbstractItemModel *m = control<QTreeView>(w, "lvwPendencias")->model();
-    QStringList rows;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m->columnCount(); ++c)
-            cells << m->index(r, c).data().toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return test::rowTexts(control<QTreeView>(w, "lvwPendencias")->model());
 }
 
 }  // namespace

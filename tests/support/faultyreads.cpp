@@ -21,6 +21,7 @@ std::chrono::milliseconds g_slowBy{0};
 std::atomic<int> g_slowReads{0};
 std::atomic<Clock::rep> g_firstSlow{0};
 std::atomic<Clock::rep> g_lastSlow{0};
+std::atomic<bool> g_held{false};
 
 bool named(const char *path, const QString &name)
 {
@@ -53,6 +54,8 @@ int wRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
         return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
     Clock::rep none = 0;
     g_firstSlow.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    for (const auto until = Clock::now() + std::chrono::minutes(1); g_held && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(g_slowBy);
     const int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
     g_lastSlow = Clock::now().time_since_epoch().count();
@@ -144,6 +147,7 @@ FaultyReads::FaultyReads()
 
 FaultyReads::~FaultyReads()
 {
+    g_held = false;
     g_failing.clear();
     g_slow.clear();
     sqlite3_vfs_unregister(&g_faulty);
@@ -164,21 +168,31 @@ void FaultyReads::slowReadsOf(const QString &fileName, std::chrono::milliseconds
     g_lastSlow = 0;
 }
 
+void FaultyReads::holdSlowedReads()
+{
+    g_held = true;
+}
+
+void FaultyReads::releaseSlowedReads()
+{
+    g_held = false;
+}
+
 FaultyReads::Slowed FaultyReads::slowed() const
 {
     return {g_slowReads, Clock::time_point(Clock::duration(g_firstSlow)), Clock::time_point(Clock::duration(g_lastSlow))};
 }
 
-std::chrono::milliseconds longestGap(const FaultyReads::Slowed &slowed, std::vector<Clock::time_point> moments)
+int longestRun(const FaultyReads::Slowed &slowed, std::vector<int> readsAt)
 {
-    std::erase_if(moments, [&](Clock::time_point t) { return t < slowed.first || t > slowed.last; });
-    moments.push_back(slowed.first);
-    moments.push_back(slowed.last);
-    std::sort(moments.begin(), moments.end());
-    Clock::duration longest{};
-    for (size_t i = 1; i < moments.size(); ++i)
-        longest = std::max(longest, moments[i] - moments[i - 1]);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    std::erase_if(readsAt, [&](int reads) { return reads <= 0 || reads >= slowed.reads; });
+    readsAt.push_back(0);
+    readsAt.push_back(slowed.reads);
+    std::sort(readsAt.begin(), readsAt.end());
+    int longest = 0;
+    for (size_t i = 1; i < readsAt.size(); ++i)
+        longest = std::max(longest, readsAt[i] - readsAt[i - 1]);
+    return longest;
 }
 
 }  // namespace velkor::test

@@ -23,6 +23,12 @@ public:
     // first; empty: none. Set it while no connection reads.
     void slowReadsOf(const QString &fileName, std::chrono::milliseconds each);
 
+    // From now on the slowed reads wait besides until releaseSlowedReads(), as a disk that
+    // answers only once something has happened elsewhere does; for a minute at most, so that a
+    // test whose release never comes fails instead of hanging.
+    void holdSlowedReads();
+    void releaseSlowedReads();
+
     // The reads slowed so far: how many, when the first began and when the last ended.
     struct Slowed {
         int reads = 0;
@@ -32,10 +38,10 @@ public:
     Slowed slowed() const;
 };
 
-// The longest time between two of the moments that fall within the reads slowed so far, their
-// first and last included: how long something that happens at those moments was not seen while
-// they lasted.
-std::chrono::milliseconds longestGap(const FaultyReads::Slowed &slowed,
-                                     std::vector<std::chrono::steady_clock::time_point> moments);
+// The most reads slowed one after the other with none of the moments between them, each moment
+// given as the count of slowed reads made by then: how much of the slowed work went by without
+// what happens at those moments being seen. Counted in reads, not in time, it stays the same on
+// a busy machine.
+int longestRun(const FaultyReads::Slowed &slowed, std::vector<int> readsAt);
 
 }  // namespace velkor::test

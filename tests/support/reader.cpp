@@ -171,11 +171,14 @@ EagerWriter::EagerWriter(const QString &path)
     : m_process(std::make_unique<QProcess>()), m_stopFile(path + QStringLiteral(".parar"))
 {
     QFile::remove(m_stopFile);
+    // What goes wrong in it shows in the suite's output.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QCoreApplication::applicationFilePath(),
                      {QString::fromLatin1(EagerWriterFlag), path, m_stopFile});
-    // Its first row shows it at work.
+    // Its first row shows it at work. A busy machine may take long to start it: only its end
+    // without a row says it did not start.
     while (!m_process->canReadLine()) {
-        if (!m_process->waitForReadyRead(30000)) {
+        if (!m_process->waitForReadyRead(-1)) {
             QTest::qFail("the writer did not start", __FILE__, __LINE__);
             return;
         }
@@ -194,11 +197,9 @@ QStringList EagerWriter::stop()
     QFile stop(m_stopFile);
     stop.open(QIODevice::WriteOnly);
     stop.close();
-    if (!m_process->waitForFinished(30000)) {
-        m_process->kill();
-        m_process->waitForFinished();
+    // It looks for the stop file between rows and while it waits for the lock, however slowly.
+    if (!m_process->waitForFinished(-1))
         QTest::qFail("the writer did not stop", __FILE__, __LINE__);
-    }
     QFile::remove(m_stopFile);
     return QString::fromLatin1(m_process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -139,6 +139,18 @@ QStringList columnTexts(const QAbstractItemModel *model, int column)
     return texts;
 }
 
+QStringList rowTexts(const QAbstractItemModel *model)
+{
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
 QStringList itemTexts(const QListWidget *list)
 {
     QStringList texts;

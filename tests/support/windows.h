@@ -61,6 +61,8 @@ void click(QWidget *window, const char *name);
 
 QStringList columnTexts(const QTreeWidget *list, int column);
 QStringList columnTexts(const QAbstractItemModel *model, int column);
+// Each row as its cells joined by '|': a value shown in another row shows where.
+QStringList rowTexts(const QAbstractItemModel *model);
 QStringList itemTexts(const QListWidget *list);
 // A left click in the middle of a row of the list.
 void clickRow(QTreeWidget *list, int row);

@@ -22,7 +22,6 @@
 
 using namespace velkor;
 using namespace toolfix;
-using Steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
@@ -32,12 +31,20 @@ const QString Restored = QStringLiteral("Cópia de Segurança restaurada com suc
 const QString BackedUp = QStringLiteral("Cópia de Segurança concluída.");
 
 // A window system that shows the progress window some turns of the event loop after it was asked
-// to, as one whose window manager places a window first: its first exposure comes `late`.
+// to, as one whose window manager places a window first: its first exposure comes `late`. The
+// turns of the event loop are counted from the start, and where the window was first painted.
 class LateExposure final : public QObject {
 public:
-    explicit LateExposure(milliseconds late) : m_late(late) { qApp->installEventFilter(this); }
+    explicit LateExposure(milliseconds late) : m_late(late)
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(&m_turning, &QTimer::timeout, this, [this] { ++turns; });
+        m_turning.start(0);
+    }
     ~LateExposure() override { qApp->removeEventFilter(this); }
     int paints = 0;
+    int turns = 0;
+    int turnsAtFirstPaint = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -45,8 +52,8 @@ protected:
         BusyProgress *busy = BusyProgress::current();
         if (!busy)
             return false;
-        if (watched == busy && event->type() == QEvent::Paint)
-            ++paints;
+        if (watched == busy && event->type() == QEvent::Paint && ++paints == 1)
+            turnsAtFirstPaint = turns;
         if (watched != busy->windowHandle() || event->type() != QEvent::Expose || m_held)
             return false;
         m_held = true;
@@ -62,6 +69,7 @@ protected:
 private:
     milliseconds m_late;
     bool m_held = false;
+    QTimer m_turning;
 };
 
 }  // namespace
@@ -99,7 +107,9 @@ private slots:
 
     // The window system may show a new window some turns of the event loop after it was asked to:
     // the progress window is painted before the command goes on to its first step (a copy of a
-    // file, which serves nothing), and when it goes the window it came from has the input again.
+    // file, which serves nothing), the command goes on as soon as it is painted, not when the
+    // wait for a window never shown gives up, and when it goes the window it came from has the
+    // input again.
     void progressWindowIsPaintedBeforeTheCommandGoesOn()
     {
         QWidget owner;
@@ -108,18 +118,27 @@ private slots:
         QVERIFY(test::activate(&owner));
         LateExposure late(milliseconds(300));
         int paintedAtFirstStep = -1;
+        int turnsAtFirstStep = -1;
         {
             BusyProgress busy(&owner, QStringLiteral("Trabalhando..."));
             paintedAtFirstStep = late.paints;
+            turnsAtFirstStep = late.turns;
         }
         QVERIFY2(paintedAtFirstStep > 0, "the command went on with its window not painted");
+        QVERIFY2(late.turnsAtFirstPaint > 0, "the window was not shown late");
+        // Counted in turns of the event loop, not in time: a command that waited on after the
+        // paint would let the loop turn all the while, however busy the machine.
+        QVERIFY2(turnsAtFirstStep - late.turnsAtFirstPaint <= 2,
+                 qPrintable(QStringLiteral("the command waited %1 turns of the event loop after its window was painted")
+                                .arg(turnsAtFirstStep - late.turnsAtFirstPaint)));
         QTRY_COMPARE(QApplication::activeWindow(), &owner);
     }
 
     // The restore checks the whole source before it writes. However long the check (a slow disk
     // here, about 3 s), the progress window keeps being painted and served all the while: the
     // window system's events are delivered and a screen reader reading the window's step is
-    // answered while the check goes on.
+    // answered while the check goes on. Counted in the check's reads, not in time: a busy
+    // machine slows the reads and the window alike.
     void restoreWindowIsServedWhileTheSourceIsChecked()
     {
         const int itemCount = 2000;
@@ -133,9 +152,11 @@ private slots:
         test::ScreenReader reader;
         QVERIFY(reader.connected());
 
-        std::vector<Steady::time_point> paints;
-        std::vector<Steady::time_point> moves;
-        std::optional<Steady::time_point> answered;
+        // The reads made by each paint, by each move of the window, and by the screen reader's
+        // answer.
+        std::vector<int> paints;
+        std::vector<int> moves;
+        std::optional<int> answered;
         bool asked = false;
         bool left = false;
         // At each paint the window system is asked to move the window a little: the move comes
@@ -152,19 +173,20 @@ private slots:
             BusyProgress *busy = BusyProgress::current();
             if (!busy || watched != busy || busy->objectName() != QLatin1String("PrgRestaura"))
                 return;
+            const int reads = disk->slowed().reads;
             if (event->type() == QEvent::Move) {
-                moves.push_back(Steady::now());
+                moves.push_back(reads);
                 return;
             }
             if (event->type() != QEvent::Paint)
                 return;
-            paints.push_back(Steady::now());
-            if (!asked && disk->slowed().reads > 0) {
+            paints.push_back(reads);
+            if (!asked && reads > 0) {
                 asked = true;
                 reader.send({test::ScreenReader::readName(test::child<QLabel>(busy, "LblEtapa"))});
             }
             if (asked && !answered && reader.answered())
-                answered = Steady::now();
+                answered = reads;
             busy->windowHandle()->setPosition(busy->windowHandle()->position() + QPoint(left ? -1 : 1, 0));
             left = !left;
         };
@@ -181,12 +203,15 @@ private slots:
         disk.reset();
 
         QVERIFY2(slowed.last - slowed.first >= milliseconds(2000), "the check was too quick to tell");
-        const milliseconds unpainted = test::longestGap(slowed, paints);
-        QVERIFY2(unpainted < milliseconds(1000), qPrintable(QStringLiteral("not painted for %1 ms").arg(unpainted.count())));
-        const milliseconds unserved = test::longestGap(slowed, moves);
-        QVERIFY2(unserved < milliseconds(1000),
-                 qPrintable(QStringLiteral("the window system not served for %1 ms").arg(unserved.count())));
-        QVERIFY2(answered && *answered < slowed.last, "the screen reader waited for the check to end");
+        // The window is served every 100 ms, about a dozen reads: none for a sixth of the reads,
+        // half a second of them on a quiet machine, is a window left alone.
+        const int unpainted = test::longestRun(slowed, paints);
+        QVERIFY2(unpainted <= slowed.reads / 6,
+                 qPrintable(QStringLiteral("not painted for %1 of %2 reads").arg(unpainted).arg(slowed.reads)));
+        const int unserved = test::longestRun(slowed, moves);
+        QVERIFY2(unserved <= slowed.reads / 6,
+                 qPrintable(QStringLiteral("the window system not served for %1 of %2 reads").arg(unserved).arg(slowed.reads)));
+        QVERIFY2(answered && *answered < slowed.reads, "the screen reader waited for the check to end");
         QVERIFY2(!reader.answers().value(0).isEmpty() && !reader.answers().value(0).startsWith(QLatin1String("org.")),
                  qPrintable(reader.answers().join(u'|')));
         openWorkingDatabase();

@@ -16,7 +16,7 @@
 #include "worksheets/core/worksheetstore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace velkor;
@@ -95,6 +95,16 @@ class TestWorkingFileLocks : public QObject {
             if (command == u"restore")
                 writeSource(1, 3);
         }
+    }
+
+    // How many turns of waiting for another program's lock `work` made.
+    static int lockWaitTurns(const std::function<void()> &work)
+    {
+        int turns = 0;
+        Database::setLockWaitHandler([&turns] { ++turns; });
+        const auto counted = qScopeGuard([] { Database::setLockWaitHandler({}); });
+        work();
+        return turns;
     }
 
     // Runs the command; false when another program's lock refused it, with the lock message.
@@ -204,10 +214,21 @@ private slots:
         const int pagesBefore = pages();
         {
             test::HeldReader reader(working());
-            QElapsedTimer clock;
-            clock.start();
-            const QString refused = runCommand();
-            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            // "At once" counted in the turns of the waits for the lock, not in time: no more than
+            // twice those of one statement's wait, where waiting for every page would make many.
+            int oneRefused = 0;
+            const int oneWait = lockWaitTurns([&oneRefused] {
+                try {
+                    state().db().execute(u"INSERT INTO Orgao VALUES ('9999999999', 'OUTRO')");
+                } catch (const DbError &e) {
+                    oneRefused = e.code();
+                }
+            });
+            QCOMPARE(oneRefused, int(err::Locked));
+            QString refused;
+            const int waited = lockWaitTurns([&] { refused = runCommand(); });
+            QVERIFY2(oneWait > 0 && waited <= 2 * oneWait,
+                     qPrintable(u"%1 turns waiting for the lock, %2 for one statement"_s.arg(waited).arg(oneWait)));
             const QString cause = u"3260 - "_s + lockCause(working());
             const QString told = command == u"restore" ? QString(u"Erro: "_s + cause + u"\nNenhuma informação foi restaurada."_s)
                                                        : QString(cause + u" Nada foi importado."_s);

@@ -133,6 +133,14 @@ class TestTerminationWindow : public QObject {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     }
     const Message &last() const { return m_services.messages.shown.last(); }
+    QStringList listedRows() const { return test::rowTexts(m_w->model()); }
+    // The kind's rows as the file holds them, listed as the window lists them.
+    static QStringList storedRows(const QString &kind)
+    {
+        TerminationModel stored(QStringList(TerminationModel::ColumnCount, QString()));
+        stored.fill(terminations::listTerminations(state().db(), Body, kind));
+        return test::rowTexts(&stored);
+    }
 
 private slots:
     void initTestCase() { registerTerminationWindows(); }
@@ -660,22 +668,30 @@ private slots:
     }
 
     // A change rewrites its row and the worksheet it shares with other rows, which show the new
-    // post too; a termination gone behind the window is told and the list read again.
+    // post too and keep their own person: every row shows what the file holds, without a read
+    // of the list. A termination gone behind the window is told and the list read again.
     void changeRewritesTheRowOrFindsItGone()
     {
         addSheet(Body, 1, u"9"_s, u"2011"_s, u"PROFESSOR"_s);
         addTermination(Body, 1, 1, u"ANA"_s, PisA, u"15/03/2011"_s);
-        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s);
+        addTermination(Body, 1, 2, u"BRUNO"_s, PisB, u"15/04/2011"_s, u"01/02/2005"_s);
+        addTermination(Body, 1, 3, u"CARLA"_s, PisC, u"15/05/2011"_s);
+        state().db().execute(u"UPDATE Itens SET Observacao = 'OBS ' || Nome");
         open(u"9"_s);
         press(Qt::Key_F3);
         QCOMPARE(m_w->modo(), u"A"_s);
         set(u"TxtNome"_s, u"ANA MARIA"_s);
+        set(u"TxtDocumento"_s, test::PisD);
+        set(u"MskDemissao"_s, u"16/03/2011"_s);
+        set(u"TxtObservacao"_s, u"OUTRA OBS"_s);
         set(u"txtCargo"_s, u" MESTRE "_s);
         press(Qt::Key_F2);
         QVERIFY(!m_w->isEditing());
         QCOMPARE(field(u"TxtNome"_s), u"ANA MARIA"_s);
-        QCOMPARE(column(TerminationModel::Cargo), (QStringList{u"MESTRE"_s, u"MESTRE"_s}));
+        QCOMPARE(column(TerminationModel::Cargo), (QStringList{u"MESTRE"_s, u"MESTRE"_s, u"MESTRE"_s}));
         QCOMPARE(state().db().query(u"SELECT CargoFuncao FROM Planilhas").first().text(u"CargoFuncao"), u"MESTRE"_s);
+        QCOMPARE(column(0), (QStringList{u"ANA MARIA"_s, u"BRUNO"_s, u"CARLA"_s}));
+        QCOMPARE(listedRows(), storedRows(u"9"_s));
 
         // The second row, deleted behind the window.
         list()->setFocus();
@@ -686,8 +702,9 @@ private slots:
         m_services.messages.expect(u"Registro não localizado."_s);
         press(Qt::Key_F2);
         QVERIFY(!m_w->isEditing());
-        QCOMPARE(column(0), QStringList{u"ANA MARIA"_s});
+        QCOMPARE(column(0), (QStringList{u"ANA MARIA"_s, u"CARLA"_s}));
         QCOMPARE(tfix::count(u"SELECT count(*) FROM Itens WHERE Nome = 'OUTRA'"), 0);
+        QCOMPARE(listedRows(), storedRows(u"9"_s));
     }
 
     // What comes into a field other than by typing, here through the accessibility interface,
@@ -855,15 +872,7 @@ private slots:
         const TerminationKind &k = kindOf(kind);
         open(kind);
         // Every row shows what the file holds.
-        auto listedAsStored = [this, &kind] {
-            TerminationModel stored(QStringList(TerminationModel::ColumnCount, QString()));
-            stored.fill(terminations::listTerminations(state().db(), Body, kind));
-            for (int c = 0; c < TerminationModel::ColumnCount; ++c) {
-                if (column(c) != test::columnTexts(&stored, c))
-                    return false;
-            }
-            return true;
-        };
+        auto listedAsStored = [this, &kind] { return listedRows() == storedRows(kind); };
         auto currentKey = [this]() -> QString {
             const TerminationModel::Row &r = m_w->model()->rowAt(current());
             return QString::number(r.worksheet) + u'/' + QString::number(r.item);

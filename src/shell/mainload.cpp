@@ -132,7 +132,9 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
         }
         if (!ProgramFolder::exists(working) && !createWorkingDatabase())
             return LoadResult::EndProgram;
-        openWorkingDatabase();
+        // Another program's lock on the file is told naming it, as the check's own reads do.
+        const StepFiles workingFile(ProgramFolder::path(working), ProgramFolder::path(working));
+        inStep(workingFile, [] { openWorkingDatabase(); });
         switch (checkWorkingDatabase()) {
         case CheckOutcome::Refused:
         case CheckOutcome::Failed:
@@ -141,7 +143,7 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
         case CheckOutcome::Upgraded:
             break;
         }
-        openWorkingDatabase();
+        inStep(workingFile, [] { openWorkingDatabase(); });
         try {
             createMissingIndexes(*s.BancoDados);
         } catch (const DbError &) {

@@ -609,6 +609,30 @@ private slots:
         QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
     }
 
+    // Another program holding the working file when the program opens it: the start stops naming
+    // the file and what to do, and the file stays as it was.
+    void aWorkingFileLockedAtTheStartIsNamed()
+    {
+        freshFolder();
+        const QString rur = m_folder->path(QStringLiteral("Rur.mdb"));
+        {
+            auto db = toolfix::makeFile(rur);
+            toolfix::body(*db, test::Body, QStringLiteral("PREFEITURA"));
+        }
+        const QByteArray before = test::fileHash(rur);
+        auto other = Database::open(rur);
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages
+            .expect(QStringLiteral("Falha no Sistema - 3260 - O arquivo \"") + QDir::toNativeSeparators(rur)
+                    + QStringLiteral("\" está bloqueado por outro programa: feche esse programa e tente novamente."))
+            .withIcon(Icon::None);
+        QCOMPARE(load(), LoadResult::Stopped);
+        other->executeScript(u"ROLLBACK;");
+        other.reset();
+        QCOMPARE(test::fileHash(rur), before);
+        QVERIFY(!state().BancoDados || !state().BancoDados->isOpen());
+    }
+
     void filesOpenInAPlainShell()
     {
         freshFolder();

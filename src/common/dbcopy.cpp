@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <sys/stat.h>
 #include <thread>
 
 namespace velkor {
@@ -20,8 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
 
-// What the engine keeps beside a database file under the file's name.
-const QString Companions[] = {QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")};
+// The companions a reader of a database file reads as part of it.
+const QString &wal()
+{
+    return DatabaseCompanions.at(0);
+}
+const QString &journal()
+{
+    return DatabaseCompanions.at(1);
+}
 // Beside a copy while it is made: the first bytes of the file, read apart to learn its length.
 const QString FirstBytes = QStringLiteral("-inicio");
 
@@ -56,7 +62,7 @@ void copyBytes(const QString &from, const QString &to, qint64 length = -1)
 void removeWithCompanions(const QString &path)
 {
     QFile::remove(path);
-    for (const QString &suffix : Companions)
+    for (const QString &suffix : DatabaseCompanions)
         QFile::remove(path + suffix);
 }
 
@@ -67,7 +73,7 @@ void removeWithCompanions(const QString &path)
 // and its readers' wal-index would be opened beside it: it is not asked.
 void waitForWriters(const QString &file)
 {
-    if (QFileInfo::exists(file + Companions[0]))
+    if (QFileInfo::exists(file + wal()))
         return;
     try {
         Database::openPlain(file, Database::OpenMode::ReadOnly);
@@ -79,50 +85,18 @@ void waitForWriters(const QString &file)
     }
 }
 
-nanoseconds sinceEpoch(const timespec &t)
-{
-    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
-}
-
 nanoseconds now()
 {
     timespec t {};
     ::clock_gettime(CLOCK_REALTIME, &t);
-    return sinceEpoch(t);
-}
-
-// What a look at a file finds: whether it is there, which file it is, its size, and when it was
-// last written and changed, to the nanosecond.
-struct Look {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = 0;
-    nanoseconds modified{0};
-    nanoseconds changed{0};
-    bool operator==(const Look &) const = default;
-};
-
-Look lookAt(const QString &path)
-{
-    Look look;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return look;
-    look.exists = true;
-    look.device = st.st_dev;
-    look.inode = st.st_ino;
-    look.size = st.st_size;
-    look.modified = sinceEpoch(st.st_mtim);
-    look.changed = sinceEpoch(st.st_ctim);
-    return look;
+    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
 }
 
 // The file and its companions at one look, and when it began.
 struct Looks {
-    Look main;
-    Look wal;
-    Look journal;
+    FileStamp main;
+    FileStamp wal;
+    FileStamp journal;
     nanoseconds at{0};
     bool sameFiles(const Looks &o) const { return main == o.main && wal == o.wal && journal == o.journal; }
 };
@@ -131,9 +105,9 @@ Looks lookAtAll(const QString &file)
 {
     Looks looks;
     looks.at = now();
-    looks.main = lookAt(file);
-    looks.wal = lookAt(file + Companions[0]);
-    looks.journal = lookAt(file + Companions[1]);
+    looks.main = fileStamp(file);
+    looks.wal = fileStamp(file + wal());
+    looks.journal = fileStamp(file + journal());
     return looks;
 }
 
@@ -153,7 +127,7 @@ nanoseconds unsettledFor(const Looks &looks)
     if (!looks.main.exists)
         return 0ns;
     nanoseconds wait = nanoseconds::max();
-    for (const nanoseconds time : {looks.main.modified, looks.main.changed}) {
+    for (const nanoseconds time : {nanoseconds(looks.main.modified), nanoseconds(looks.main.changed)}) {
         const nanoseconds tick = tickOf(time);
         const nanoseconds distance = looks.at - time;
         if (distance >= tick || distance <= -tick)
@@ -194,7 +168,7 @@ bool sameBytes(const QString &a, const QString &b)
 // from both.
 bool companionsAsCopied(const QString &file, const QString &copy)
 {
-    for (const QString &suffix : {Companions[0], Companions[1]}) {
+    for (const QString &suffix : {wal(), journal()}) {
         const bool there = QFileInfo(file + suffix).isFile();
         if (there != QFileInfo::exists(copy + suffix) || (there && !sameBytes(file + suffix, copy + suffix)))
             return false;
@@ -242,7 +216,7 @@ void copyOneState(const QString &file, const QString &copy)
         const Looks before = settledLooks(file);
         bool held = false;
         try {
-            for (const QString &suffix : {Companions[0], Companions[1]}) {
+            for (const QString &suffix : {wal(), journal()}) {
                 if (QFileInfo(file + suffix).isFile())
                     copyBytes(file + suffix, copy + suffix);
             }

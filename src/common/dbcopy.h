@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace velkor {
+
+// What the engine keeps beside a database file, under the file's name and these endings: the
+// write-ahead log, the rollback journal, and the log's index.
+inline const QStringList DatabaseCompanions{QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")};
 
 // Copies a database file of the system that the program did not write itself (a file the user
 // chose) to `copy`, so that the copy holds what every reader of the file sees. A file in WAL mode

@@ -53,25 +53,32 @@ qint64 nextData(QIODevice &in, qint64 at, qint64 end)
     return std::min<qint64>(data, end);
 }
 
-// What tells that a file was written: its size and times, to the nanosecond.
-struct FileState {
-    qint64 size = -1;
-    qint64 modified = 0;
-    qint64 changed = 0;
-    bool operator==(const FileState &) const = default;
-};
+FileStamp stampOf(const struct stat &st)
+{
+    auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
 
-FileState stateOf(QIODevice &in)
+// The device's file as it is now; only its size where it is no file read straight from the disk.
+FileStamp stateOf(QIODevice &in)
 {
     struct stat st {};
-    if (const int fd = descriptorOf(in); fd >= 0 && ::fstat(fd, &st) == 0) {
-        auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
-        return {st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
-    }
-    return {in.size(), 0, 0};
+    if (const int fd = descriptorOf(in); fd >= 0 && ::fstat(fd, &st) == 0)
+        return stampOf(st);
+    FileStamp sized;
+    sized.size = in.size();
+    return sized;
 }
 
 }  // namespace
+
+FileStamp fileStamp(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
 
 QString systemErrorText(int number)
 {
@@ -111,7 +118,7 @@ QString copyFileSafely(QIODevice &in, const QString &src, const QString &dst, qi
     int ignored = 0;
     int &failure = systemErrorNumber ? *systemErrorNumber : ignored;
     failure = 0;
-    const FileState before = stateOf(in);
+    const FileStamp before = stateOf(in);
     const qint64 wanted = length < 0 ? in.size() : std::min(length, in.size());
     const QString temp = dst + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);

@@ -26,6 +26,20 @@ QString replaceFile(const QString &src, const QString &dst);
 // Flushes a folder's entries (after a rename into it) to disk.
 void syncFolderOf(const QString &path);
 
+// What tells one state of a file from another: whether it is there, which file it is, its size,
+// and when it was last written and changed, to the nanosecond.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;  // nanoseconds since the epoch
+    qint64 changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// The file at path as it is now; `exists` false when nothing can be looked at there.
+FileStamp fileStamp(const QString &path);
+
 // Whether the program may write the file or folder: allowed, and not marked read-only.
 bool isWritableFile(const QString &path);
 

@@ -1,6 +1,7 @@
 #include "maintenance.h"
 
 #include "common/database.h"
+#include "common/dbcopy.h"
 #include "common/failuretext.h"
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
@@ -118,9 +119,6 @@ void compactOver(const QString &from, const std::function<void(const QString &co
     }
 }
 
-// What the engine may keep beside a database file, and would take for the next file of that name.
-const char16_t *const Companions[] = {u"-journal", u"-wal", u"-shm"};
-
 // The damaged working file under a name of its own, with what the engine keeps beside it, until
 // undone.
 class KeptAside {
@@ -142,17 +140,19 @@ public:
             }
         }
         m_made = true;
-        for (const char16_t *c : Companions) {
-            const QString from = working + QString::fromUtf16(c);
+        // What the engine keeps beside the file goes along: it would take it for the next file of
+        // the name.
+        for (const QString &c : DatabaseCompanions) {
+            const QString from = working + c;
             if (!QFileInfo::exists(from))
                 continue;
-            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside + QString::fromUtf16(c)).constData()) != 0) {
+            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside + c).constData()) != 0) {
                 const QString e = systemErrorText(errno);
                 undo();
                 throw DbError(err::PathAccess, QStringLiteral("Não foi possível mover ") + QDir::toNativeSeparators(from)
                                                    + QStringLiteral(": ") + e);
             }
-            m_moved << QString::fromUtf16(c);
+            m_moved << c;
         }
     }
     void undo()
@@ -178,8 +178,8 @@ QString freeAsideName()
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? QStringLiteral("rur_danificado.mdb") : QStringLiteral("rur_danificado_%1.mdb").arg(n);
         bool taken = QFileInfo::exists(ProgramFolder::path(name));
-        for (const char16_t *c : Companions)
-            taken = taken || QFileInfo::exists(ProgramFolder::path(name + QString::fromUtf16(c)));
+        for (const QString &c : DatabaseCompanions)
+            taken = taken || QFileInfo::exists(ProgramFolder::path(name + c));
         if (!taken)
             return ProgramFolder::path(name);
     }

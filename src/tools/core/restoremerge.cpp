@@ -1126,10 +1126,12 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
     };
     try {
         refuseFoldersInTheWay();
-        if (const QString odd = notAFile(arquivo); !odd.isEmpty())
-            throw DbError(err::PathAccess, odd);
-        if (!QFileInfo(arquivo).isFile())
-            throw namedFailure(DbError(err::FileNotFound, QStringLiteral("Arquivo não encontrado: ") + arquivo), source);
+        try {
+            requireFile(arquivo);
+        } catch (const DbError &e) {
+            // A folder or device in its place tells so itself; a file that is gone is the chosen one.
+            throw e.code() == err::FileNotFound ? namedFailure(e, source) : e;
+        }
         // The probe, the check and the merge read this one copy: what one of them finds is what the
         // others read, and nothing is opened beside the chosen file.
         try {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <iterator>
 
@@ -68,6 +69,48 @@ int progressTick(void *tick)
 
 constexpr qint64 LockWaitMs = 2000;
 
+Database::DamageWatch &damageWatch()
+{
+    static Database::DamageWatch watch;
+    return watch;
+}
+
+// Nothing is written into a file found damaged: every statement that would change its contents
+// is refused as it is prepared.
+int refuseWritesToDamagedFile(void *connection, int action, const char *first, const char *, const char *schema,
+                              const char *)
+{
+    const Database::DamageWatch &watch = damageWatch();
+    if (!watch.refused)
+        return SQLITE_OK;
+    const char *changed = nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        changed = schema;
+        break;
+    case SQLITE_ALTER_TABLE:
+        changed = first;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    if (!changed || std::strcmp(changed, "main") != 0)
+        return SQLITE_OK;
+    return watch.refused(static_cast<const Database *>(connection)->path()) ? SQLITE_DENY : SQLITE_OK;
+}
+
 std::function<void()> &lockWaitHandler()
 {
     static std::function<void()> serve;
@@ -109,6 +152,8 @@ int mapEngineError(int rc, const QString &text)
         return err::UnknownColumn;
     if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
         return err::UnknownTable;
+    if (text.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)), Qt::CaseInsensitive))
+        return err::Corrupt;
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT: return err::DuplicateKey;
     case SQLITE_NOTADB: return err::NotADatabase;
@@ -120,6 +165,8 @@ int mapEngineError(int rc, const QString &text)
     case SQLITE_IOERR: return err::DiskError;
     case SQLITE_CANTOPEN: return err::PathAccess;
     case SQLITE_INTERRUPT: return err::Interrupted;
+    // Only a file found damaged has its writes refused (see setDamageWatch).
+    case SQLITE_AUTH: return err::Corrupt;
     case SQLITE_ERROR:
         if (text.contains(QLatin1String("syntax error"), Qt::CaseInsensitive))
             return err::SyntaxError;
@@ -243,6 +290,9 @@ DbError Database::engineError(int rc, const QString &engineText) const
     const QString cause = causeOf(DbError(code, engineText), m_path);
     DbError error(code, cause.isEmpty() ? engineText : cause);
     error.setEngineCode(m_db ? sqlite3_extended_errcode(m_db) : rc);
+    // With another file attached, the damage may be that one's: the step names it (namedFailure).
+    if (code == err::Corrupt && m_attached == 0 && damageWatch().found)
+        damageWatch().found(m_path);
     return error;
 }
 
@@ -524,6 +574,7 @@ void Database::openImpl(const QString &path, const QByteArray *key, OpenMode mod
     m_mode = mode == OpenMode::Create ? OpenMode::Existing : mode;
     // Another program's lock is waited for up to 2 s from the first read on, the key's included.
     sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
+    sqlite3_set_authorizer(m_db, refuseWritesToDamagedFile, this);
     m_readingFirstPage = true;
     const auto read = qScopeGuard([this] { m_readingFirstPage = false; });
     try {
@@ -586,8 +637,14 @@ void Database::reopenIfPending()
         sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
 }
 
+void Database::setDamageWatch(DamageWatch watch)
+{
+    damageWatch() = std::move(watch);
+}
+
 void Database::closeHandle()
 {
+    m_attached = 0;
     for (Statement *statement : m_statements)
         statement->release();
     m_statements.clear();
@@ -804,6 +861,7 @@ void Database::attach(const QString &path, const QString &alias)
         m_readingFirstPage = true;
         const auto read = qScopeGuard([this] { m_readingFirstPage = false; });
         execute(QString(QStringLiteral("ATTACH DATABASE ? AS ") + alias + QStringLiteral(" KEY ?")), {path, databaseKey()});
+        ++m_attached;
     } catch (const DbError &e) {
         // As at an open: an encrypted file the key does not open has another password.
         if (e.code() != err::NotADatabase || !looksEncrypted(path))
@@ -817,6 +875,7 @@ void Database::attach(const QString &path, const QString &alias)
 void Database::detach(const QString &alias)
 {
     executeScript(QString(QStringLiteral("DETACH DATABASE ") + alias));
+    m_attached = std::max(0, m_attached - 1);
 }
 
 void Database::exportTo(const QString &path)

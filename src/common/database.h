@@ -249,6 +249,16 @@ public:
     // empty function removes it.
     static void setLockWaitHandler(std::function<void()> serve);
 
+    // What the process knows of damaged files, asked by every connection. `found` is told the
+    // file of a connection with nothing attached whose statement found it damaged (a page that
+    // cannot be read); `refused` answers whether a file is known damaged: then every statement
+    // that would change it fails as it is prepared, with err::Corrupt.
+    struct DamageWatch {
+        std::function<void(const QString &path)> found;
+        std::function<bool(const QString &path)> refused;
+    };
+    static void setDamageWatch(DamageWatch watch);
+
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int rc, const QString &context = {});
 
@@ -283,6 +293,7 @@ private:
     // that does not decrypt mean another password or another kind of file.
     bool m_readingFirstPage = false;
     int m_savepointDepth = 0;
+    int m_attached = 0;  // files attached to the connection
     std::vector<Statement *> m_statements;  // prepared on m_db and not finalized
     std::function<bool()> m_tick;
     int m_tickSteps = 20000;

@@ -165,6 +165,12 @@ ProbeFindings probeDatabase(const QString &arquivo, const ProbeHooks &hooks)
     found.itensComDados = holdsRows(*db, QStringLiteral("Itens"), tick);
     step(ProbeStep::Planilhas);
     found.planilhasComDados = holdsRows(*db, QStringLiteral("Planilhas"), tick);
+    // The amendment dates and the bodies are read through their indexes too: one that lost its
+    // entries would hide rows the file holds.
+    step(ProbeStep::Apostilas);
+    holdsRows(*db, QStringLiteral("Apostilas"), tick);
+    step(ProbeStep::Orgao);
+    holdsRows(*db, QStringLiteral("Orgao"), tick);
     step(ProbeStep::Demissao);
     found.temDemissao = hasSheetColumn(*db, QStringLiteral("Demissao"));
     step(ProbeStep::Departamento);
@@ -312,7 +318,8 @@ CheckOutcome checkWorkingDatabase(const ProbeHooks &probeHooks)
 {
     Module1 &s = state();
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
-    const ResultSet bodies = s.db().query(u"SELECT CodigoOrgao FROM Orgao LIMIT 1");
+    // Read from the table: an index that lost its entries would pass for a file without bodies.
+    const ResultSet bodies = s.db().query(u"SELECT CodigoOrgao FROM Orgao NOT INDEXED LIMIT 1");
     const bool customSchema = hasCustomSchema(s.db());
     s.BancoDados->close();
     if (bodies.isEmpty())

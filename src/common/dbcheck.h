@@ -21,7 +21,7 @@ struct ProbeFindings {
 };
 
 // The probe's steps, in order; each reads the file anew.
-enum class ProbeStep { Open, Tables, Itens, Planilhas, Demissao, Departamento };
+enum class ProbeStep { Open, Tables, Itens, Planilhas, Apostilas, Orgao, Demissao, Departamento };
 
 struct ProbeHooks {
     std::function<bool()> tick;             // between its reads and inside them (as Database::setProgressHandler)
@@ -31,8 +31,8 @@ struct ProbeHooks {
 // Probes a database file in place through a read-only connection of its own. Only a column the
 // engine says is not there is a finding ("no such column": an older shape); every failure to read
 // the file is thrown as the engine gave it, unnamed: err::Corrupt when it is damaged (a page that
-// cannot be read, or an index of Itens or Planilhas that disagrees with its table about whether
-// it holds rows), err::UnknownTable when its four tables are not all there as tables,
+// cannot be read, or an index of one of the four tables that disagrees with its table about
+// whether it holds rows), err::UnknownTable when its four tables are not all there as tables,
 // err::Interrupted when a statement runs on, and whatever else (not a database, another
 // program's lock, a read error) made a step fail.
 ProbeFindings probeDatabase(const QString &arquivo, const ProbeHooks &hooks = {});

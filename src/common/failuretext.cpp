@@ -80,6 +80,13 @@ QString workingFailureCause(const DbError &error)
     return failureCause(error, workingPath());
 }
 
+QString damagedFileAdvice()
+{
+    return QStringLiteral("Por favor, providencie outra cópia do banco de dados: restaure uma cópia de segurança pelo "
+                          "menu Ferramentas, opção \"Restaurar cópia de segurança\" (Ctrl+R). Até lá, os demais "
+                          "comandos ficam indisponíveis.");
+}
+
 QString reopenedNote()
 {
     return QStringLiteral("O banco de dados foi fechado e aberto de novo; nada desta operação foi gravado.");
@@ -121,10 +128,23 @@ QString fileAtFault(const DbError &error, const StepFiles &files)
     }
 }
 
+namespace {
+
+// A failure that finds the working file damaged puts the program in the damaged state, whatever
+// step met it.
+DbError noteDamage(DbError error)
+{
+    if ((error.code() == err::Corrupt || error.code() == err::NotADatabase) && isWorkingFile(error.file()))
+        workingFileFoundDamaged();
+    return error;
+}
+
+}  // namespace
+
 DbError namedFailure(const DbError &error, const StepFiles &files)
 {
     if (!error.file().isEmpty())
-        return error;
+        return noteDamage(error);
     const QString file = fileAtFault(error, files);
     if (file.isEmpty())
         return error;
@@ -134,7 +154,7 @@ DbError namedFailure(const DbError &error, const StepFiles &files)
         named.markReopened();
     named.setEngineCode(error.engineCode());
     named.setFile(file);
-    return named;
+    return noteDamage(named);
 }
 
 DbError copyFailure(const QString &message, int systemError)

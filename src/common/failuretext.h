@@ -22,6 +22,10 @@ QString failureCause(const DbError &error, const QString &file);
 // The same for a command that writes only the working database.
 QString workingFailureCause(const DbError &error);
 
+// What the user is told to do once the working file is found damaged: restore a backup, the only
+// command left.
+QString damagedFileAdvice();
+
 // What the user is told when a refused commit made the program open the database anew.
 QString reopenedNote();
 

@@ -1,5 +1,8 @@
 #include "services.h"
 
+#include "failuretext.h"
+#include "state.h"
+
 #include <QCoreApplication>
 
 #include <stdexcept>
@@ -36,6 +39,12 @@ Answer showMessage(Message message, QObject *parent)
         throw std::logic_error("no message service installed");
     if (message.title.isEmpty())
         message.title = appTitle();
+    // The message that follows the finding of damage in the working file, whichever window shows
+    // it, says what to do: a question is not burdened with it.
+    if (Module1 &s = state(); s.DanoPorAvisar && message.buttons == Buttons::Ok) {
+        s.DanoPorAvisar = false;
+        message.text += u'\n' + damagedFileAdvice();
+    }
     return m->show(message, parent);
 }
 

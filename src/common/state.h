@@ -30,9 +30,13 @@ struct Module1 {
 
     bool MDIAtivado = false;
     bool SaidaConfirmada = false;
-    // The start-up found the working file damaged: it stays closed, and only a restore, which
-    // puts a sound working file in its place, is offered.
+    // The working file was found damaged (by the start-up, a command or a check): it stays
+    // closed, nothing is written into it, and only a restore, which puts a sound working file in
+    // its place, is offered.
     bool BancoDanificado = false;
+    // The damage was found, and the user has not been told what to do yet (see
+    // damagedFileAdvice): the next message says it.
+    bool DanoPorAvisar = false;
 
     bool hasBody() const { return !CodigoOrgaoAtual.isEmpty(); }
     void clearBody()
@@ -49,6 +53,11 @@ Module1 &state();
 // The working database's file name in the program folder.
 inline constexpr char16_t WorkingDatabaseName[] = u"rur.mdb";
 inline constexpr char16_t TemplateName[] = u"Duv5.0.mdb";
+
+// The working file was found damaged: BancoDanificado is set, and, the first time, DanoPorAvisar.
+void workingFileFoundDamaged();
+// Whether path is the working file of the program folder.
+bool isWorkingFile(const QString &path);
 
 // Opens rur.mdb of the program folder into BancoDados.
 void openWorkingDatabase();

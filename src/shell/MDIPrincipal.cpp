@@ -365,7 +365,9 @@ void MDIPrincipal::runCommand(const QString &entryName)
         activated = false;
     }
     --m_commandDepth;
-    if (activated)
+    // A command that found the working file damaged leaves only the way out, whatever window it
+    // was.
+    if (activated || state().BancoDanificado)
         MDIForm_Activate();
 }
 
@@ -386,6 +388,8 @@ void MDIPrincipal::MDIForm_Activate()
             for (const char *keep : {"MnuSair", "MnuFerram", "MnuAjuda"})
                 setEnabled(QString::fromLatin1(keep), true);
             m_buttons.value(QStringLiteral("Sair"))->setEnabled(true);
+            if (s.BancoDanificado)
+                leaveOnlyTheWayOut();
             if (s.BancoDanificado) {
                 setEnabled(QStringLiteral("MnuRestaurar"), true);
                 m_buttons.value(QStringLiteral("Restaurarcopia"))->setEnabled(true);
@@ -429,6 +433,23 @@ void MDIPrincipal::MDIForm_Activate()
     }
     PreparaMDI();
     m_activating = false;
+}
+
+void MDIPrincipal::leaveOnlyTheWayOut()
+{
+    Module1 &s = state();
+    // The damaged file stays closed, and no window is left open on it (the search window).
+    if (s.BancoDados)
+        s.BancoDados->close();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && !w->isModal() && w->parentWidget() == this)
+            w->close();
+    }
+    // Damage met where no message followed is told here.
+    if (s.DanoPorAvisar) {
+        showMessage(QStringLiteral("Falha no Sistema - ") + workingFailureCause(DbError(err::Corrupt, QString())),
+                    QString(), Icon::None, Buttons::Ok, 0, this);
+    }
 }
 
 void MDIPrincipal::setEnabled(const QString &entryName, bool on)

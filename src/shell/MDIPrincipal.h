@@ -42,6 +42,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void toolbarClicked(const QString &key);
+    // The working file was found damaged: it is closed, the windows open on it too, and the
+    // damage is told when no message has told it yet.
+    void leaveOnlyTheWayOut();
     void setEnabled(const QString &entryName, bool on);
     void applyRegistry();
 

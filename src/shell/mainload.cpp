@@ -22,6 +22,13 @@ const char16_t *const RequiredFiles[] = {
     u"vkrpensa.rpt", u"vkrposcom.rpt", u"vkrrefor.rpt", u"vkrtempo.rpt", u"vkrtempobaixa.rpt",
 };
 
+LoadResult failedStart(const DbError &e)
+{
+    // A failure that a step has put on its file names it.
+    showMessage(QStringLiteral("Falha no Sistema - ") + (e.file().isEmpty() ? QString::number(e.code()) : failureCause(e, e.file())));
+    return LoadResult::Stopped;
+}
+
 LoadResult handleFailure(const DbError &e)
 {
     const int code = e.code();
@@ -41,20 +48,18 @@ LoadResult handleFailure(const DbError &e)
                                    "novamente o sistema."));
         return LoadResult::EndProgram;
     case err::Corrupt:
-        // The damaged file stays closed and nothing else is offered: a backup restored puts a
-        // sound working file in its place.
-        state().BancoDanificado = true;
+    case err::NotADatabase:
+        // The damaged working file (or one that is no database of the system) stays closed and
+        // nothing else is offered: a backup restored puts a sound working file in its place. The
+        // message says so (damagedFileAdvice).
+        if (!e.file().isEmpty() && !isWorkingFile(e.file()))
+            return failedStart(e);
+        workingFileFoundDamaged();
         showMessage(QStringLiteral("Falha no Sistema - ")
-                    + failureCause(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
-                    + QStringLiteral("\nPor favor, providencie outra cópia do banco de dados: restaure uma cópia de "
-                                     "segurança pelo menu Ferramentas, opção \"Restaurar cópia de segurança\" (Ctrl+R). "
-                                     "Até lá, os demais comandos ficam indisponíveis."));
+                    + failureCause(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName))));
         return LoadResult::Damaged;
     default:
-        // A failure that a step has put on its file names it.
-        showMessage(QStringLiteral("Falha no Sistema - ")
-                    + (e.file().isEmpty() ? QString::number(code) : failureCause(e, e.file())));
-        return LoadResult::Stopped;
+        return failedStart(e);
     }
 }
 

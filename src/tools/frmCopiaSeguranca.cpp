@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/services.h"
+#include "common/state.h"
 #include "common/ui/busyprogress.h"
 #include "common/ui/commandgate.h"
 #include "tools/core/maintenance.h"
@@ -92,11 +93,16 @@ void frmCopiaSeguranca::cmdgravar_Click()
         QString cause = failure->description();
         while (cause.endsWith(u'.'))
             cause.chop(1);
+        // A working file found damaged leaves the program in the damaged state, where the restore
+        // is the way out (the message says so); any other failure ends it.
+        const bool damaged = state().BancoDanificado;
         showMessage(QStringLiteral("Falah ao executar cópia de segurança. Erro ") + QString::number(failure->code())
-                        + QStringLiteral(" - ") + cause + QStringLiteral(". O Sistema será finalizado."),
+                        + QStringLiteral(" - ") + cause
+                        + (damaged ? QStringLiteral(".") : QStringLiteral(". O Sistema será finalizado.")),
                     QString(), Icon::Critical, Buttons::Ok, 0, this);
         reject();
-        endProgram(1);
+        if (!damaged)
+            endProgram(1);
         return;
     }
     showMessage(QStringLiteral("Cópia de Segurança concluída."), QString(), Icon::Information, Buttons::Ok, 0, this);

@@ -9,6 +9,7 @@
 #include "common/ui/busyprogress.h"
 #include "common/ui/commandgate.h"
 #include "shell/mainaccess.h"
+#include "tools/core/maintenance.h"
 #include "tools/core/restoremerge.h"
 
 #include <QDir>
@@ -64,6 +65,10 @@ frmRestaurarCopiaSeguranca::frmRestaurarCopiaSeguranca(QWidget *parent) : VDialo
 
 void frmRestaurarCopiaSeguranca::Form_Load()
 {
+    if (state().BancoDanificado) {
+        tellWhatADamagedFileGets(Buttons::Ok);
+        return;
+    }
     showMessage(QStringList{QStringLiteral("Atenção:"),
                             QStringLiteral("As informações já cadastradas serão substituídas pelas informações da "
                                            "Restauração, caso sejam do mesmo:"),
@@ -72,6 +77,22 @@ void frmRestaurarCopiaSeguranca::Form_Load()
                             QStringLiteral("- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)")}
                     .join(QLatin1Char('\n')),
                 QString(), Icon::None, Buttons::Ok, 0, this);
+}
+
+Answer frmRestaurarCopiaSeguranca::tellWhatADamagedFileGets(Buttons buttons)
+{
+    m_damagedNoticeShown = true;
+    return showMessage(
+        QStringList{QStringLiteral("Atenção:"),
+                    QStringLiteral("O banco de dados \"")
+                        + QDir::toNativeSeparators(ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)))
+                        + QStringLiteral("\" está danificado."),
+                    QStringLiteral("A restauração criará um novo banco de dados somente com as planilhas da cópia "
+                                   "escolhida; o que foi cadastrado depois dessa cópia não estará nele."),
+                    QStringLiteral("O banco de dados danificado será guardado, sem alteração, como \"")
+                        + QDir::toNativeSeparators(damagedFileKeptName()) + QStringLiteral("\".")}
+            .join(QLatin1Char('\n')),
+        QString(), Icon::Exclamation, buttons, 0, this);
 }
 
 void frmRestaurarCopiaSeguranca::open(QWidget *parent)
@@ -139,6 +160,10 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
     if (m_chosen.isEmpty())
         return;
     Module1 &s = state();
+    // Found damaged since the window opened: before anything is done, the user learns what the
+    // restore will do now.
+    if (s.BancoDanificado && !m_damagedNoticeShown && tellWhatADamagedFileGets(Buttons::OkCancel) != Answer::Ok)
+        return;
     if (isFileInUse(m_chosen)) {
         showMessage(QStringLiteral("O arquivo indicado está em uso."), QString(), Icon::Critical, Buttons::Ok, 0, this);
         return;
@@ -179,6 +204,11 @@ void frmRestaurarCopiaSeguranca::CmdRestaura_Click()
         tell(result.message);
         reject();
         endProgram(1);
+        return;
+    }
+    if (result.outcome == MergeOutcome::WorkingDamaged) {
+        // Nothing was written; the window stays for the restore into a new working file.
+        tell(result.message);
         return;
     }
     if (result.outcome == MergeOutcome::Refused) {

@@ -31,12 +31,17 @@ private:
     // false when it could not be, and the program then ends.
     bool keepWorkingDatabase();
     void tell(const Message &m);
+    // The notice before the copy while the working file is damaged: the new working file will
+    // hold only the copy's worksheets, and the damaged one will be kept aside, named.
+    Answer tellWhatADamagedFileGets(Buttons buttons);
 
     QGroupBox *m_frame;
     QGroupBox *m_fraArquivo;
     QLineEdit *m_file1;
     QPushButton *m_procurar, *m_restaura, *m_layout, *m_cancelar;
     QString m_chosen;
+    // The notice of the damaged state has been shown: what the restore will do is known.
+    bool m_damagedNoticeShown = false;
 };
 
 }  // namespace velkor

@@ -1,4 +1,5 @@
 #include "common/database.h"
+#include "common/failuretext.h"
 #include "common/programfolder.h"
 #include "common/state.h"
 #include "common/ui/formkit.h"
@@ -135,8 +136,8 @@ private slots:
             << "journal" << program;
         QTest::newRow("backup, working file damaged on its second page")
             << "backup" << "second page"
-            << u"Falah ao executar cópia de segurança. Erro "_s + damaged.chopped(1) + u". O Sistema será finalizado."_s
-            << "working" << program;
+            << u"Falah ao executar cópia de segurança. Erro "_s + damaged + u'\n' + damagedFileAdvice() << "working"
+            << program;
         QTest::newRow("worksheet list, another program's lock") << "list" << "lock" << lock << "working" << program;
     }
 
@@ -265,7 +266,9 @@ private slots:
             w.show();
             expectFailure();
             test::click(&w, "cmdgravar");
-            QCOMPARE(m_services.exits, QList<int>{1});
+            // A damaged working file leaves the restore as the way out; anything else ends the program.
+            QCOMPARE(m_services.exits, fault == u"second page" ? QList<int>() : QList<int>{1});
+            QCOMPARE(state().BancoDanificado, fault == u"second page");
         } else if (command == u"list") {
             other = Database::open(working);
             other->executeScript(u"BEGIN EXCLUSIVE;");

@@ -411,7 +411,7 @@ private slots:
         // which would copy the damaged file over the good one, and everything else are not.
         QCOMPARE(offered(w), test::strs({"MnuAjuda", "MnuFerram", "MnuRestaurar", "MnuSair", "Restaurarcopia", "Sair"}));
         QVERIFY(test::activate(&w));
-        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(toolfix::damagedRestoreNotice(rur, m_folder->path(QStringLiteral("rur_danificado.mdb"))));
         bool opened = false;
         test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"), [&opened](QWidget *r) {
             opened = true;
@@ -482,7 +482,7 @@ private slots:
         }
 
         // A file that is no backup is refused as ever, and the damaged file stays closed.
-        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(toolfix::damagedRestoreNotice(rur, m_folder->path(earlier ? QStringLiteral("rur_danificado_2.mdb") : QStringLiteral("rur_danificado.mdb"))));
         m_services.messages.expect(QStringLiteral("Arquivo não é do tipo esperado, favor verificar."));
         const QString kept = keptAs.isEmpty() ? QString() : m_folder->path(keptAs);
         m_services.messages.expect(keptAs.isEmpty()
@@ -564,7 +564,7 @@ private slots:
             return;
         const QStringList onlyTheRestore = offered(w);
 
-        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(toolfix::damagedRestoreNotice(rur, m_folder->path(QStringLiteral("rur_danificado.mdb"))));
         m_services.messages.expect(QStringLiteral("Erro: 75 - Há uma pasta com o nome ") + QDir::toNativeSeparators(inTheWay)
                                    + QStringLiteral(" no lugar de um arquivo de trabalho da restauração; remova-a ou mude o "
                                                     "seu nome e tente novamente.\nNenhuma informação foi restaurada."));
@@ -577,7 +577,7 @@ private slots:
         QVERIFY(!QFile::exists(m_folder->path(QStringLiteral("rur_danificado.mdb"))));
 
         QVERIFY(QDir(m_folder->root()).rmdir(QStringLiteral("rur_novo.mdb")));
-        m_services.messages.expect(toolfix::RestoreNotice);
+        m_services.messages.expect(toolfix::damagedRestoreNotice(rur, m_folder->path(QStringLiteral("rur_danificado.mdb"))));
         m_services.messages.expect(QStringLiteral("Cópia de Segurança restaurada com sucesso!")).startingWith();
         test::whenModal(QStringLiteral("frmRestaurarCopiaSeguranca"),
                         [&](QWidget *r) { toolfix::restoreChosen(m_services, r, backup); });

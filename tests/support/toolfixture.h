@@ -9,6 +9,7 @@
 #include "scripted.h"
 #include "windows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +208,17 @@ inline const QString RestoreNotice = QStringLiteral(
     "Atenção:\nAs informações já cadastradas serão substituídas pelas informações da Restauração, caso sejam do "
     "mesmo:\n- Exercício (para Aposentadorias); \n- Exercício, Cargo/Função e Número de Concurso/Seleção (para "
     "Baixas); e\n- Exercício, Cargo/Função e Número de Concurso/Seleção (para Admissões)");
+
+// The restore's notice while the working file rur is damaged: a new working file with the
+// copy's worksheets only, the damaged one kept as keptAs.
+inline QString damagedRestoreNotice(const QString &rur, const QString &keptAs)
+{
+    return QStringLiteral("Atenção:\nO banco de dados \"") + QDir::toNativeSeparators(rur)
+           + QStringLiteral("\" está danificado.\nA restauração criará um novo banco de dados somente com as planilhas da "
+                            "cópia escolhida; o que foi cadastrado depois dessa cópia não estará nele.\nO banco de dados "
+                            "danificado será guardado, sem alteração, como \"")
+           + QDir::toNativeSeparators(keptAs) + QStringLiteral("\".");
+}
 
 // In the restore window w: the file chosen through the file dialog, and restored.
 inline void restoreChosen(test::ScriptedServices &services, QWidget *w, const QString &path)

@@ -119,6 +119,17 @@ void compactOver(const QString &from, const std::function<void(const QString &co
     }
 }
 
+std::function<int(ReplaceStep)> &replaceFault()
+{
+    static std::function<int(ReplaceStep)> planted;
+    return planted;
+}
+
+int fault(ReplaceStep step)
+{
+    return replaceFault() ? replaceFault()(step) : 0;
+}
+
 // The damaged working file under a name of its own, with what the engine keeps beside it, until
 // undone.
 class KeptAside {
@@ -129,14 +140,25 @@ public:
         // A link keeps the working file in place until the new one takes its name; where the
         // folder takes none, a copy does the same, read through the holding connection (a handle
         // of our own closed on the file would end its hold).
-        if (::link(QFile::encodeName(working).constData(), QFile::encodeName(aside).constData()) != 0) {
-            if (hold) {
-                inStep({working, ProgramFolder::root()}, [&] { hold->copyFileTo(aside); });
-            } else {
-                int number = 0;
-                const QString e = copyFileSafely(working, aside, -1, &number);
-                if (!e.isEmpty())
-                    throw namedFailure(copyFailure(e, number), {working, ProgramFolder::root()});
+        if (fault(ReplaceStep::Link) != 0
+            || ::link(QFile::encodeName(working).constData(), QFile::encodeName(aside).constData()) != 0) {
+            // From here on the copy is undone on every failure, its own too.
+            m_made = true;
+            try {
+                if (const int planted = fault(ReplaceStep::CopyAside); planted != 0)
+                    throw namedFailure(copyFailure(QDir::toNativeSeparators(aside) + QStringLiteral(": ") + systemErrorText(planted), planted),
+                                       {working, ProgramFolder::root()});
+                if (hold) {
+                    inStep({working, ProgramFolder::root()}, [&] { hold->copyFileTo(aside); });
+                } else {
+                    int number = 0;
+                    const QString e = copyFileSafely(working, aside, -1, &number);
+                    if (!e.isEmpty())
+                        throw namedFailure(copyFailure(e, number), {working, ProgramFolder::root()});
+                }
+            } catch (...) {
+                undo();
+                throw;
             }
         }
         m_made = true;
@@ -208,13 +230,33 @@ QString replaceDamagedWorkingFile(const QString &fresh, const CompactionProgress
     }
     std::optional<KeptAside> kept;
     try {
-        compactOver(fresh, [&](const QString &) { kept.emplace(working, aside, hold.get()); }, progress, CompactionCheck::CopyOnly);
+        compactOver(
+            fresh,
+            [&](const QString &compacted) {
+                kept.emplace(working, aside, hold.get());
+                if (const int planted = fault(ReplaceStep::TakeName); planted != 0) {
+                    throw DbError(err::PathAccess, QStringLiteral("Não foi possível substituir ") + QDir::toNativeSeparators(working)
+                                                       + QStringLiteral(" por ") + QDir::toNativeSeparators(compacted)
+                                                       + QStringLiteral(": ") + systemErrorText(planted));
+                }
+            },
+            progress, CompactionCheck::CopyOnly);
     } catch (...) {
         if (kept)
             kept->undo();
         throw;
     }
     return aside;
+}
+
+QString damagedFileKeptName()
+{
+    return freeAsideName();
+}
+
+void setReplaceFault(std::function<int(ReplaceStep)> planted)
+{
+    replaceFault() = std::move(planted);
 }
 
 void reopenWorkingDatabase()

@@ -37,6 +37,16 @@ void compactWorkingFile(const std::function<void(const QString &compacted)> &bef
 // the damaged file was kept under. Throws DbError; rur.mdb is then as before, nothing kept aside.
 QString replaceDamagedWorkingFile(const QString &fresh, const CompactionProgress &progress = {});
 
+// Where replaceDamagedWorkingFile would keep the damaged file now.
+QString damagedFileKeptName();
+
+// The steps of replaceDamagedWorkingFile a test may make fail: the hard link that keeps the
+// damaged file, the copy made where the folder takes none, and the move of the new file to the
+// working name. The planted function gives the system error number the step fails with (0: it
+// runs as ever).
+enum class ReplaceStep { Link, CopyAside, TakeName };
+void setReplaceFault(std::function<int(ReplaceStep)> planted);
+
 // Opens the working database again after it was replaced; a failure names rur.mdb. Throws DbError.
 void reopenWorkingDatabase();
 

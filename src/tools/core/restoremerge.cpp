@@ -79,6 +79,10 @@ struct NotOfTheKind {};
 // A source whose items have no worksheet: the program ends.
 struct IncompleteSource {};
 
+// The working file, checked before the merge, is damaged, and the program did not know it yet:
+// nothing was written.
+struct WorkingFoundDamaged {};
+
 // A source body whose name several bodies here have as names compare (nameKey), none of them by
 // its code or by its exact spelling: it could be any of them, so nothing is written.
 struct BodyAmbiguous {
@@ -921,13 +925,29 @@ public:
         removeDatabaseCopy(m_path);
     }
 
-    // Opens the target into BancoDados, the connection the merge writes through.
+    // Opens the target into BancoDados, the connection the merge writes through. The working
+    // file is checked whole first: a damage no command has met yet (an index that disagrees with
+    // its table) would take the merge's rows as any sound file does.
     void open(const MergeHooks &hooks)
     {
+        Module1 &s = state();
         const QString working = workPath(WorkingDatabaseName);
-        if (!state().BancoDanificado || !isDamaged(working, hooks)) {
-            inStep({working, working}, [] { openWorkingDatabase(); });
+        if (!isDamaged(working, hooks)) {
+            // Sound, or another copy put in the damaged one's place meanwhile.
+            s.BancoDanificado = false;
+            s.DanoPorAvisar = false;
+            if (!s.BancoDados || !s.BancoDados->isOpen())
+                inStep({working, working}, [] { openWorkingDatabase(); });
             return;
+        }
+        if (!s.BancoDanificado) {
+            // The user was told the rows would be merged into it: nothing is done until the user
+            // has been told what a restore does with a damaged file.
+            workingFileFoundDamaged();
+            s.DanoPorAvisar = false;
+            if (s.BancoDados)
+                s.BancoDados->close();
+            throw WorkingFoundDamaged{};
         }
         const QString templ = workPath(TemplateName);
         const QString path = workPath(UpgradeTargetName);
@@ -1148,8 +1168,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
         // worksheet are not.
         if (probed.itensComDados && !probed.planilhasComDados)
             throw IncompleteSource{};
-        if (!s.BancoDados || !s.BancoDados->isOpen())
-            target.open(hooks);
+        target.open(hooks);
         db = s.BancoDados.get();
         if (hooks.tick)
             db->setProgressHandler(hooks.tick);
@@ -1215,6 +1234,7 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
             compactWorkingFile({}, compaction, CompactionCheck::CopyOnly);
         compacted = true;
         s.BancoDanificado = false;
+        s.DanoPorAvisar = false;
         if (hooks.step)
             hooks.step(QStringLiteral("Abrindo o banco de dados…"));
         reopenWorkingDatabase();
@@ -1222,6 +1242,15 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
         cleanUp();
         result.outcome = MergeOutcome::Refused;
         result.message = message(WrongKind, QString(), Icon::Information);
+    } catch (const WorkingFoundDamaged &) {
+        cleanUp();
+        result.outcome = MergeOutcome::WorkingDamaged;
+        result.message = message(QStringLiteral("Erro: ") + failureCause(DbError(err::Corrupt, QString()), working) + u'\n'
+                                 + NothingRestored
+                                 + QStringLiteral(" Com o banco de dados danificado, a restauração cria um novo banco de "
+                                                  "dados somente com as informações da cópia: pressione Restaurar "
+                                                  "novamente para fazê-lo. Até lá, os demais comandos ficam "
+                                                  "indisponíveis."));
     } catch (const IncompleteSource &) {
         cleanUp();
         result.outcome = MergeOutcome::Ended;
@@ -1255,10 +1284,22 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
                                              Icon::Exclamation);
             return result;
         }
-        result.message = merged ? message(QStringLiteral("Erro: ") + cause
-                                          + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "
-                                                           "de dados não pôde ser compactado."))
-                                : failureMessage(Step::Frame, cause, nothingRestored(e, arquivo));
+        if (merged && target.isNew()) {
+            // The new file did not take the working name: it goes, and the damaged one stays.
+            result.message = message(QStringLiteral("Erro: ") + failureCause(e, working) + u'\n' + NothingRestored.chopped(1)
+                                     + QStringLiteral("; o banco de dados danificado \"")
+                                     + QDir::toNativeSeparators(working) + QStringLiteral("\" continua como estava."));
+        } else if (merged && s.BancoDanificado) {
+            // The rows went into a file found damaged afterwards: they cannot be counted on.
+            result.message = message(QStringLiteral("Erro: ") + failureCause(e, working)
+                                     + QStringLiteral("\nAs informações da cópia foram gravadas em um banco de dados "
+                                                      "danificado e não podem ser consideradas restauradas."));
+        } else {
+            result.message = merged ? message(QStringLiteral("Erro: ") + cause
+                                              + QStringLiteral("\nAs informações da cópia foram restauradas, mas o banco "
+                                                               "de dados não pôde ser compactado."))
+                                    : failureMessage(Step::Frame, cause, nothingRestored(e, arquivo));
+        }
     }
     return result;
 }

@@ -26,6 +26,9 @@ enum class MergeOutcome {
                 // of the compacted file failed, nothing lost)
     Ended,      // the source holds items without worksheets, or the placeholder step failed:
                 // nothing was written, and the program ends
+    WorkingDamaged,  // the working file was found damaged before anything was written: the
+                     // program is now in the damaged state, and the restore, run again, makes a
+                     // new working file
 };
 
 struct MergeResult {
@@ -33,8 +36,8 @@ struct MergeResult {
     Message before;     // told first when it has a text: the source is of an older shape
     Message message;    // what to tell when the merge did not complete
     QStringList notes;  // for the closing message: bodies received as bodies of their own
-    // A working file found damaged at start-up (BancoDanificado) that still fails the whole check
-    // takes no merge: everything goes into a new working file made from the template, which then
+    // A working file known damaged (BancoDanificado) that still fails the whole check takes no
+    // merge: everything goes into a new working file made from the template, which then
     // takes its place, and the damaged one is kept aside, here.
     QString keptAside;
 };

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(r.outcome, MergeOutcome::Completed);
         QCOMPARE(r.notes, QStringList());
         QCOMPARE(progress.last(), qMakePair(3, 3));
-        QCOMPARE(steps, strs({"Compactando…", "Abrindo o banco de dados…"}));
+        QCOMPARE(steps, strs({"Verificando o banco de dados…", "Compactando…", "Abrindo o banco de dados…"}));
         // A termination of another number stands beside the one it no longer replaces.
         QCOMPARE(sheets(target(), B1),
                  (strs({"2|5|2011||||", "3|9|2011|PROFESSOR|01||", "4|7|2012|PROF|001||", "5|1|2010||||1,3",

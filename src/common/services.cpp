@@ -32,6 +32,21 @@ Answer showMessage(const QString &text, const QString &title, Icon icon, Buttons
     return showMessage(std::move(m), parent);
 }
 
+namespace {
+
+std::function<void()> &damageToldHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setDamageToldHandler(std::function<void()> handler)
+{
+    damageToldHandler() = std::move(handler);
+}
+
 Answer showMessage(Message message, QObject *parent)
 {
     MessageService *m = services().messages;
@@ -41,11 +56,16 @@ Answer showMessage(Message message, QObject *parent)
         message.title = appTitle();
     // The message that follows the finding of damage in the working file, whichever window shows
     // it, says what to do: a question is not burdened with it.
-    if (Module1 &s = state(); s.DanoPorAvisar && message.buttons == Buttons::Ok) {
+    Module1 &s = state();
+    const bool damageTold = s.DanoPorAvisar && message.buttons == Buttons::Ok;
+    if (damageTold) {
         s.DanoPorAvisar = false;
         message.text += u'\n' + damagedFileAdvice();
     }
-    return m->show(message, parent);
+    const Answer answer = m->show(message, parent);
+    if (damageTold && damageToldHandler())
+        damageToldHandler()();
+    return answer;
 }
 
 QDate today()

@@ -77,6 +77,10 @@ Answer showMessage(Message message, QObject *parent);
 
 QDate today();
 
+// Called once a message has told the user that the working file is damaged (damagedFileAdvice):
+// the main window then closes what is open on it. An empty function removes it.
+void setDamageToldHandler(std::function<void()> handler);
+
 // Ends the program with the code: the event loop stops and no window is shown again.
 void endProgram(int code);
 

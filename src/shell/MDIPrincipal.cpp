@@ -19,12 +19,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace velkor {
@@ -163,12 +165,30 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     bar->addWidget(m_status, 1);
     setStatusBar(bar);
     resize(1000, 680);
+    // Once told that the working file is damaged, the user is left only the way out: the windows
+    // open on the file close as soon as the message's caller has returned to its event loop.
+    setDamageToldHandler([this] { QTimer::singleShot(0, this, [this] { closeWindowsOnTheDamagedFile(); }); });
 }
 
 MDIPrincipal::~MDIPrincipal()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        setDamageToldHandler({});
+    }
+}
+
+void MDIPrincipal::closeWindowsOnTheDamagedFile()
+{
+    // The restore, the way out, stays.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->objectName() == QLatin1String("frmRestaurarCopiaSeguranca"))
+            continue;
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isModal() && d->parentWidget())
+            d->reject();
+        else if (w->parentWidget() == this && !w->isModal())
+            w->close();
+    }
 }
 
 MDIPrincipal *MDIPrincipal::instance()

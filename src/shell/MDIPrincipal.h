@@ -45,6 +45,9 @@ private:
     // The working file was found damaged: it is closed, the windows open on it too, and the
     // damage is told when no message has told it yet.
     void leaveOnlyTheWayOut();
+    // The modal windows of commands, and the search window, close: nothing of the program but
+    // the way out stays open on a damaged file.
+    void closeWindowsOnTheDamagedFile();
     void setEnabled(const QString &entryName, bool on);
     void applyRegistry();
 

@@ -222,6 +222,7 @@ QString replaceDamagedWorkingFile(const QString &fresh, const CompactionProgress
     // Other programs are kept off the damaged file too until the new one has its name, where the
     // engine can open it at all.
     std::unique_ptr<Database> hold;
+    fault(ReplaceStep::Hold);
     try {
         hold = inStep({working, working}, [&] { return Database::openHeld(working); });
     } catch (const DbError &e) {

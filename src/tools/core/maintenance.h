@@ -43,8 +43,9 @@ QString damagedFileKeptName();
 // The steps of replaceDamagedWorkingFile a test may make fail: the hard link that keeps the
 // damaged file, the copy made where the folder takes none, and the move of the new file to the
 // working name. The planted function gives the system error number the step fails with (0: it
-// runs as ever).
-enum class ReplaceStep { Link, CopyAside, TakeName };
+// runs as ever). At Hold, before the damaged file is held, it is only called (another program
+// may take the file there).
+enum class ReplaceStep { Hold, Link, CopyAside, TakeName };
 void setReplaceFault(std::function<int(ReplaceStep)> planted);
 
 // Opens the working database again after it was replaced; a failure names rur.mdb. Throws DbError.

@@ -932,6 +932,8 @@ public:
     {
         Module1 &s = state();
         const QString working = workPath(WorkingDatabaseName);
+        // The check itself marks the damage it meets: what was known is taken first.
+        const bool known = s.BancoDanificado;
         if (!isDamaged(working, hooks)) {
             // Sound, or another copy put in the damaged one's place meanwhile.
             s.BancoDanificado = false;
@@ -940,7 +942,7 @@ public:
                 inStep({working, working}, [] { openWorkingDatabase(); });
             return;
         }
-        if (!s.BancoDanificado) {
+        if (!known) {
             // The user was told the rows would be merged into it: nothing is done until the user
             // has been told what a restore does with a damaged file.
             workingFileFoundDamaged();

@@ -449,10 +449,15 @@ void MDIPrincipal::MDIForm_Activate()
         }
         showMessage(QStringLiteral("Falha ao ativar o Módulo Principal. - ") + workingFailureCause(e), QString(),
                     Icon::None, Buttons::Ok, 0, this);
+        if (s.BancoDanificado)
+            MDIForm_Activate();
         return;
     }
     PreparaMDI();
     m_activating = false;
+    // The body's selection met the damage: only the way out is left.
+    if (s.BancoDanificado)
+        MDIForm_Activate();
 }
 
 void MDIPrincipal::leaveOnlyTheWayOut()

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -152,44 +153,65 @@ private slots:
         QCOMPARE(kept.readAll(), bytes);
     }
 
-    // A damage the start-up's probe does not see (a later page of Planilhas torn), met by a
-    // command: the command's message says what to do, the program is in the damaged state (only
-    // the way out, the file closed), nothing is written into the file, and a restore recovers.
-    void damageMetByACommandLeadsToTheWayOut()
+    // A damage the start-up's probe does not see (a later page of a table torn), met by a
+    // command or by the first activation's body selection: its message says what to do, the
+    // program is in the damaged state (only the way out, the file and the window closed), nothing
+    // is written into the file, and a restore recovers.
+    void damageMetAfterTheStartLeadsToTheWayOut_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("the list of retirement worksheets") << "Planilhas" << "MnuAposentadoria" << "FrmConsAposentadoria" << "";
+        QTest::newRow("the first activation's body selection")
+            << "Orgao" << "" << "FrmOrgaoAbrir" << "Falha ao ativar o Módulo Principal. - ";
+    }
+
+    void damageMetAfterTheStartLeadsToTheWayOut()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, before);
         installed();
         {
             auto db = Database::open(rur());
-            toolfix::pageSizedRows(*db, u"Planilhas"_s, 40);
+            toolfix::pageSizedRows(*db, table, 40);
         }
-        QVERIFY(toolfix::tearALaterLeaf(rur(), u"Planilhas"_s));
-        const QByteArray before = test::fileHash(rur());
+        QVERIFY(toolfix::tearALaterLeaf(rur(), table));
+        const QByteArray sound = test::fileHash(rur());
         MDIPrincipal w;
         QCOMPARE(MDIForm_Load(&w), LoadResult::Completed);
         w.show();
-        test::whenModal(u"FrmOrgaoAbrir"_s, [](QWidget *b) {
-            auto *list = test::child<QListWidget>(b, "LstOrgao");
-            list->setCurrentRow(0);
-            QTest::keyClick(list, Qt::Key_Return);
-        });
-        w.MDIForm_Activate();
-        QCOMPARE(state().CodigoOrgaoAtual, test::Body);
-        QVERIFY(!state().BancoDanificado);
+        if (!command.isEmpty()) {
+            test::whenModal(u"FrmOrgaoAbrir"_s, [](QWidget *b) {
+                auto *list = test::child<QListWidget>(b, "LstOrgao");
+                list->setCurrentRow(0);
+                QTest::keyClick(list, Qt::Key_Return);
+            });
+            w.MDIForm_Activate();
+            QCOMPARE(state().CodigoOrgaoAtual, test::Body);
+            QVERIFY(!state().BancoDanificado);
+        }
 
-        // The list meets the damage as it reads; told, it closes by itself: a guard closes it
+        // The window meets the damage as it reads; told, it closes by itself: a guard closes it
         // should it stay.
-        m_services.messages.expect(damaged()).startingWith();
+        m_services.messages.expect(before + damaged()).startingWith();
         bool leftOpen = false;
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
-            if (QWidget *list = QApplication::activeModalWidget(); list && list->objectName() == u"FrmConsAposentadoria") {
+        QObject::connect(&guard, &QTimer::timeout, [&leftOpen, &window] {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()); open && open->objectName() == window) {
                 leftOpen = true;
-                test::click(list, "CmdSair");
+                open->reject();
             }
         });
         guard.start(30000);
-        w.runCommand(u"MnuAposentadoria"_s);
+        if (command.isEmpty())
+            w.MDIForm_Activate();
+        else
+            w.runCommand(command);
         guard.stop();
         QVERIFY(!leftOpen);
         QVERIFY(m_services.messages.shown.last().text.endsWith(u'\n' + damagedFileAdvice()));
@@ -203,9 +225,9 @@ private slots:
         } catch (const DbError &e) {
             QCOMPARE(e.code(), err::Corrupt);
         }
-        QCOMPARE(test::fileHash(rur()), before);
+        QCOMPARE(test::fileHash(rur()), sound);
         restoreThroughTheMainWindow(w);
-        QCOMPARE(test::fileHash(file(u"rur_danificado.mdb"_s)), before);
+        QCOMPARE(test::fileHash(file(u"rur_danificado.mdb"_s)), sound);
     }
 };
 

@@ -15,7 +15,8 @@
 namespace toolfix {
 
 // Rows of a table that fill a page each, written last so that the file's last pages are the
-// table's leaves: Itens (items of worksheet 1) or Planilhas (worksheets of kind 1 from 1901 on).
+// table's leaves: Itens (items of worksheet 1), Planilhas (worksheets of kind 1 from 1901 on) or
+// Orgao (bodies from code 101 on).
 inline void pageSizedRows(Database &db, const QString &table, int count)
 {
     if (table == u"Itens") {
@@ -23,6 +24,10 @@ inline void pageSizedRows(Database &db, const QString &table, int count)
                    u"Observacao) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                    u"SELECT ?, 1, 100 + i, i, 'PESSOA ' || i, '2010-03-04', substr(hex(zeroblob(400)), 1, 700) FROM n",
                    {count, test::Body});
+    } else if (table == u"Orgao") {
+        db.execute(u"INSERT INTO Orgao (CodigoOrgao, NomeOrgao) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                   u"FROM n WHERE i < ?) SELECT printf('%010d', 100 + i), 'ORGAO ' || i || ' ' || substr(hex(zeroblob(400)), 1, 700) FROM n",
+                   {count});
     } else {
         db.execute(u"INSERT INTO Planilhas (CodigoOrgao, CodigoPlanilha, ModeloPlanilha, Exercicio, Elaborador, Demissao) "
                    u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -60,7 +65,9 @@ inline bool tearALaterLeaf(const QString &path, const QString &table)
         }
         try {
             // Every row read: a count alone is answered without the leaves.
-            const QString column = table == u"Itens" ? QStringLiteral("Observacao") : QStringLiteral("Elaborador");
+            const QString column = table == u"Itens"   ? QStringLiteral("Observacao")
+                                   : table == u"Orgao" ? QStringLiteral("NomeOrgao")
+                                                       : QStringLiteral("Elaborador");
             Database::open(path, Database::OpenMode::ReadOnly)
                 ->query(QString(QStringLiteral("SELECT sum(length(") + column + QStringLiteral(")) FROM ") + table
                                 + QStringLiteral(" NOT INDEXED")));

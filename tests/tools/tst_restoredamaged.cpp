@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(databases(), strs({"Duv5.0.mdb", "rur.mdb", "rur_danificado.mdb"}));
     }
 
+    // The compaction reads every page of the working file: a torn one is told in the program's
+    // words, naming the file, not as the engine's English text, and puts the program in the
+    // damaged state; the file stays as it was.
+    void compactionOfADamagedFileNamesIt()
+    {
+        pageSizedRows(state().db(), u"Itens"_s, 60);
+        Finalizar();
+        QVERIFY(tearALaterLeaf(rur(), u"Itens"_s));
+        const QByteArray damaged = test::fileHash(rur());
+        try {
+            compactWorkingFile({}, {}, CompactionCheck::CopyOnly);
+            QFAIL("a damaged file was compacted");
+        } catch (const DbError &e) {
+            QCOMPARE(u"%1 - %2"_s.arg(e.code()).arg(e.description()),
+                     u"3049 - O arquivo \""_s + QDir::toNativeSeparators(rur()) + u"\" está danificado."_s);
+        }
+        QVERIFY(state().BancoDanificado);
+        QCOMPARE(test::fileHash(rur()), damaged);
+        QCOMPARE(databases(), strs({"Duv5.0.mdb", "rur.mdb"}));
+    }
+
     // In the damaged state, when the new working file cannot take the working name (no room at
     // the move, no room for the copy that keeps the damaged file where the folder takes no link,
     // another program holding the damaged file), the restore says that nothing was restored and

@@ -6,6 +6,7 @@
 #include "scripted.h"
 #include "toolfixture.h"
 #include "tools/core/maintenance.h"
+#include "tools/core/restoremerge.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
 
 #include <QDir>
@@ -135,6 +136,29 @@ private slots:
         QVERIFY(state().BancoDanificado);
         QCOMPARE(test::fileHash(rur()), damaged);
         QCOMPARE(databases(), strs({"Duv5.0.mdb", "rur.mdb"}));
+    }
+
+    // A damage that appears after the merge, met by the compaction: the rows went into a file
+    // now damaged, and the restore does not call them restored; the program is in the damaged
+    // state.
+    void damageMetByTheCompactionIsNotCalledRestored()
+    {
+        pageSizedRows(state().db(), u"Itens"_s, 60);
+        MergeHooks hooks;
+        bool torn = false;
+        hooks.step = [&](const QString &step) {
+            if (step == u"Compactando…"_s && !torn) {
+                Finalizar();
+                torn = tearALaterLeaf(rur(), u"Itens"_s);
+            }
+        };
+        const MergeResult r = p1000_Restaurar(backup(), hooks);
+        QVERIFY(torn);
+        QCOMPARE(r.outcome, MergeOutcome::Failed);
+        QCOMPARE(r.message.text, u"Erro: 3049 - O arquivo \""_s + QDir::toNativeSeparators(rur())
+                                     + u"\" está danificado.\nAs informações da cópia foram gravadas em um banco de dados "
+                                       u"danificado e não podem ser consideradas restauradas."_s);
+        QVERIFY(state().BancoDanificado);
     }
 
     // In the damaged state, when the new working file cannot take the working name (no room at

@@ -120,7 +120,7 @@ void WorksheetList::buildLayout()
     m_list->setProperty("hint", ListHint);
     m_list->installEventFilter(this);
     m_hint->installEventFilter(this);
-    m_notRead = new NotReadNote(m_frame);
+    m_notRead = new NotReadNote(m_frame, m_readAgain);
     clearAutoDefaults(this);
 
     connectCommand(m_incluir, this, [this] { novaPlanilha(); });

@@ -15,8 +15,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAccessible>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QtTest>
@@ -29,14 +27,6 @@ using namespace Qt::StringLiterals;
 using searchfix::HeldWorkingFile;
 
 namespace {
-
-// What a screen reader is told of the control that has the focus, beside its name.
-QString heardAtFocus()
-{
-    QWidget *focus = QApplication::focusWidget();
-    QAccessibleInterface *a = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
-    return a ? a->text(QAccessible::Description) : QString();
-}
 
 // The note of a window, empty while it is not shown.
 QString noteOf(QWidget *window)
@@ -138,7 +128,7 @@ private slots:
         QVERIFY2(note.startsWith(shape.what + u'\n') && note.contains(HeldWorkingFile::cause())
                      && note.endsWith(u"\nPara ler novamente, pressione F5 ou volte a esta janela."_s),
                  qPrintable(note));
-        QCOMPARE(heardAtFocus(), note);
+        QCOMPARE(test::heardAtFocus(), note);
         QCOMPARE(shape.rows(w.get()), 0);
         for (const QString &c : shape.commands)
             QVERIFY2(!test::child(w.get(), qPrintable(c))->isEnabled(), qPrintable(c));
@@ -168,7 +158,7 @@ private slots:
         }
         QCOMPARE(noteOf(w.get()), QString());
         QVERIFY(shape.rows(w.get()) > 0);
-        QVERIFY(!heardAtFocus().contains(shape.what));
+        QVERIFY(!test::heardAtFocus().contains(shape.what));
         for (const QString &c : shape.commands)
             QVERIFY2(test::child(w.get(), qPrintable(c))->isEnabled(), qPrintable(c));
         if (auto *terminations = qobject_cast<TerminationWindow *>(w.get())) {

@@ -86,21 +86,21 @@ private slots:
     // acts on the rows is on, and no key starts it (a termination typed again through an unread
     // window is filed twice). Activated again under the lock, it says nothing more. Once the lock
     // ends, the next activation, or the key the note names, reads the rows and the commands are
-    // back.
+    // back; so does a click on the note.
     void aWindowOpenedUnderALockSaysSoUntilItReads_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("way");
         for (const char *w : {"delivery", "9", "8", "duplicates", "search"}) {
-            QTest::addRow("%s, activated again", w) << QString::fromLatin1(w) << false;
-            QTest::addRow("%s, F5", w) << QString::fromLatin1(w) << true;
+            for (const char *way : {"activated again", "F5", "a click on the note"})
+                QTest::addRow("%s, %s", w, way) << QString::fromLatin1(w) << QString::fromLatin1(way);
         }
     }
 
     void aWindowOpenedUnderALockSaysSoUntilItReads()
     {
         QFETCH(QString, window);
-        QFETCH(bool, byKey);
+        QFETCH(QString, way);
         test::TempProgramFolder folder(false, true);
         folder.openState();
         const Window shape = windowNamed(window);
@@ -150,8 +150,10 @@ private slots:
             QVERIFY(!terminations->isEditing());
         }
         QCOMPARE(noteOf(w.get()), note);
-        if (byKey) {
+        if (way == u"F5") {
             test::press(Qt::Key_F5);
+        } else if (way == u"a click on the note") {
+            QTest::mouseClick(w->findChild<QLabel *>(u"LblNaoLido"_s), Qt::LeftButton);
         } else {
             QVERIFY(test::activate(&elsewhere));
             QVERIFY(test::activate(w.get()));

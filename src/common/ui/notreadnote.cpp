@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "common/ui/readagain.h"
 
+#include <QMouseEvent>
 #include <QShortcut>
 
 namespace velkor {
@@ -74,6 +75,13 @@ void NotReadNote::clear()
     hide();
     if (m_changed)
         m_changed();
+}
+
+void NotReadNote::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        m_again.readOnRequest(window());
 }
 
 void NotReadNote::describe(const QString &text)

@@ -37,6 +37,10 @@ public:
     // Runs whenever the note is told or cleared.
     void onChange(std::function<void()> changed) { m_changed = std::move(changed); }
 
+protected:
+    // A click on the note reads again too.
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
 private:
     void describe(const QString &text);
 

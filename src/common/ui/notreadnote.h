@@ -14,8 +14,8 @@ class ReadAgainOnActivation;
 // would show: a message box goes, and a list left empty would read as one with no rows. The note
 // covers that place and is what a screen reader is told of it (and of the control that has the
 // focus, when that is another), until the next read succeeds. It says how to read again: the
-// window's next activation, or F5 while the note is shown, runs the read the window's
-// ReadAgainOnActivation keeps. While it is shown, nothing that acts on the rows may act: the
+// window's next activation, F5 while the note is shown, or a click on it, runs the read the
+// window's ReadAgainOnActivation keeps. While it is shown, nothing that acts on the rows may act: the
 // window sets its commands by told() whenever the note changes.
 class NotReadNote final : public QLabel {
 public:

@@ -136,6 +136,14 @@ private slots:
             test::press(Qt::Key_F2);
             QVERIFY(!terminations->isEditing());
         }
+        if (window == u"search") {
+            // A search by an exercise that could not be chosen would find nothing.
+            auto *parameter = test::child<QComboBox>(w.get(), "cboPesquisa");
+            parameter->setCurrentIndex(1);
+            emit parameter->activated(1);
+            QVERIFY(!test::child(w.get(), "cmdPesquisa")->isEnabled());
+            QVERIFY(test::focusOn(parameter));
+        }
         // F5 under the lock reads again and fails, saying nothing more.
         test::press(Qt::Key_F5);
         QVERIFY(test::activate(&elsewhere));
@@ -167,6 +175,8 @@ private slots:
             test::press(Qt::Key_F2);
             QVERIFY(terminations->isEditing());
         }
+        if (window == u"search")
+            QVERIFY(test::child(w.get(), "cmdPesquisa")->isEnabled());
         QCOMPARE(m_services.messages.shown.size(), 1);
     }
 };

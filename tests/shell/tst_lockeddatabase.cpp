@@ -323,8 +323,7 @@ private slots:
     // A termination or delivery list opened while another program holds the working file says so
     // once and stays empty; activated again while the file is held it says nothing more, and at
     // its first activation after the other program let go it is filled, its first row current and
-    // shown. A termination typed meanwhile keeps the list as it was and what was typed: the list is
-    // read as the termination is left.
+    // shown. No termination can be typed meanwhile: F2 finds the list unread and does nothing.
     void aListReadUnderALockFillsAtItsNextActivation_data()
     {
         QTest::addColumn<QString>("window");
@@ -351,8 +350,7 @@ private slots:
         db.executeScript(u"PRAGMA busy_timeout = 50;");
         auto other = Database::open(folder.path(u"rur.mdb"_s));
         other->executeScript(u"BEGIN EXCLUSIVE;");
-        // The delivery window shows the cause alone.
-        m_services.messages.expect(delivery ? lockCause().mid(7) : lockCause());
+        m_services.messages.expect(lockCause());
         std::unique_ptr<QWidget> list;
         if (delivery)
             list = std::make_unique<frmEnviar1>();
@@ -372,15 +370,11 @@ private slots:
         auto *name = list->findChild<QLineEdit *>(u"TxtNome"_s);
         if (!delivery) {
             QTest::keyClick(list.get(), Qt::Key_F2);
-            test::typeInto(name, u"RUI"_s);
+            QVERIFY(!static_cast<TerminationWindow *>(list.get())->isEditing());
+            QCOMPARE(rows->model()->rowCount(), 0);
         }
         QVERIFY(test::activate(&elsewhere));
         QVERIFY(test::activate(list.get()));
-        if (!delivery) {
-            QCOMPARE(rows->model()->rowCount(), 0);
-            QCOMPARE(name->text(), u"RUI"_s);
-            QTest::keyClick(list.get(), Qt::Key_Escape);
-        }
         QCOMPARE(rows->model()->rowCount(), 2);
         QCOMPARE(rows->currentIndex().row(), 0);
         QCOMPARE(m_services.messages.shown.size(), 1);

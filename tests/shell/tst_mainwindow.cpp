@@ -203,11 +203,11 @@ private slots:
         other->executeScript(u"ROLLBACK;");
         other.reset();
         BodyDialogs dialogs;
+        QWidget elsewhere;
         test::inModal([](QWidget *w) { chooseRow(w, 1); });
         if (select) {
             m_main->runCommand(u"MnuAbrir"_s);
         } else {
-            QWidget elsewhere;
             elsewhere.show();
             QVERIFY(test::activate(&elsewhere));
             m_main->activateWindow();

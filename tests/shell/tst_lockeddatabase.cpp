@@ -37,11 +37,22 @@ namespace {
 
 // What a command shows when another program's read of the working file refused its commit;
 // `reopened` when the engine kept the transaction and the connection was opened anew.
+QString lockedFile()
+{
+    return u"O arquivo \""_s + QDir::toNativeSeparators(ProgramFolder::path(u"rur.mdb"_s))
+           + u"\" está bloqueado por outro programa: feche esse programa e tente novamente."_s;
+}
+
 QString lockCause(bool reopened = false)
 {
-    return u"3260 - O arquivo \""_s + QDir::toNativeSeparators(ProgramFolder::path(u"rur.mdb"_s))
-           + u"\" está bloqueado por outro programa: feche esse programa e tente novamente."_s
+    return u"3260 - "_s + lockedFile()
            + (reopened ? u" O banco de dados foi fechado e aberto de novo; nada desta operação foi gravado."_s : QString());
+}
+
+// What the main window's enabling rules tell when they cannot read the file.
+QString preparaFailure()
+{
+    return u"3260- Erro no módulo Prepara MDI. "_s + lockedFile();
 }
 
 }  // namespace
@@ -233,7 +244,7 @@ private slots:
         if (list) {
             test::inModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
             // Back in the main window, its enabling rules cannot read the file either.
-            m_services.messages.expect(QStringLiteral("3260- Erro no módulo Prepara MDI."));
+            m_services.messages.expect(preparaFailure());
         }
         // A window that did not open never left the main window: one failure, one message.
         main.runCommand(command);
@@ -283,7 +294,7 @@ private slots:
         auto other = Database::open(folder.path(u"rur.mdb"_s));
         other->executeScript(u"BEGIN EXCLUSIVE;");
         auto &messages = m_services.messages;
-        const QString prepara = u"3260- Erro no módulo Prepara MDI."_s;
+        const QString prepara = preparaFailure();
         auto boxCloses = [&main] { test::asAMessageBoxCloses(&main); };
         // The window's own read, refused.
         messages.expect(u"3260 - "_s).startingWith();

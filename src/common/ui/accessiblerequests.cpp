@@ -473,6 +473,23 @@ RequestVerdict judgeProperty(const QDBusMessage &message, QAccessibleInterface *
                    QStringLiteral("A interface %1 não tem a propriedade %2.").arg(interfaceName, property));
 }
 
+// The bridge's answer to a press, known before the press is carried out: an action of the
+// object's own is done and answered true (the steps of a value, which the bridge adds to the
+// actions, may fail and are left to it), the focus is taken where the object offers it.
+std::optional<QVariantList> answerBeforeActing(QAccessibleInterface *object, const QString &member,
+                                               const QVariantList &arguments)
+{
+    QAccessibleActionInterface *actions = object->actionInterface();
+    if (member == "DoAction"_L1) {
+        const int index = arguments.at(0).toInt();
+        if (actions && index >= 0 && index < actions->actionNames().size())
+            return QVariantList{true};
+    } else if (member == "GrabFocus"_L1) {
+        return QVariantList{actions && actions->actionNames().contains(QAccessibleActionInterface::setFocusAction())};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
@@ -512,7 +529,10 @@ RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
     }
     // A cell's action (Toggle) selects or deselects the cell, or its row.
     const bool cellAction = member == "DoAction"_L1 && object->tableCellInterface();
-    return takenAsInput(object, cellAction ? RequestUse::Selects : method->use);
+    RequestVerdict verdict = takenAsInput(object, cellAction ? RequestUse::Selects : method->use);
+    if (verdict.passes())
+        verdict.answerFirst = answerBeforeActing(object, member, message.arguments());
+    return verdict;
 }
 
 }  // namespace velkor

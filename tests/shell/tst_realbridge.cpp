@@ -585,22 +585,30 @@ private slots:
     {
         QVERIFY(onTheBus());
         QVERIFY(pressOnce({u"F2 - Incluir"_s}));
-        // The window's dates take input now.
+        // The window's dates take input now; an empty one, whether its text reads with its prompts
+        // or without them.
         const QString date = once([this] {
             return shown([this](const Found &f) {
                 return (f.states & Sensitive) && f.interfaces.contains(EditableText)
-                       && ask(callOf(f.path, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString() == EmptyDate;
+                       && ask(callOf(f.path, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString().remove(u'_')
+                              == u"//";
             });
         });
         QVERIFY(!date.isEmpty());
         const auto property = [&](const QString &name) {
             return ask(callOf(date, Properties, u"Get"_s, {Text, name})).arguments().value(0).value<QDBusVariant>().variant();
         };
-        QCOMPARE(property(u"CharacterCount"_s).toInt(), int(EmptyDate.size()));
         QStringList wrong;
+        if (const QString text = ask(callOf(date, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString();
+            text != EmptyDate)
+            wrong << u"GetText(0, -1): "_s + text;
+        if (const int count = property(u"CharacterCount"_s).toInt(); count != EmptyDate.size())
+            wrong << u"CharacterCount: %1"_s.arg(count);
         QList<int> carets;
         for (int place = 0; place <= EmptyDate.size(); ++place) {
-            QCOMPARE(ask(callOf(date, Text, u"SetCaretOffset"_s, {place})).type(), QDBusMessage::ReplyMessage);
+            if (const QDBusMessage set = ask(callOf(date, Text, u"SetCaretOffset"_s, {place}));
+                set.type() != QDBusMessage::ReplyMessage)
+                wrong << u"SetCaretOffset(%1): %2"_s.arg(place).arg(set.errorName());
             const int caret = property(u"CaretOffset"_s).toInt();
             carets << caret;
             // The character at the caret, and the word and line it is in.
@@ -617,11 +625,12 @@ private slots:
                         read.type() == QDBusMessage::ErrorMessage ? read.errorName() : text);
             }
         }
+        // The window browses again, whatever was answered.
+        QVERIFY(pressOnce({u"Esc - Voltar"_s}));
+        QVERIFY(!once([this] { return button(u"F2 - Incluir"_s); }).isEmpty());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
         // The caret went over every digit's place, skipping the separators, to the end.
         QCOMPARE(carets, QList<int>({0, 1, 3, 3, 4, 6, 6, 7, 8, 9, 10}));
-        QVERIFY(pressOnce({u"Esc - Voltar"_s}));
-        QVERIFY(!once([this] { return button(u"F2 - Incluir"_s); }).isEmpty());
     }
 
     // A press that opens a modal window (the main window's toolbar button) is answered as the

@@ -146,7 +146,7 @@ bool insertionInText(QAccessibleInterface *o, const QVariantList &a)
 // The item (word, sentence) at an offset. Qt's walk to it (Qt 6.4) steps back to where an item
 // starts or ends, then on to the next such place; it never ends when it starts at a place its
 // boundary finder cannot step from and stay in the text: the text's start where no word starts
-// there (a path "/tmp/…", an empty date's "//", a blank), and the end where a word or any
+// there (a path "/tmp/…", an empty date "__/__/____", a blank), and the end where a word or any
 // sentence ends. There the item is answered here, as the walk means it: from the offset to the
 // next place where an item starts or ends.
 RequestVerdict itemAtOffset(QAccessibleInterface *object, const QVariantList &a)

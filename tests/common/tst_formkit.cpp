@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
@@ -918,6 +919,43 @@ private slots:
             if (caret < after.size())
                 QCOMPARE(start, caret);
             QVERIFY2(caret == after.size() || !text->characterRect(caret).isEmpty(), qPrintable(QString::number(caret)));
+        }
+    }
+
+    // A long field's characters, walked one by one as the bridge reads a range's extents, are
+    // placed as the field's line lays them out, and the walk costs in proportion to the text:
+    // 30,000 characters (near a line edit's most) well within seconds (each character used to be
+    // measured from the text's start: 10,000 took half a minute).
+    void aLongFieldsCharactersArePlacedInOneWalk()
+    {
+        Form f;
+        f.show();
+        QVERIFY(test::activate(&f));
+        QString remark;
+        for (int i = 0; remark.size() < 30000; ++i)
+            remark += QStringLiteral("OBSERVAÇÃO %1 ").arg(i);
+        remark.truncate(30000);
+        f.remark->setStoredText(remark);
+        f.remark->setCursorPosition(0);
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(f.remark)->textInterface();
+        QCOMPARE(text->characterCount(), int(remark.size()));
+        QList<QRect> places;
+        const QDeadlineTimer bound(5000);
+        for (int i = 0; i < remark.size() && !bound.hasExpired(); ++i)
+            places << text->characterRect(i);
+        QCOMPARE(places.size(), remark.size());
+        // Each character where the whole line puts it, next to the one before.
+        QTextLayout line(remark, f.remark->font());
+        line.beginLayout();
+        line.createLine();
+        line.endLayout();
+        for (int i = 0; i < remark.size(); i += 997) {
+            const qreal expected = line.lineAt(0).cursorToX(i) - line.lineAt(0).cursorToX(0);
+            const int got = places.at(i).left() - places.constFirst().left();
+            QVERIFY2(qAbs(got - expected) <= 1 + expected / 500, qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(got).arg(expected)));
+            QVERIFY(!places.at(i).isEmpty());
+            if (i > 0)
+                QVERIFY(qAbs(places.at(i).left() - places.at(i - 1).right() - 1) <= 1);
         }
     }
 

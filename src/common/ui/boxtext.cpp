@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace velkor {
 
@@ -155,26 +156,73 @@ int BoxText::characterCount() const
     return int(box()->displayText().size());
 }
 
-const std::vector<qreal> &BoxText::edges() const
+namespace {
+
+// One line of text laid out as the line edit lays out its own: the whole text on one line.
+std::unique_ptr<QTextLayout> laidOutLine(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    layout->createLine();
+    layout->endLayout();
+    return layout;
+}
+
+bool runsRightToLeft(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Qt measures a place on a line by adding up the line's characters before it: every character
+// of a long text measured so costs the square of its length (20,000 took a third of a second,
+// and each doubling four times as much). Text that runs left to right is measured word by word
+// instead, each word laid out on its own after those before it (kept under 64 characters), as
+// far into the text as a place was asked for. Text holding any right-to-left character is placed
+// by the whole line's order, and measured on the whole line.
+qreal BoxText::edge(int offset) const
 {
     const QString shown = box()->displayText();
     const QFont font = box()->font();
-    if (!m_laidOut || m_laidOut->text() != shown || m_laidOut->font() != font) {
-        // As the line edit lays out its text: one line holding all of it.
-        m_laidOut = std::make_unique<QTextLayout>(shown, font);
-        m_laidOut->setCacheEnabled(true);
-        QTextOption option;
-        option.setTextDirection(box()->layoutDirection());
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        m_laidOut->setTextOption(option);
-        m_laidOut->beginLayout();
-        const QTextLine line = m_laidOut->createLine();
-        m_laidOut->endLayout();
-        m_edges.resize(size_t(shown.size()) + 1);
-        for (qsizetype i = 0; i <= shown.size(); ++i)
-            m_edges[size_t(i)] = line.cursorToX(int(i));
+    if (m_measuredText != shown || m_measuredFont != font) {
+        m_measuredText = shown;
+        m_measuredFont = font;
+        m_edges.assign(1, 0.0);
+        if (std::any_of(shown.begin(), shown.end(), runsRightToLeft)) {
+            const auto whole = laidOutLine(shown, font, box()->layoutDirection());
+            for (qsizetype i = 1; i <= shown.size(); ++i)
+                m_edges.push_back(whole->lineAt(0).cursorToX(int(i)) - whole->lineAt(0).cursorToX(0));
+        }
     }
-    return m_edges;
+    while (qsizetype(m_edges.size()) <= offset) {
+        const qsizetype from = qsizetype(m_edges.size()) - 1;
+        qsizetype to = from + 1;
+        while (to < shown.size() && to - from < 64 && !shown.at(to - 1).isSpace())
+            ++to;
+        // A character's second half, or a mark on it, stays with it.
+        while (to < shown.size() && (shown.at(to).isLowSurrogate() || shown.at(to).isMark()))
+            ++to;
+        const auto word = laidOutLine(shown.mid(from, to - from), font, Qt::LeftToRight);
+        const qreal start = m_edges.back();
+        for (qsizetype i = 1; i <= to - from; ++i)
+            m_edges.push_back(start + word->lineAt(0).cursorToX(int(i)));
+    }
+    return m_edges[size_t(offset)];
 }
 
 QRect BoxText::characterRect(int offset) const
@@ -182,11 +230,10 @@ QRect BoxText::characterRect(int offset) const
     QLineEdit *b = box();
     if (offset < 0 || offset >= b->displayText().size())
         return QRect();
-    const std::vector<qreal> &x = edges();
     const QRect caret = b->inputMethodQuery(Qt::ImCursorRectangle).toRect();  // cursorRect()
     // Measured from the caret, whose place allows for the margins and the scrolled text.
-    const qreal left = caret.center().x() + x[size_t(offset)] - x[size_t(b->cursorPosition())];
-    const int width = std::max(1, qRound(x[size_t(offset) + 1] - x[size_t(offset)]));
+    const qreal left = caret.center().x() + edge(offset) - edge(b->cursorPosition());
+    const int width = std::max(1, qRound(edge(offset + 1) - edge(offset)));
     QRect r(qRound(left), caret.top(), width, QFontMetrics(b->font()).height());
     r.moveTo(b->mapToGlobal(r.topLeft()));
     return r;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QFont>
 
-#include <memory>
 #include <vector>
 
 class QLineEdit;
-class QTextLayout;
 
 namespace velkor {
 
@@ -14,9 +13,10 @@ namespace velkor {
 // the one the box shows (a masked box's prompts and separators included), for its length, its
 // caret, its selection and every read and edit by offsets. Qt's own interface for line edits reads
 // a masked box's text without its prompts ("//" for "__/__/____") while the caret moves over the
-// prompts: its offsets then lie past the text it reads. Each character's place is measured on
-// the shown text laid out once, so that reading a range (which the bridge does character by
-// character) costs in proportion to the range. How an edit reaches the box is the box's own.
+// prompts: its offsets then lie past the text it reads. Each character's place is measured once
+// for the text shown, and only as far into it as asked, so that reading a range (which the bridge
+// does character by character) costs in proportion to the range. How an edit reaches the box is
+// the box's own.
 class BoxText : public QAccessibleWidget,
                 public QAccessibleTextInterface,
                 public QAccessibleEditableTextInterface {
@@ -61,10 +61,12 @@ protected:
     virtual void replace(int start, int end, const QString &text) = 0;
 
 private:
-    // Where the place before each offset of the shown text lies, from the text's start.
-    const std::vector<qreal> &edges() const;
-    mutable std::unique_ptr<QTextLayout> m_laidOut;
-    mutable std::vector<qreal> m_edges;
+    // Where the place before an offset of the shown text (0 to its length) lies, from the
+    // text's start.
+    qreal edge(int offset) const;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable std::vector<qreal> m_edges;  // the places measured so far, from the text's start
 };
 
 // A masked box (a date "__/__/____"): an edit is typed over the prompts as keys type, its

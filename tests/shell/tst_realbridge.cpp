@@ -24,6 +24,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -179,6 +181,7 @@ class TestRealBridge : public QObject {
     QDBusConnection m_reader{QString()};
     QString m_name;  // the program's name on the accessibility bus
     QList<QDBusPendingCall> m_presses;
+    bool m_remarkWritten = false;
 
     QDBusMessage callOf(const QString &path, const QString &interface, const QString &member,
                         const QVariantList &arguments = {}) const
@@ -392,6 +395,51 @@ class TestRealBridge : public QObject {
                  u"Velkor"_s);
     }
 
+    // The body's termination window, browsing: left open by the function before, or reached from
+    // the program's first window (a function run on its own).
+    bool terminationWindowUp()
+    {
+        if (!button(u"F2 - Incluir"_s).isEmpty())
+            return true;
+        // The first window up: the working file is there.
+        if (once([this] { return button(u"Voltar"_s); }).isEmpty())
+            return false;
+        {
+            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
+            if (velkor::test::count(*db, u"SELECT count(*) FROM Orgao") == 0)
+                velkor::test::addBody(*db, velkor::test::Body);
+        }
+        return pressOnce({u"Voltar"_s}, true) && pressOnce({u"Selecionar"_s}) && pressOnce({u"OK"_s}, true)
+               && pressOnce({TerminationButton}) && !once([this] { return button(u"F2 - Incluir"_s); }).isEmpty();
+    }
+
+    // The termination window opened again by the press of its toolbar button, once another
+    // program wrote a worksheet whose item has a remark of 20,000 characters: the press's call.
+    std::optional<QDBusPendingCall> reopenWithALongRemark()
+    {
+        if (!terminationWindowUp() || !pressOnce({u"Esc - Sair"_s}, true))
+            return std::nullopt;
+        if (!std::exchange(m_remarkWritten, true)) {
+            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
+            velkor::test::insertRow(*db, "Planilhas",
+                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", u"8"_s},
+                                     {"Exercicio", u"2011"_s}, {"CargoFuncao", u"VIGIA"_s},
+                                     {"NumeroConcursoSelecao", u"01/2010"_s}, {"Elaborador", u"ANA"_s},
+                                     {"Responsavel", u"BIA"_s}});
+            velkor::test::insertRow(*db, "Itens",
+                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"CodigoItem", 1},
+                                     {"Nome", u"ANA"_s}, {"NumeroDocumento", velkor::test::PisA},
+                                     {"DataDemissao", velkor::dateParam(u"15/03/2011")}, {"Observacao", longRemark()}});
+        }
+        const QString opener = once([this] { return button(TerminationButton); });
+        if (opener.isEmpty())
+            return std::nullopt;
+        const QDBusPendingCall pressed =
+            m_reader.asyncCall(callOf(opener, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {0}), 600000);
+        m_presses << pressed;
+        return pressed;
+    }
+
     // The item (word, sentence) at an offset of a box's text: the text and its offsets.
     QVariantList itemAt(const QString &box, int offset, uint boundary) const
     {
@@ -561,15 +609,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // A termination window's dates, empty ("__/__/____" reads "//"), once a body is chosen.
-        {
-            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
-            velkor::test::addBody(*db, velkor::test::Body);
-        }
-        QVERIFY(pressOnce({u"Voltar"_s}, true));
-        QVERIFY(pressOnce({u"Selecionar"_s}));
-        QVERIFY(pressOnce({u"OK"_s}, true));
-        QVERIFY(pressOnce({TerminationButton}));
+        // A termination window's dates, empty, once a body is chosen.
+        QVERIFY(terminationWindowUp());
         const QString date = once([this] { return box(EmptyDate); });
         QVERIFY(!date.isEmpty());
         askEveryOffset(date, int(EmptyDate.size()));
@@ -584,6 +625,7 @@ private slots:
     void theCaretThroughAnEmptyDateReadsTheBox()
     {
         QVERIFY(onTheBus());
+        QVERIFY(terminationWindowUp());
         QVERIFY(pressOnce({u"F2 - Incluir"_s}));
         // The window's dates take input now; an empty one, whether its text reads with its prompts
         // or without them.
@@ -638,25 +680,9 @@ private slots:
     void aPressIsAnsweredBeforeItsWindowCloses()
     {
         QVERIFY(onTheBus());
-        QVERIFY(pressOnce({u"Esc - Sair"_s}, true));
-        // Another program writes a worksheet with a remark of 20,000 characters, for the next row.
-        {
-            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
-            velkor::test::insertRow(*db, "Planilhas",
-                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", u"8"_s},
-                                     {"Exercicio", u"2011"_s}, {"CargoFuncao", u"VIGIA"_s},
-                                     {"NumeroConcursoSelecao", u"01/2010"_s}, {"Elaborador", u"ANA"_s},
-                                     {"Responsavel", u"BIA"_s}});
-            velkor::test::insertRow(*db, "Itens",
-                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"CodigoItem", 1},
-                                     {"Nome", u"ANA"_s}, {"NumeroDocumento", velkor::test::PisA},
-                                     {"DataDemissao", velkor::dateParam(u"15/03/2011")}, {"Observacao", longRemark()}});
-        }
-        const QString opener = once([this] { return button(TerminationButton); });
-        QVERIFY(!opener.isEmpty());
-        QDBusPendingCall pressed =
-            m_reader.asyncCall(callOf(opener, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {0}), 600000);
-        m_presses << pressed;
+        std::optional<QDBusPendingCall> reopened = reopenWithALongRemark();
+        QVERIFY(reopened);
+        const QDBusPendingCall &pressed = *reopened;
         QVERIFY(!once([this] { return button(u"F2 - Incluir"_s); }).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(pressed.isFinished(), AnswerWithin);
         QCOMPARE(pressed.reply().type(), QDBusMessage::ReplyMessage);
@@ -671,6 +697,8 @@ private slots:
     void aLongRangesExtentsAreAnsweredAtOnce()
     {
         QVERIFY(onTheBus());
+        if (box(longRemark()).isEmpty())
+            QVERIFY(reopenWithALongRemark());
         const QString remark = once([this] { return box(longRemark()); });
         QVERIFY(!remark.isEmpty());
         const int length = int(longRemark().size());
@@ -698,6 +726,7 @@ private slots:
         // The restore window's path box, once a backup is chosen in the file dialog.
         const QString backup = m_folder->path(u"Rur.Bkp"_s);
         QVERIFY(QFile::copy(m_folder->path(u"Duv5.0.mdb"_s), backup));
+        QVERIFY(terminationWindowUp());
         QVERIFY(pressOnce({u"Esc - Sair"_s}, true));
         QVERIFY(pressOnce({u"Restaurar cópia de segurança"_s}));
         QVERIFY(pressOnce({u"OK"_s}, true));

@@ -4,6 +4,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace velkor {
@@ -209,6 +210,7 @@ qreal BoxText::edge(int offset) const
                 m_edges.push_back(whole->lineAt(0).cursorToX(int(i)) - whole->lineAt(0).cursorToX(0));
         }
     }
+    offset = int(std::clamp<qsizetype>(offset, 0, shown.size()));
     while (qsizetype(m_edges.size()) <= offset) {
         const qsizetype from = qsizetype(m_edges.size()) - 1;
         qsizetype to = from + 1;
@@ -232,8 +234,11 @@ QRect BoxText::characterRect(int offset) const
         return QRect();
     const QRect caret = b->inputMethodQuery(Qt::ImCursorRectangle).toRect();  // cursorRect()
     // Measured from the caret, whose place allows for the margins and the scrolled text.
-    const qreal left = caret.center().x() + edge(offset) - edge(b->cursorPosition());
-    const int width = std::max(1, qRound(edge(offset + 1) - edge(offset)));
+    // A character that runs right to left ends left of where it starts.
+    const qreal start = edge(offset);
+    const qreal end = edge(offset + 1);
+    const qreal left = caret.center().x() + std::min(start, end) - edge(b->cursorPosition());
+    const int width = std::max(1, qRound(std::abs(end - start)));
     QRect r(qRound(left), caret.top(), width, QFontMetrics(b->font()).height());
     r.moveTo(b->mapToGlobal(r.topLeft()));
     return r;

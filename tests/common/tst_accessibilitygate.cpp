@@ -9,6 +9,7 @@
 #include "common/ui/windowsystemonly.h"
 #include "itemdriver.h"
 #include "screenreader.h"
+#include "windows.h"
 #include "scripted.h"
 #include "tools/frmImportacao.h"
 #include "tools/frmRestaurarCopiaSeguranca.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -202,7 +204,7 @@ private slots:
         // Reads of the item at an offset where Qt's walk never ends: the word at the start of a text
         // that starts with no word, the word or sentence at the end of one that ends with one.
         row("the word at a path's start", "path", text, "GetTextAtOffset", {0, 1u}, u"/"_s);
-        row("the word at an empty date's start", "date", text, "GetTextAtOffset", {0, 2u}, u"//"_s);
+        row("the word at an empty date's start", "date", text, "GetTextAtOffset", {0, 2u}, u"__/__/____"_s);
         row("the word at a path's end", "path", text, "GetTextAtOffset", {12, 1u}, QString());
         row("the sentence at the end", "box", text, "GetTextAtOffset", {-1, 3u}, QString());
         // Paths with no object.
@@ -332,6 +334,50 @@ private slots:
         QTRY_VERIFY(reader.answered());
         QCOMPARE(reader.answers().constFirst(), answer);
         QCOMPARE(clicks, 0);
+    }
+
+    // A press (an action, the focus) that opens a modal window is answered as the window opens:
+    // the caller's wait ends with the press, not with the window. The press is carried out as
+    // before, once.
+    void aPressIsAnsweredBeforeItsWindowCloses_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("a tool button's action") << u"DoAction"_s;
+        QTest::newRow("the focus, taken from a box that asks as it is left") << u"GrabFocus"_s;
+    }
+    void aPressIsAnsweredBeforeItsWindowCloses()
+    {
+        QFETCH(QString, request);
+        Form f;
+        auto *opener = new QToolButton(&f);
+        f.layout()->addWidget(opener);
+        f.show();
+        QVERIFY(test::activate(&f));
+        QDialog window(&f);
+        int opened = 0;
+        const auto open = [&] {
+            ++opened;
+            window.exec();
+        };
+        connect(opener, &QToolButton::clicked, this, open);
+        f.name->setFocus();
+        QTRY_VERIFY(f.name->hasFocus());
+        const test::OnceOnEvent asks(f.name, QEvent::FocusOut, open, [&] { return request == u"GrabFocus"; });
+        test::ScreenReader reader;
+        QVERIFY(reader.connected());
+        test::inModal([&](QWidget *w) {
+            QCOMPARE(w, &window);
+            QTRY_VERIFY(reader.answered());
+            QCOMPARE(reader.answers(), QStringList{u"true"_s});
+            window.reject();
+        });
+        if (request == u"DoAction")
+            reader.send({test::ScreenReader::press(opener)});
+        else
+            reader.send({test::ScreenReader::callOn(f.path, u"org.a11y.atspi.Component"_s, request, {})});
+        QTRY_COMPARE(opened, 1);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(reader.answers(), QStringList{u"true"_s});
     }
 
     // The path boxes of the restore and import windows are the program's to fill: a screen reader

@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
@@ -860,6 +861,102 @@ private slots:
         // Its mask is its rule by every route: an accessibility client's text keeps its digits.
         test::setTextAccessibly(f.date, QStringLiteral("0\u202E2/x12/2011"));
         QCOMPARE(f.date->maskText(), QStringLiteral("02/12/2011"));
+    }
+
+    // A date box's accessible text is the text it shows, prompts and separators included: its
+    // length, its caret and every read at the caret speak of that text, and an edit by offsets into
+    // it is typed there, over the prompts, as keys type.
+    void aDateBoxReadsAsItShows_data()
+    {
+        QTest::addColumn<QString>("shown");  // before the edit
+        QTest::addColumn<QString>("edit");   // "insert at text", "delete from to", "replace from to text", "whole text"
+        QTest::addColumn<QString>("after");
+        const QString blank = QStringLiteral("__/__/____");
+        const QString full = QStringLiteral("15/06/2023");
+        QTest::newRow("empty") << blank << QString() << blank;
+        QTest::newRow("filled") << full << QString() << full;
+        QTest::newRow("the month typed into an empty date") << blank << QStringLiteral("insert 3 07") << QStringLiteral("__/07/____");
+        QTest::newRow("the year typed into an empty date") << blank << QStringLiteral("insert 6 2023") << QStringLiteral("__/__/2023");
+        QTest::newRow("the month deleted") << full << QStringLiteral("delete 3 5") << QStringLiteral("15/__/2023");
+        QTest::newRow("the day replaced") << full << QStringLiteral("replace 0 2 01") << QStringLiteral("01/06/2023");
+        QTest::newRow("a whole date") << blank << QStringLiteral("whole 15062023") << full;
+        QTest::newRow("a whole empty text") << full << QStringLiteral("whole") << blank;
+    }
+    void aDateBoxReadsAsItShows()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, edit);
+        QFETCH(QString, after);
+        Form f;
+        f.show();
+        QVERIFY(test::activate(&f));
+        f.date->setMaskText(shown == u"__/__/____" ? QString() : shown);
+        QCOMPARE(f.date->maskText(), shown);
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(f.date);
+        QAccessibleTextInterface *text = box->textInterface();
+        QVERIFY(text && box->editableTextInterface());
+        const QStringList e = edit.split(u' ');
+        if (e.constFirst() == u"insert")
+            box->editableTextInterface()->insertText(e.at(1).toInt(), e.at(2));
+        else if (e.constFirst() == u"delete")
+            box->editableTextInterface()->deleteText(e.at(1).toInt(), e.at(2).toInt());
+        else if (e.constFirst() == u"replace")
+            box->editableTextInterface()->replaceText(e.at(1).toInt(), e.at(2).toInt(), e.at(3));
+        else if (e.constFirst() == u"whole")
+            box->setText(QAccessible::Value, e.value(1));
+        QCOMPARE(f.date->maskText(), after);
+        QCOMPARE(box->text(QAccessible::Value), after);
+        QCOMPARE(text->characterCount(), int(after.size()));
+        QCOMPARE(text->text(0, text->characterCount()), after);
+        // The caret moved over the whole box, and the character at it read there.
+        for (int place = 0; place <= after.size(); ++place) {
+            f.date->setCursorPosition(place);
+            const int caret = text->cursorPosition();
+            QCOMPARE(caret, f.date->cursorPosition());
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->textAtOffset(caret, QAccessible::CharBoundary, &start, &end), after.mid(caret, 1));
+            if (caret < after.size())
+                QCOMPARE(start, caret);
+            QVERIFY2(caret == after.size() || !text->characterRect(caret).isEmpty(), qPrintable(QString::number(caret)));
+        }
+    }
+
+    // A long field's characters, walked one by one as the bridge reads a range's extents, are
+    // placed as the field's line lays them out, and the walk costs in proportion to the text:
+    // 30,000 characters (near a line edit's most) well within seconds (each character used to be
+    // measured from the text's start: 10,000 took half a minute).
+    void aLongFieldsCharactersArePlacedInOneWalk()
+    {
+        Form f;
+        f.show();
+        QVERIFY(test::activate(&f));
+        QString remark;
+        for (int i = 0; remark.size() < 30000; ++i)
+            remark += QStringLiteral("OBSERVAÇÃO %1 ").arg(i);
+        remark.truncate(30000);
+        f.remark->setStoredText(remark);
+        f.remark->setCursorPosition(0);
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(f.remark)->textInterface();
+        QCOMPARE(text->characterCount(), int(remark.size()));
+        QList<QRect> places;
+        const QDeadlineTimer bound(5000);
+        for (int i = 0; i < remark.size() && !bound.hasExpired(); ++i)
+            places << text->characterRect(i);
+        QCOMPARE(places.size(), remark.size());
+        // Each character where the whole line puts it, next to the one before.
+        QTextLayout line(remark, f.remark->font());
+        line.beginLayout();
+        line.createLine();
+        line.endLayout();
+        for (int i = 0; i < remark.size(); i += 997) {
+            const qreal expected = line.lineAt(0).cursorToX(i) - line.lineAt(0).cursorToX(0);
+            const int got = places.at(i).left() - places.constFirst().left();
+            QVERIFY2(qAbs(got - expected) <= 1 + expected / 500, qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(got).arg(expected)));
+            QVERIFY(!places.at(i).isEmpty());
+            if (i > 0)
+                QVERIFY(qAbs(places.at(i).left() - places.at(i - 1).right() - 1) <= 1);
+        }
     }
 
     void dateChecksShowTheirMessage()

@@ -5,6 +5,7 @@
 // cannot take, which used to end the program, are each answered with an error from the moment the
 // program is on the bus, and the program goes on running and answering; and every request on a
 // text, whatever its offsets, is answered (where the program used to freeze for good).
+#include "common/dates.h"
 #include "common/programfolder.h"
 #include "fixtures.h"
 #include "rows.h"
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -43,6 +46,22 @@ const QString EditableText = u"org.a11y.atspi.EditableText"_s;
 // AT-SPI's states, as bits of GetState's answer.
 constexpr quint64 Sensitive = quint64(1) << 24;
 constexpr quint64 Visible = quint64(1) << 30;
+
+// The empty date box as it shows, and the toolbar button that opens the window with such boxes.
+const QString EmptyDate = u"__/__/____"_s;
+const QString TerminationButton = u"Baixa de Tempo Determinado (Demissão, Exoneração, Rescisão e Outros)"_s;
+
+// A remark another program wrote, longer than any typed.
+const QString &longRemark()
+{
+    static const QString remark = [] {
+        QString r;
+        for (int i = 0; r.size() < 20000; ++i)
+            r += u"OBSERVACAO %1 "_s.arg(i);
+        return r.left(20000);
+    }();
+    return remark;
+}
 
 // How long a request may go unanswered before the program is taken as frozen: a request is
 // answered in milliseconds, and one the program cannot end is never answered.
@@ -162,6 +181,7 @@ class TestRealBridge : public QObject {
     QDBusConnection m_reader{QString()};
     QString m_name;  // the program's name on the accessibility bus
     QList<QDBusPendingCall> m_presses;
+    bool m_remarkWritten = false;
 
     QDBusMessage callOf(const QString &path, const QString &interface, const QString &member,
                         const QVariantList &arguments = {}) const
@@ -375,6 +395,51 @@ class TestRealBridge : public QObject {
                  u"Velkor"_s);
     }
 
+    // The body's termination window, browsing: left open by the function before, or reached from
+    // the program's first window (a function run on its own).
+    bool terminationWindowUp()
+    {
+        if (!button(u"F2 - Incluir"_s).isEmpty())
+            return true;
+        // The first window up: the working file is there.
+        if (once([this] { return button(u"Voltar"_s); }).isEmpty())
+            return false;
+        {
+            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
+            if (velkor::test::count(*db, u"SELECT count(*) FROM Orgao") == 0)
+                velkor::test::addBody(*db, velkor::test::Body);
+        }
+        return pressOnce({u"Voltar"_s}, true) && pressOnce({u"Selecionar"_s}) && pressOnce({u"OK"_s}, true)
+               && pressOnce({TerminationButton}) && !once([this] { return button(u"F2 - Incluir"_s); }).isEmpty();
+    }
+
+    // The termination window opened again by the press of its toolbar button, once another
+    // program wrote a worksheet whose item has a remark of 20,000 characters: the press's call.
+    std::optional<QDBusPendingCall> reopenWithALongRemark()
+    {
+        if (!terminationWindowUp() || !pressOnce({u"Esc - Sair"_s}, true))
+            return std::nullopt;
+        if (!std::exchange(m_remarkWritten, true)) {
+            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
+            velkor::test::insertRow(*db, "Planilhas",
+                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"ModeloPlanilha", u"8"_s},
+                                     {"Exercicio", u"2011"_s}, {"CargoFuncao", u"VIGIA"_s},
+                                     {"NumeroConcursoSelecao", u"01/2010"_s}, {"Elaborador", u"ANA"_s},
+                                     {"Responsavel", u"BIA"_s}});
+            velkor::test::insertRow(*db, "Itens",
+                                    {{"CodigoOrgao", velkor::test::Body}, {"CodigoPlanilha", 1}, {"CodigoItem", 1},
+                                     {"Nome", u"ANA"_s}, {"NumeroDocumento", velkor::test::PisA},
+                                     {"DataDemissao", velkor::dateParam(u"15/03/2011")}, {"Observacao", longRemark()}});
+        }
+        const QString opener = once([this] { return button(TerminationButton); });
+        if (opener.isEmpty())
+            return std::nullopt;
+        const QDBusPendingCall pressed =
+            m_reader.asyncCall(callOf(opener, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {0}), 600000);
+        m_presses << pressed;
+        return pressed;
+    }
+
     // The item (word, sentence) at an offset of a box's text: the text and its offsets.
     QVariantList itemAt(const QString &box, int offset, uint boundary) const
     {
@@ -532,8 +597,8 @@ private slots:
         QCOMPARE(id.arguments().value(0).value<QDBusVariant>().variant().toInt(), 4711);
     }
 
-    // Every request on a text, whatever its offsets, on an empty box, an empty date and a path
-    // box, as a screen reader reaches them in the program's windows.
+    // Every request on a text, whatever its offsets, on an empty box and an empty date, as a screen
+    // reader reaches them in the program's windows.
     void everyTextRequestIsAnswered()
     {
         QVERIFY(onTheBus());
@@ -544,25 +609,124 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // A termination window's dates, empty ("__/__/____" reads "//"), once a body is chosen.
-        {
-            const auto db = velkor::Database::open(velkor::ProgramFolder::path(u"rur.mdb"_s));
-            velkor::test::addBody(*db, velkor::test::Body);
-        }
-        QVERIFY(pressOnce({u"Voltar"_s}, true));
-        QVERIFY(pressOnce({u"Selecionar"_s}));
-        QVERIFY(pressOnce({u"OK"_s}, true));
-        QVERIFY(pressOnce({u"Baixa de Tempo Determinado (Demissão, Exoneração, Rescisão e Outros)"_s}));
-        const QString date = once([this] { return box(u"//"_s); });
+        // A termination window's dates, empty, once a body is chosen.
+        QVERIFY(terminationWindowUp());
+        const QString date = once([this] { return box(EmptyDate); });
         QVERIFY(!date.isEmpty());
-        askEveryOffset(date, 2);
+        askEveryOffset(date, int(EmptyDate.size()));
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(itemAt(date, 0, 1), QVariantList({u"//"_s, 0, 2}));
+        QCOMPARE(itemAt(date, 0, 1), QVariantList({EmptyDate, 0, int(EmptyDate.size())}));
+    }
 
+    // The caret moved through an empty date box of the termination window, as the user types a
+    // date: at each place the screen reader reads the box's length, the caret and the character
+    // at the caret, and each is answered with the text the box shows.
+    void theCaretThroughAnEmptyDateReadsTheBox()
+    {
+        QVERIFY(onTheBus());
+        QVERIFY(terminationWindowUp());
+        QVERIFY(pressOnce({u"F2 - Incluir"_s}));
+        // The window's dates take input now; an empty one, whether its text reads with its prompts
+        // or without them.
+        const QString date = once([this] {
+            return shown([this](const Found &f) {
+                return (f.states & Sensitive) && f.interfaces.contains(EditableText)
+                       && ask(callOf(f.path, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString().remove(u'_')
+                              == u"//";
+            });
+        });
+        QVERIFY(!date.isEmpty());
+        const auto property = [&](const QString &name) {
+            return ask(callOf(date, Properties, u"Get"_s, {Text, name})).arguments().value(0).value<QDBusVariant>().variant();
+        };
+        QStringList wrong;
+        if (const QString text = ask(callOf(date, Text, u"GetText"_s, {0, -1})).arguments().value(0).toString();
+            text != EmptyDate)
+            wrong << u"GetText(0, -1): "_s + text;
+        if (const int count = property(u"CharacterCount"_s).toInt(); count != EmptyDate.size())
+            wrong << u"CharacterCount: %1"_s.arg(count);
+        QList<int> carets;
+        for (int place = 0; place <= EmptyDate.size(); ++place) {
+            if (const QDBusMessage set = ask(callOf(date, Text, u"SetCaretOffset"_s, {place}));
+                set.type() != QDBusMessage::ReplyMessage)
+                wrong << u"SetCaretOffset(%1): %2"_s.arg(place).arg(set.errorName());
+            const int caret = property(u"CaretOffset"_s).toInt();
+            carets << caret;
+            // The character at the caret, and the word and line it is in.
+            for (const uint boundary : {0u, 1u, 5u}) {
+                const QDBusMessage read = ask(callOf(date, Text, u"GetTextAtOffset"_s, {caret, boundary}));
+                const QString text = read.arguments().value(0).toString();
+                const int start = read.arguments().value(1).toInt();
+                const int end = read.arguments().value(2).toInt();
+                const bool right = read.type() == QDBusMessage::ReplyMessage
+                                   && (boundary != 0 || caret == EmptyDate.size() || text == EmptyDate.mid(caret, 1))
+                                   && (text.isEmpty() || (start <= caret && text == EmptyDate.mid(start, end - start)));
+                if (!right)
+                    wrong << u"GetTextAtOffset(%1, %2): %3"_s.arg(caret).arg(boundary).arg(
+                        read.type() == QDBusMessage::ErrorMessage ? read.errorName() : text);
+            }
+        }
+        // The window browses again, whatever was answered.
+        QVERIFY(pressOnce({u"Esc - Voltar"_s}));
+        QVERIFY(!once([this] { return button(u"F2 - Incluir"_s); }).isEmpty());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
+        // The caret went over every digit's place, skipping the separators, to the end.
+        QCOMPARE(carets, QList<int>({0, 1, 3, 3, 4, 6, 6, 7, 8, 9, 10}));
+    }
+
+    // A press that opens a modal window (the main window's toolbar button) is answered as the
+    // window opens, while the window stays open.
+    void aPressIsAnsweredBeforeItsWindowCloses()
+    {
+        QVERIFY(onTheBus());
+        std::optional<QDBusPendingCall> reopened = reopenWithALongRemark();
+        QVERIFY(reopened);
+        const QDBusPendingCall &pressed = *reopened;
+        QVERIFY(!once([this] { return button(u"F2 - Incluir"_s); }).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(pressed.isFinished(), AnswerWithin);
+        QCOMPARE(pressed.reply().type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(pressed.reply().arguments().value(0).toBool(), true);
+        // The window it opened is still up.
+        QVERIFY(!button(u"F2 - Incluir"_s).isEmpty());
+    }
+
+    // The extents of a 20,000 characters' range of the program's own field, which the bridge
+    // measures character by character, are answered at once (each character used to be measured
+    // from the text's start: 10,000 took half a minute, the window unanswered meanwhile).
+    void aLongRangesExtentsAreAnsweredAtOnce()
+    {
+        QVERIFY(onTheBus());
+        if (box(longRemark()).isEmpty())
+            QVERIFY(reopenWithALongRemark());
+        const QString remark = once([this] { return box(longRemark()); });
+        QVERIFY(!remark.isEmpty());
+        const int length = int(longRemark().size());
+        const QDBusMessage range =
+            m_reader.call(callOf(remark, Text, u"GetRangeExtents"_s, {0, length, 0u}), QDBus::Block, AnswerWithin);
+        QVERIFY2(range.type() == QDBusMessage::ReplyMessage, qPrintable(range.errorName()));
+        // From the first character's left to the last one's right.
+        const auto extents = [](const QDBusMessage &m) {
+            const QVariantList v = m.arguments();
+            return QRect(v.value(0).toInt(), v.value(1).toInt(), v.value(2).toInt(), v.value(3).toInt());
+        };
+        const QRect first = extents(ask(callOf(remark, Text, u"GetCharacterExtents"_s, {0, 0u})));
+        const QRect last = extents(ask(callOf(remark, Text, u"GetCharacterExtents"_s, {length - 1, 0u})));
+        const QRect whole = extents(range);
+        QVERIFY(!first.isEmpty() && !last.isEmpty());
+        QCOMPARE(whole.left(), first.left());
+        QCOMPARE(whole.right(), last.right());
+        QVERIFY(whole.width() > length);
+    }
+
+    // Every request on the restore window's path box, whatever its offsets.
+    void everyRequestOnAPathIsAnswered()
+    {
+        QVERIFY(onTheBus());
         // The restore window's path box, once a backup is chosen in the file dialog.
         const QString backup = m_folder->path(u"Rur.Bkp"_s);
         QVERIFY(QFile::copy(m_folder->path(u"Duv5.0.mdb"_s), backup));
+        QVERIFY(terminationWindowUp());
         QVERIFY(pressOnce({u"Esc - Sair"_s}, true));
         QVERIFY(pressOnce({u"Restaurar cópia de segurança"_s}));
         QVERIFY(pressOnce({u"OK"_s}, true));

@@ -96,6 +96,13 @@ private:
             const int index = args.value(0).toInt();
             return index >= 0 && index < names.size() && reply(names.at(index));
         }
+        if (interface == QLatin1String("org.a11y.atspi.Component") && member == QLatin1String("GrabFocus")) {
+            QAccessibleActionInterface *actions = object->actionInterface();
+            const bool takes = actions && actions->actionNames().contains(QAccessibleActionInterface::setFocusAction());
+            if (takes)
+                actions->doAction(QAccessibleActionInterface::setFocusAction());
+            return reply(takes);
+        }
         if (interface == QLatin1String("org.a11y.atspi.Component")) {
             const QRect r = object->rect();
             if (member == QLatin1String("GetExtents"))

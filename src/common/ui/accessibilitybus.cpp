@@ -90,6 +90,13 @@ private:
     bool m_own = true;
 };
 
+// A connection to no bus: what the bridge sends on it goes nowhere (a reply already sent).
+const QDBusConnection &unanswered()
+{
+    static const QDBusConnection none(QStringLiteral("velkor-unanswered"));
+    return none;
+}
+
 bool answerError(const QDBusMessage &message, const QDBusConnection &connection, QDBusError::ErrorType error,
                  const QString &text)
 {
@@ -156,6 +163,11 @@ public:
         std::optional<ChoiceMark> choosing;
         if (verdict.use == RequestUse::Selects)
             choosing.emplace();
+        if (verdict.answerFirst) {
+            connection.send(message.createReply(*verdict.answerFirst));
+            b->handleMessage(message, unanswered());
+            return true;
+        }
         const bool taken = b->handleMessage(message, connection);
         if (taken && verdict.replyAfter)
             connection.send(message.createReply());

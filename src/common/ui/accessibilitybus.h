@@ -9,7 +9,8 @@ namespace velkor {
 // error every request the bridge could not take (accessiblerequests.h), and every request that
 // acts where keys and clicks would be refused. Requests that only read (names, texts, states,
 // children, positions) are answered whenever they come; requests that act (a press, a text edit,
-// a selection, the focus, a value) follow the rules below. Every request gets an answer.
+// a selection, the focus, a value) follow the rules below. Every request gets an answer, a press
+// (an action, the focus) before the window it opens takes over.
 
 // Puts the gate in front of the bridge from the bridge's first appearance on: the bridge appears
 // when accessibility turns on, as Qt connects to the accessibility bus some time after start.

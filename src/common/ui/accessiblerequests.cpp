@@ -146,7 +146,7 @@ bool insertionInText(QAccessibleInterface *o, const QVariantList &a)
 // The item (word, sentence) at an offset. Qt's walk to it (Qt 6.4) steps back to where an item
 // starts or ends, then on to the next such place; it never ends when it starts at a place its
 // boundary finder cannot step from and stay in the text: the text's start where no word starts
-// there (a path "/tmp/…", an empty date's "//", a blank), and the end where a word or any
+// there (a path "/tmp/…", an empty date "__/__/____", a blank), and the end where a word or any
 // sentence ends. There the item is answered here, as the walk means it: from the offset to the
 // next place where an item starts or ends.
 RequestVerdict itemAtOffset(QAccessibleInterface *object, const QVariantList &a)
@@ -473,6 +473,23 @@ RequestVerdict judgeProperty(const QDBusMessage &message, QAccessibleInterface *
                    QStringLiteral("A interface %1 não tem a propriedade %2.").arg(interfaceName, property));
 }
 
+// The bridge's answer to a press, known before the press is carried out: an action of the
+// object's own is done and answered true (the steps of a value, which the bridge adds to the
+// actions, may fail and are left to it), the focus is taken where the object offers it.
+std::optional<QVariantList> answerBeforeActing(QAccessibleInterface *object, const QString &member,
+                                               const QVariantList &arguments)
+{
+    QAccessibleActionInterface *actions = object->actionInterface();
+    if (member == "DoAction"_L1) {
+        const int index = arguments.at(0).toInt();
+        if (actions && index >= 0 && index < actions->actionNames().size())
+            return QVariantList{true};
+    } else if (member == "GrabFocus"_L1) {
+        return QVariantList{actions && actions->actionNames().contains(QAccessibleActionInterface::setFocusAction())};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
@@ -512,7 +529,10 @@ RequestVerdict judgeAccessibleRequest(const QDBusMessage &message)
     }
     // A cell's action (Toggle) selects or deselects the cell, or its row.
     const bool cellAction = member == "DoAction"_L1 && object->tableCellInterface();
-    return takenAsInput(object, cellAction ? RequestUse::Selects : method->use);
+    RequestVerdict verdict = takenAsInput(object, cellAction ? RequestUse::Selects : method->use);
+    if (verdict.passes())
+        verdict.answerFirst = answerBeforeActing(object, member, message.arguments());
+    return verdict;
 }
 
 }  // namespace velkor

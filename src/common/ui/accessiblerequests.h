@@ -30,13 +30,17 @@ enum class RequestUse {
 // refused where keys and clicks are: on a disabled control (a field of a window that browses, a
 // list while its window edits), and an edit on a read-only box. What the bridge would never answer
 // is answered here: a read of the text's items that Qt's walk cannot end, and a call it takes
-// without replying.
+// without replying. A press (an action, the focus) is answered before it is carried out: the
+// window it opens runs its whole event loop inside the bridge's handling, and the caller would
+// wait for the window to close.
 struct RequestVerdict {
     QDBusError::ErrorType error = QDBusError::NoError;  // the error to answer with, if refused
     QString reason;
     RequestUse use = RequestUse::Reads;
     std::optional<QVariantList> answer = std::nullopt;  // answered with these values, the bridge never asked
     bool replyAfter = false;  // the bridge takes it without a reply: one is sent after
+    // Answered with these values at once, then carried out by the bridge, whose own reply is dropped.
+    std::optional<QVariantList> answerFirst = std::nullopt;
 
     bool passes() const { return error == QDBusError::NoError; }
 };

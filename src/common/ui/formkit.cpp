@@ -3,6 +3,7 @@
 #include "common/checks.h"
 #include "common/ui/activation.h"
 #include "common/ui/accessibilitybus.h"
+#include "common/ui/boxtext.h"
 #include "common/ui/commandgate.h"
 
 #include <QAbstractButton>
@@ -671,16 +672,10 @@ private:
 // interface for line edits makes each of their edits a setText of the whole resulting text, so the
 // rule could only guess what an edit brought from what the text had before: a whole new text
 // "ana maria" over "maria" kept "maria" as it was. This one hands the field the part an edit
-// replaces and the text it puts there; everything else is answered as Qt's interface answers.
-class FieldEdit::Accessible final : public QAccessibleWidget,
-                                    public QAccessibleTextInterface,
-                                    public QAccessibleEditableTextInterface {
+// replaces and the text it puts there.
+class FieldEdit::Accessible final : public BoxText {
 public:
-    explicit Accessible(FieldEdit *field) : QAccessibleWidget(field, QAccessible::EditableText)
-    {
-        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
-        addControllingSignal(QStringLiteral("returnPressed()"));
-    }
+    using BoxText::BoxText;
 
     static QAccessibleInterface *factory(const QString &, QObject *object)
     {
@@ -688,137 +683,11 @@ public:
         return field ? new Accessible(field) : nullptr;
     }
 
-    void *interface_cast(QAccessible::InterfaceType t) override
+protected:
+    void replace(int start, int end, const QString &text) override
     {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        if (t == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
+        static_cast<FieldEdit *>(box())->replaceRange(start, end, text);
     }
-
-    QString text(QAccessible::Text t) const override
-    {
-        QString str = t == QAccessible::Value ? field()->displayText() : QString();
-        if (str.isEmpty())
-            str = QAccessibleWidget::text(t);
-        if (str.isEmpty() && t == QAccessible::Description)
-            str = field()->placeholderText();
-        return str;
-    }
-
-    // The value given is the field's whole new text.
-    void setText(QAccessible::Text t, const QString &text) override
-    {
-        if (t != QAccessible::Value) {
-            QAccessibleWidget::setText(t, text);
-            return;
-        }
-        field()->replaceRange(0, int(field()->text().size()), text);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.readOnly = field()->isReadOnly();
-        state.passwordEdit = field()->echoMode() != QLineEdit::Normal;
-        state.selectableText = true;
-        return state;
-    }
-
-    void deleteText(int startOffset, int endOffset) override { field()->replaceRange(startOffset, endOffset, {}); }
-    void insertText(int offset, const QString &text) override { field()->replaceRange(offset, offset, text); }
-    void replaceText(int startOffset, int endOffset, const QString &text) override
-    {
-        field()->replaceRange(startOffset, endOffset, text);
-    }
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex != 0)
-            return;
-        *startOffset = field()->selectionStart();
-        *endOffset = *startOffset + int(field()->selectedText().size());
-    }
-    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int selectionIndex) override
-    {
-        if (selectionIndex == 0)
-            field()->deselect();
-    }
-    // A range past the text is cut to it: the line edit takes no start outside it, and adds the
-    // length to the start without a bound.
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override
-    {
-        if (selectionIndex != 0)
-            return;
-        const qsizetype length = field()->displayText().size();
-        const auto start = int(std::clamp<qsizetype>(startOffset, 0, length));
-        const auto end = int(std::clamp<qsizetype>(endOffset, 0, length));
-        field()->setSelection(start, end - start);
-    }
-    int cursorPosition() const override { return field()->cursorPosition(); }
-    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
-    // Offsets come from strangers: end - start is counted wide.
-    QString text(int startOffset, int endOffset) const override
-    {
-        return startOffset > endOffset ? QString()
-                                       : field()->displayText().mid(startOffset, qsizetype(endOffset) - startOffset);
-    }
-    // -2 is the caret's place.
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                             int *endOffset) const override
-    {
-        return QAccessibleTextInterface::textBeforeOffset(offset == -2 ? cursorPosition() : offset, boundaryType,
-                                                          startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                            int *endOffset) const override
-    {
-        return QAccessibleTextInterface::textAfterOffset(offset == -2 ? cursorPosition() : offset, boundaryType,
-                                                         startOffset, endOffset);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override
-    {
-        return QAccessibleTextInterface::textAtOffset(offset == -2 ? cursorPosition() : offset, boundaryType,
-                                                      startOffset, endOffset);
-    }
-    int characterCount() const override { return int(field()->displayText().size()); }
-    QRect characterRect(int offset) const override
-    {
-        if (offset < 0)
-            return QRect();
-        const QString ch = field()->displayText().mid(offset, 1);
-        if (ch.isEmpty())
-            return QRect();
-        FieldEdit *f = field();
-        const QFontMetrics fm(f->font());
-        const QString shown = f->displayText();
-        // Measured from the caret, whose place allows for the margins and the scrolled text.
-        const int x = f->cursorRect().center().x() + fm.horizontalAdvance(shown.left(offset))
-                    - fm.horizontalAdvance(shown.left(f->cursorPosition()));
-        QRect r(x, f->cursorRect().top(), fm.horizontalAdvance(ch), fm.height());
-        r.moveTo(f->mapToGlobal(r.topLeft()));
-        return r;
-    }
-    int offsetAtPoint(const QPoint &point) const override { return field()->cursorPositionAt(field()->mapFromGlobal(point)); }
-    void scrollToSubstring(int startIndex, int endIndex) override
-    {
-        field()->setCursorPosition(endIndex);
-        field()->setCursorPosition(startIndex);
-    }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
-private:
-    FieldEdit *field() const { return static_cast<FieldEdit *>(widget()); }
 };
 
 FieldEdit::FieldEdit(QWidget *parent, CharFilter filter, bool upper, int maxLength)
@@ -1039,6 +908,14 @@ void FieldEdit::focusInEvent(QFocusEvent *e)
 
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+            auto *date = qobject_cast<DateEdit *>(object);
+            return date ? new MaskedBoxText(date) : nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setInputMask(QStringLiteral("99/99/9999;_"));
     velkor::setBackKeys(this, true);
     showTextFromStart(this);

@@ -40,6 +40,7 @@ inline constexpr int HandleClosed = 3420;     // a handle already closed
 inline constexpr int ItemNotFound = 3265;     // a field name the result does not have
 inline constexpr int NoCurrentRecord = 3021;  // a record read from an empty result
 inline constexpr int Interrupted = 3059;      // the operation was stopped before it ended
+inline constexpr int EmptyKey = 3315;         // a key field given an empty text: a row under no body
 }  // namespace err
 
 class DbError : public CodedError {

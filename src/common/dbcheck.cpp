@@ -312,8 +312,10 @@ CheckOutcome checkWorkingDatabase(const ProbeHooks &probeHooks)
 {
     Module1 &s = state();
     const QString working = ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName));
-    const ResultSet bodies = s.db().query(u"SELECT CodigoOrgao FROM Orgao LIMIT 1");
-    const bool customSchema = hasCustomSchema(s.db());
+    // Another program's lock met by these reads is told naming the file, as the probe's are.
+    const StepFiles workingFile(working, working);
+    const ResultSet bodies = inStep(workingFile, [&s] { return s.db().query(u"SELECT CodigoOrgao FROM Orgao LIMIT 1"); });
+    const bool customSchema = inStep(workingFile, [&s] { return hasCustomSchema(s.db()); });
     s.BancoDados->close();
     if (bodies.isEmpty())
         return customSchema ? (convertCustomSchema(working) ? CheckOutcome::Upgraded : CheckOutcome::Failed)

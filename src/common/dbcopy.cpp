@@ -66,14 +66,27 @@ void removeWithCompanions(const QString &path)
         QFile::remove(path + suffix);
 }
 
+// Whether the file's header, readable without a key (a plain database), says it is in WAL mode.
+bool plainInWalMode(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    // The format versions for writing and reading, 2 for WAL.
+    return header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3", 16)) && header.at(18) == 2
+           && header.at(19) == 2;
+}
+
 // A program in the middle of writing the file keeps every reader waiting until its commit: the
 // copy waits as a reader would, and is refused (err::Locked) when the writer holds on. Asked
-// without the key, the engine takes and lets go of its reading lock and reads nothing of the
-// file; a hot journal is left for the copy to undo. A file in WAL mode keeps no reader waiting,
-// and its readers' wal-index would be opened beside it: it is not asked.
+// without the key, the engine takes and lets go of its reading lock and reads nothing of an
+// encrypted file; a hot journal is left for the copy to undo. A file in WAL mode keeps no reader
+// waiting, and the engine would open its -wal and wal-index beside it, even at rest (none there
+// yet) when it can read the header: it is not asked.
 void waitForWriters(const QString &file)
 {
-    if (QFileInfo::exists(file + wal()))
+    if (QFileInfo::exists(file + wal()) || plainInWalMode(file))
         return;
     try {
         Database::openPlain(file, Database::OpenMode::ReadOnly);
@@ -176,18 +189,23 @@ bool companionsAsCopied(const QString &file, const QString &copy)
     return true;
 }
 
-// How many bytes of the main file are the database's own pages, as its first page counts them:
-// the engine reads the count from a copy of the file's first bytes, the rest of it left a hole
-// (no room taken on the disk), after it has read the pages of the schema. When these lie further
-// in, more is read. -1 when the file is no larger than what would be read, or the count cannot
-// be had: then the whole file is copied, and the engine tells what is wrong with it.
-qint64 databaseLength(const QString &file, const QString &scratch)
+// How many bytes of the main file are the database's own pages, as its readers count them: the
+// engine reads the count from a copy of the file's first bytes, the rest of it left a hole (no
+// room taken on the disk), after it has read the pages of the schema. When these lie further in,
+// more is read. A writer that died in the middle of a commit leaves in the first page the count
+// it was writing (smaller, after a compaction), and in its journal the pages that were there:
+// the scratch undoes the copied journal first, as every reader does. -1 when the file is no
+// larger than what would be read, or the count cannot be had: then the whole file is copied, and
+// the engine tells what is wrong with it.
+qint64 databaseLength(const QString &file, const QString &copiedJournal, const QString &scratch)
 {
     const qint64 size = QFileInfo(file).size();
     const auto removeScratch = qScopeGuard([&scratch] { removeWithCompanions(scratch); });
     for (qint64 first = FirstRead; first < size; first *= ReadGrowth) {
         removeWithCompanions(scratch);
         copyBytes(file, scratch, first);
+        if (QFileInfo::exists(copiedJournal))
+            copyBytes(copiedJournal, scratch + journal());
         QFile head(scratch);
         if (!head.resize(size))
             return -1;
@@ -221,7 +239,7 @@ void copyOneState(const QString &file, const QString &copy)
                     copyBytes(file + suffix, copy + suffix);
             }
             reachStep(CopyStep::Companions, copy);
-            copyBytes(file, copy, databaseLength(file, copy + FirstBytes));
+            copyBytes(file, copy, databaseLength(file, copy + journal(), copy + FirstBytes));
             reachStep(CopyStep::MainFile, copy);
             const Looks after = lookAtAll(file);
             held = after.sameFiles(before) && unsettledFor(before) == 0ns && unsettledFor(after) == 0ns
@@ -247,6 +265,16 @@ void removeDatabaseCopy(const QString &copy)
 {
     removeWithCompanions(copy);
     removeWithCompanions(copy + FirstBytes);
+}
+
+QStringList databaseCopyNames(const QString &copy)
+{
+    QStringList names;
+    for (const QString &file : {copy, QString(copy + FirstBytes)}) {
+        for (const QString &companion : QStringList{QString()} + DatabaseCompanions)
+            names << file + companion << file + companion + QStringLiteral(".part");
+    }
+    return names;
 }
 
 void setCopyWatch(std::function<void(CopyStep, const QString &)> watch)

@@ -27,6 +27,11 @@ void copyDatabaseAsSeen(const QString &file, const QString &copy);
 // Removes a work copy with whatever the engine keeps beside it.
 void removeDatabaseCopy(const QString &copy);
 
+// Every name that a database copy under the name `copy` may leave when the program is killed
+// while it is made: the copy, the first bytes read apart to learn the file's length, what the
+// engine keeps beside each, and the temporary names they are written under.
+QStringList databaseCopyNames(const QString &copy);
+
 // The moments of a copy at which a test may act (see setCopyWatch).
 enum class CopyStep {
     Companions,  // the "-wal" and "-journal" are copied, the main file not yet

@@ -168,4 +168,11 @@ void createMissingIndexes(Database &db)
                      u"CREATE INDEX IF NOT EXISTS IxPlanilhasTipo ON Planilhas (ModeloPlanilha);");
 }
 
+void requireBody(const QString &body)
+{
+    if (body.trimmed().isEmpty())
+        throw DbError(err::EmptyKey, QStringLiteral("Nenhum Órgão/Entidade está selecionado: nada foi gravado. Selecione "
+                                                    "um Órgão/Entidade e tente novamente."));
+}
+
 }  // namespace velkor

@@ -45,6 +45,11 @@ void createSchema(Database &db);
 // database has passed its check, so searches over every body stay indexed.
 void createMissingIndexes(Database &db);
 
+// Every row of Planilhas, Itens and Apostilas is filed under a body: one filed under an empty
+// code belongs to no body's list, search or delivery. Throws DbError err::EmptyKey, before
+// anything is written, when `body` is empty.
+void requireBody(const QString &body);
+
 // The text of a worksheet's empty-termination declaration.
 inline constexpr char16_t DeclaracaoSemBaixa[] = u"NÃO HOUVE BAIXA NESTE EXERCÍCIO";
 

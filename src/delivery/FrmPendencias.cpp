@@ -78,16 +78,22 @@ void FrmPendencias::buildLayout()
     setTabOrder(m_imprimir, m_fechar);
     setEscapeButton(m_fechar);
 
+    m_notRead = new NotReadNote(m_frame, m_readAgain);
     connectCommand(m_imprimir, this, [this] { CmdImprimir_Click(); });
     connectCommand(m_fechar, this, [this] { done(QDialog::Rejected); });
 }
 
 void FrmPendencias::Form_Load()
 {
-    // A list another program kept from being read is no list without duplicates: it stays off,
-    // Imprimir with it, until a read at one of the window's next activations succeeds.
-    m_list->setEnabled(false);
-    m_readAgain.run([this] { listRows(); }, [this](const DbError &e) { showDbFailure(e, this); });
+    // A list another program kept from being read is no list without duplicates: it says so in
+    // its place, where the focus is, and Imprimir stays off until a read at one of the window's
+    // next activations (or F5) succeeds.
+    m_notRead->read(m_list, QStringLiteral("Não foi possível ler os PIS/PASEP dos lançamentos."),
+                    [this] { listRows(); },
+                    [this](const DbError &e) {
+                        m_list->setFocus();
+                        showDbFailure(e, this);
+                    });
 }
 
 void FrmPendencias::listRows()
@@ -98,7 +104,6 @@ void FrmPendencias::listRows()
     for (const duplicates::Row &r : m_rows)
         texts.push_back(QStringList(r.cells.begin(), r.cells.end()));
     m_model->setRows(std::move(texts));
-    m_list->setEnabled(true);
     m_imprimir->setEnabled(!m_rows.empty());
 }
 

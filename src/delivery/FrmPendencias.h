@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "delivery/core/duplicates.h"
 
@@ -36,6 +37,7 @@ private:
     QPushButton *m_fechar = nullptr;
     std::vector<duplicates::Row> m_rows;
     ReadAgainOnActivation m_readAgain{this};
+    NotReadNote *m_notRead = nullptr;
 };
 
 // Opens the report modally over the main window and waits until it closes.

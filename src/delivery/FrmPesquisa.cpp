@@ -226,6 +226,9 @@ void FrmPesquisa::buildLayout()
     setTabOrder(m_imprimir, m_sair);
     setTabOrder(m_sair, m_list);
 
+    m_notRead = new NotReadNote(this, m_readAgain);
+    m_notRead->onChange([this] { applyEnabling(); });
+
     connect(m_pesquisa, &QComboBox::activated, this,
             [this](int index) { runAsCommand(this, [this, index] { cboPesquisa_Click(index); }); });
     connectCommand(m_pesquisar, this, [this] { cmdPesquisa_Click(); });
@@ -240,16 +243,26 @@ void FrmPesquisa::Form_Load()
     m_pesquisa->setCurrentIndex(0);
     cboPesquisa_Click(0);
     m_list->hide();
-    // Lists another program kept from being read are no file without worksheets: they stay off
-    // until a read at one of the window's next activations succeeds.
-    m_cargo->setEnabled(false);
-    m_exercicio->setEnabled(false);
-    m_readAgain.run([this] { fillChoices(); },
+    // Lists another program kept from being read are no file without worksheets: the window says
+    // so where the results go, and they stay off until a read at one of the window's next
+    // activations (or F5) succeeds.
+    m_notRead->read(m_list, QStringLiteral("Não foi possível ler os Exercícios e os Cargos para a Pesquisa."),
+                    [this] { fillChoices(); },
                     [this](const DbError &e) {
                         showMessage(QStringLiteral("Falha ") + e.description(), QString(), Icon::None, Buttons::Ok, 0,
                                     this);
-                    });
+                    },
+                    m_pesquisa);
     m_pesquisa->setFocus();
+}
+
+void FrmPesquisa::applyEnabling()
+{
+    const bool read = !m_notRead->told();
+    m_cargo->setEnabled(read);
+    m_exercicio->setEnabled(read);
+    const search::Mode m = mode();
+    m_pesquisar->setEnabled(read || (m != search::Mode::Exercise && m != search::Mode::Post));
 }
 
 void FrmPesquisa::fillChoices()
@@ -259,8 +272,6 @@ void FrmPesquisa::fillChoices()
     const QList<search::Choice> exercises = search::exerciseChoices(db);
     fill(m_cargo, posts);
     fill(m_exercicio, exercises);
-    m_cargo->setEnabled(true);
-    m_exercicio->setEnabled(true);
 }
 
 void FrmPesquisa::showEvent(QShowEvent *e)
@@ -310,6 +321,7 @@ void FrmPesquisa::cboPesquisa_Click(int index)
         frame->show();
         field->setFocus();
     }
+    applyEnabling();
 }
 
 void FrmPesquisa::resetColumns()
@@ -329,6 +341,8 @@ void FrmPesquisa::resizeEvent(QResizeEvent *e)
     const int left = tw(120);
     const int top = tw(1680);
     m_list->setGeometry(left, top, width() - 2 * left, height() - top - tw(150));
+    if (m_notRead->told())
+        m_notRead->setGeometry(m_list->geometry());
 }
 
 void FrmPesquisa::cmdPesquisa_Click()
@@ -353,6 +367,8 @@ void FrmPesquisa::cmdPesquisa_Click()
             texts.push_back(QStringList(r.cells.begin(), r.cells.end()));
         m_rows = std::move(rows);
         m_model->setRows(std::move(texts));
+        // The file read: the choices that could not be read are read too, the note gone.
+        m_readAgain.readNow();
     } catch (const DbError &e) {
         busy.release();
         showMessage(QStringLiteral("Falha ") + e.description(), QString(), Icon::None, Buttons::Ok, 0, this);

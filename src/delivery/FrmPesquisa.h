@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "delivery/core/search.h"
 
@@ -49,6 +50,8 @@ private:
     void resetColumns();
     void sortBy(int column);
     QString shownParameter() const;
+    // The exercise and post searches need their choices read.
+    void applyEnabling();
 
     QGroupBox *m_geral = nullptr;
     QComboBox *m_pesquisa = nullptr;
@@ -72,6 +75,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_centred = false;
     ReadAgainOnActivation m_readAgain{this};
+    // Over the result list while the exercises and posts to choose from were never read.
+    NotReadNote *m_notRead = nullptr;
 };
 
 }  // namespace velkor

@@ -134,12 +134,12 @@ void frmEnviar1::buildLayout()
     m_cancelar->setToolTip(QStringLiteral("Sair desse módulo."));
     setTwipsGeometry(m_cancelar, 1800, 150, 1650, 825);
 
-    auto *marcar = new QPushButton(QStringLiteral("&Marcar todos"), bar);
-    marcar->setObjectName(QStringLiteral("cmdMarcar"));
-    setTwipsGeometry(marcar, 4200, 120, 2265, 435);
-    auto *desmarcar = new QPushButton(QStringLiteral("&Desmarcar todos"), bar);
-    desmarcar->setObjectName(QStringLiteral("cmdDesmarcar"));
-    setTwipsGeometry(desmarcar, 4200, 570, 2265, 405);
+    m_marcar = new QPushButton(QStringLiteral("&Marcar todos"), bar);
+    m_marcar->setObjectName(QStringLiteral("cmdMarcar"));
+    setTwipsGeometry(m_marcar, 4200, 120, 2265, 435);
+    m_desmarcar = new QPushButton(QStringLiteral("&Desmarcar todos"), bar);
+    m_desmarcar->setObjectName(QStringLiteral("cmdDesmarcar"));
+    setTwipsGeometry(m_desmarcar, 4200, 570, 2265, 405);
 
     m_aguarde = new QLabel(QStringLiteral("Gravando, aguarde..."), bar);
     m_aguarde->setObjectName(QStringLiteral("PnlAguarde"));
@@ -152,8 +152,10 @@ void frmEnviar1::buildLayout()
     clearAutoDefaults(this);
     connectCommand(m_enviar, this, [this] { CmdEnviar_Click(); });
     connectCommand(m_cancelar, this, [this] { done(QDialog::Accepted); });
-    connectCommand(marcar, this, [this] { setAllTicks(true); });
-    connectCommand(desmarcar, this, [this] { setAllTicks(false); });
+    connectCommand(m_marcar, this, [this] { setAllTicks(true); });
+    connectCommand(m_desmarcar, this, [this] { setAllTicks(false); });
+    m_notRead = new NotReadNote(frame, m_readAgain);
+    m_notRead->onChange([this] { applyEnabling(); });
     m_list->setFocus();
 }
 
@@ -202,19 +204,32 @@ QTreeWidgetItem *frmEnviar1::addRow(qint32 code, const QString &kind, const QStr
 
 void frmEnviar1::CarregaLoad()
 {
-    // A list that cannot be read (another program holds the working file) is read again at the
-    // window's next activation.
-    m_readAgain.run(
-        [this] {
+    load({}, false);
+}
+
+void frmEnviar1::load(const QHash<QString, bool> &ticks, bool ticked)
+{
+    // Worksheets another program kept from being read are no body without worksheets: the list
+    // says so in its place, with the failure's number as every window tells it, and is read again
+    // at the window's next activation (or F5), each row ticked as it would have been now.
+    m_notRead->read(
+        m_list, QStringLiteral("Não foi possível ler as Planilhas."),
+        [this, ticks, ticked] {
+            // Read before anything is taken out.
+            const QList<DeliveryRow> read = loadDeliveryRows(state().db(), state().CodigoOrgaoAtual);
             m_list->clear();
             m_sortColumn = -1;
             m_list->header()->setSortIndicatorShown(false);
-            for (const DeliveryRow &r : loadDeliveryRows(state().db(), state().CodigoOrgaoAtual))
-                addRow(r.code, r.kind, r.exercise, r.post, r.number, false);
+            for (const DeliveryRow &r : read)
+                addRow(r.code, r.kind, r.exercise, r.post, r.number, ticks.value(deliveryKey(r.kind, r.code), ticked));
             if (QTreeWidgetItem *first = m_list->topLevelItem(0))
                 m_list->setCurrentItem(first);
         },
-        [this](const DbError &e) { showMessage(e.description(), {}, Icon::None, Buttons::Ok, 0, this); });
+        [this](const DbError &e) {
+            m_list->clear();
+            m_list->setFocus();
+            showDeliveryFailure(e, this);
+        });
 }
 
 void frmEnviar1::ProcessaSelecionados()
@@ -224,10 +239,15 @@ void frmEnviar1::ProcessaSelecionados()
         if (!before.contains(rowKey(row)))
             before.insert(rowKey(row), row->checkState(ColPlanilha) == Qt::Checked);
     }
-    CarregaLoad();
     // A worksheet that was not listed before (entered in a termination window) comes in ticked.
-    for (QTreeWidgetItem *row : rows())
-        row->setCheckState(ColPlanilha, before.value(rowKey(row), true) ? Qt::Checked : Qt::Unchecked);
+    load(before, true);
+}
+
+void frmEnviar1::applyEnabling()
+{
+    const bool read = !m_notRead->told();
+    for (QAbstractButton *b : {m_enviar, m_marcar, m_desmarcar})
+        b->setEnabled(read);
 }
 
 void frmEnviar1::setAllTicks(bool on)
@@ -251,6 +271,9 @@ void frmEnviar1::CmdEnviar_Click()
     // Whichever way the command ends, the hint is gone.
     const auto restore = qScopeGuard([this] { m_aguarde->hide(); });
     for (;;) {
+        // Rows that were not read are no choice of worksheets (a reload below may fail too).
+        if (m_notRead->told())
+            return;
         const int previousYear = today().year() - 1;
         m_aguarde->show();
         m_aguarde->repaint();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/ui/formkit.h"
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "delivery/core/deliveryinterview.h"
 
+#include <QHash>
 #include <QList>
 
 class QAbstractButton;
@@ -23,7 +25,8 @@ public:
 
     QTreeWidget *list() const { return m_list; }
 
-    // Fills the list from the database, unticked, the first row current.
+    // Fills the list from the database, unticked, the first row current. A list that cannot be
+    // read says so in its place and offers nothing but Voltar until it is read again.
     void CarregaLoad();
     // Reloads the list keeping the ticks by key; worksheets that appeared come in ticked.
     void ProcessaSelecionados();
@@ -35,6 +38,10 @@ public:
 
 private:
     void buildLayout();
+    // Fills the list; each worksheet's tick from ticks by key, else `ticked`.
+    void load(const QHash<QString, bool> &ticks, bool ticked);
+    // Gravar and the ticks act only on rows that were read.
+    void applyEnabling();
     QTreeWidgetItem *addRow(qint32 code, const QString &kind, const QString &exercise, const QString &post,
                             const QString &number, bool ticked);
     void setAllTicks(bool on);
@@ -51,9 +58,12 @@ private:
     QLabel *m_aguarde = nullptr;
     QAbstractButton *m_enviar = nullptr;
     QAbstractButton *m_cancelar = nullptr;
+    QAbstractButton *m_marcar = nullptr;
+    QAbstractButton *m_desmarcar = nullptr;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     ReadAgainOnActivation m_readAgain{this};
+    NotReadNote *m_notRead = nullptr;
 };
 
 // Makes MnuGravar and the toolbar's "Gravar" open the delivery window.

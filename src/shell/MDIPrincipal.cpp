@@ -405,7 +405,8 @@ void MDIPrincipal::MDIForm_Activate()
             setEnabled(QStringLiteral("MnuRelPensaoBeneficiarios"), false);
             m_withoutDatabase = false;
         }
-        if (!s.MDIAtivado) {
+        // A body chosen since a first activation failed (Selecionar, Cadastrar) answers its question.
+        if (!s.MDIAtivado && !s.hasBody()) {
             const bool bodies = !s.db().query(u"SELECT 1 FROM Orgao LIMIT 1").isEmpty();
             if (bodies) {
                 FrmOrgaoAbrir dialog(this);
@@ -416,12 +417,19 @@ void MDIPrincipal::MDIForm_Activate()
             }
         }
         s.MDIAtivado = true;
+        m_askBodyAgain = false;
     } catch (const DbError &e) {
         m_activating = false;
         if (e.code() == err::FileNotFound) {
             showMessage(localIndevido(), QString(), Icon::Critical, Buttons::Ok, 0, this);
             endProgram(1);
             return;
+        }
+        // No body was chosen: until one is, nothing is offered that files rows under a body, and
+        // the next activation asks again.
+        if (!s.MDIAtivado) {
+            m_askBodyAgain = true;
+            withoutBody();
         }
         showMessage(QStringLiteral("Falha ao ativar o Módulo Principal. - ") + workingFailureCause(e), QString(),
                     Icon::None, Buttons::Ok, 0, this);
@@ -437,17 +445,22 @@ void MDIPrincipal::setEnabled(const QString &entryName, bool on)
         a->setEnabled(on);
 }
 
+void MDIPrincipal::withoutBody()
+{
+    for (const char *e : {"MnuGravar", "MnuPlanilhas", "MnuImportar", "mnuPesquisa"})
+        setEnabled(QString::fromLatin1(e), false);
+    for (const char *b : WorksheetButtons)
+        m_buttons.value(QString::fromLatin1(b))->setEnabled(false);
+    m_buttons.value(QStringLiteral("Gravar"))->setEnabled(false);
+    setStatusText(QString());
+}
+
 void MDIPrincipal::PreparaMDI()
 {
     Module1 &s = state();
     try {
         if (!s.hasBody()) {
-            for (const char *e : {"MnuGravar", "MnuPlanilhas", "MnuImportar", "mnuPesquisa"})
-                setEnabled(QString::fromLatin1(e), false);
-            for (const char *b : WorksheetButtons)
-                m_buttons.value(QString::fromLatin1(b))->setEnabled(false);
-            m_buttons.value(QStringLiteral("Gravar"))->setEnabled(false);
-            setStatusText(QString());
+            withoutBody();
         } else {
             for (const char *e : {"MnuPlanilhas", "mnuPesquisa", "MnuImportar"})
                 setEnabled(QString::fromLatin1(e), true);
@@ -468,8 +481,11 @@ void MDIPrincipal::PreparaMDI()
             endProgram(1);
             return;
         }
-        showMessage(QString::number(e.code()) + QStringLiteral("- Erro no módulo Prepara MDI."), QString(), Icon::None,
-                    Buttons::Ok, 0, this);
+        // The machine's cause, which names the file, follows the system's words.
+        const QString cause = causeOf(e, ProgramFolder::path(QString::fromUtf16(WorkingDatabaseName)));
+        showMessage(QString::number(e.code()) + QStringLiteral("- Erro no módulo Prepara MDI.")
+                        + (cause.isEmpty() ? QString() : u' ' + cause),
+                    QString(), Icon::None, Buttons::Ok, 0, this);
     }
 }
 
@@ -511,9 +527,11 @@ bool MDIPrincipal::event(QEvent *e)
 {
     // Turning back to the main window (from the search window, or after a dialog) activates it;
     // not while a command runs, whose event loop may deliver the activation, nor as a message box
-    // closes: one activation, one run of the enabling rules, one message when they fail.
-    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && state().MDIAtivado && mayStartCommand(this)
-        && !activatedAsAMessageClosed(this))
+    // closes: one activation, one run of the enabling rules, one message when they fail. Before
+    // the first activation has run nothing is done; once it has failed, the user turning back
+    // asks for the body again.
+    if (e->type() == QEvent::WindowActivate && m_commandDepth == 0 && (state().MDIAtivado || m_askBodyAgain)
+        && mayStartCommand(this) && !activatedAsAMessageClosed(this))
         MDIForm_Activate();
     return QMainWindow::event(e);
 }

@@ -43,6 +43,8 @@ private:
     void buildToolbar();
     void toolbarClicked(const QString &key);
     void setEnabled(const QString &entryName, bool on);
+    // The state of no body selected: the commands that need one off, the status bar empty.
+    void withoutBody();
     void applyRegistry();
 
     QToolBar *m_toolbar = nullptr;
@@ -54,6 +56,7 @@ private:
     bool m_hasDatabase = true;
     bool m_withoutDatabase = false;  // the commands are disabled for want of a working database
     bool m_quitting = false;
+    bool m_askBodyAgain = false;  // a first activation failed before a body was asked for or chosen
 };
 
 }  // namespace velkor

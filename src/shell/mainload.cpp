@@ -95,7 +95,7 @@ QString mainCaption()
     return QStringLiteral("Velkor-Sistema de Orvandel - Versão ") + shortVersion();
 }
 
-LoadResult MDIForm_Load(QWidget *mainWindow)
+LoadResult MDIForm_Load(QWidget *mainWindow, const LoadHooks &hooks)
 {
     Module1 &s = state();
     try {
@@ -135,6 +135,8 @@ LoadResult MDIForm_Load(QWidget *mainWindow)
         // Another program's lock on the file is told naming it, as the check's own reads do.
         const StepFiles workingFile(ProgramFolder::path(working), ProgramFolder::path(working));
         inStep(workingFile, [] { openWorkingDatabase(); });
+        if (hooks.opened)
+            hooks.opened();
         switch (checkWorkingDatabase()) {
         case CheckOutcome::Refused:
         case CheckOutcome::Failed:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QString;
 class QWidget;
 
@@ -13,9 +15,13 @@ enum class LoadResult {
     EndProgram,  // the message was acknowledged: end the program without showing the main window
 };
 
+struct LoadHooks {
+    std::function<void()> opened;  // the working file is open for the check, not yet read
+};
+
 // The main window's load: caption, required files, creation of rur.mdb from the template,
 // opening, the start-up check and upgrade, reopening; failures shown as the system shows them.
-LoadResult MDIForm_Load(QWidget *mainWindow);
+LoadResult MDIForm_Load(QWidget *mainWindow, const LoadHooks &hooks = {});
 
 // The message of a start-up, activation or enabling failure that finds a file missing: the
 // program runs from a folder it was not installed in.

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "common/codederror.h"
+#include "common/dbcopy.h"
 #include "common/dbcheck.h"
 #include "common/programfolder.h"
 #include "common/services.h"
@@ -24,6 +25,7 @@
 #include "worksheets/termination/registration.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
@@ -109,19 +111,20 @@ void removeLeftoverWorkFiles()
 {
     QStringList names;
     // Database work copies, each with what the engine keeps beside it (a copy of a file in WAL
-    // mode has its -wal until it stands alone) and the safe copy's temporary names; the compacted
-    // copy is first written under the export's temporary name.
+    // mode has its -wal until it stands alone), the first bytes a copy reads apart and the safe
+    // copy's temporary names; the compacted copy is first written under the export's temporary
+    // name.
     for (const char16_t *work : {RestoreCopyName, CompactedName, delivery::DeliveryWorkName, ProbeCopyName,
-                                 OriginalCopyName, UpgradeSourceName, UpgradeTargetName}) {
-        const QString name = QString::fromUtf16(work);
-        for (const QString &companion : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            names << name + companion << name + companion + QStringLiteral(".part");
-    }
+                                 OriginalCopyName, UpgradeSourceName, UpgradeTargetName})
+        names << databaseCopyNames(QString::fromUtf16(work));
     const QString exported = QString::fromUtf16(CompactedName) + QStringLiteral(".tmp");
     names << exported << exported + QStringLiteral("-journal");
     // Files on their way to a kept name: the backup's copy and the first working file. The kept
     // files themselves, and the working file's journal, which undoes a cut-off write, stay.
     names << QStringLiteral("Rur.Bkp.part") << QStringLiteral("Rur.mdb.novo") << QStringLiteral("Rur.mdb.novo.part");
+    // The copy that keeps a damaged working file aside, where the folder takes no link, on its
+    // way to its name (rur_danificado.mdb, rur_danificado_2.mdb, …); the kept files stay.
+    names << QDir(ProgramFolder::root()).entryList({QStringLiteral("rur_danificado*.mdb*.part")}, QDir::Files | QDir::Hidden);
     ProgramFolder::removeFiles(names);
 }
 

@@ -188,7 +188,7 @@ void ItemWindow::buildLayout()
     setBrowsing(m_panel, true);
 
     buildButtons();
-    m_notRead = new NotReadNote(m_frame);
+    m_notRead = new NotReadNote(m_frame, m_readAgain);
     for (QObject *o : m_frame->children()) {
         if (auto *w = qobject_cast<QWidget *>(o)) {
             w->setFont(windowFont());
@@ -431,10 +431,12 @@ void ItemWindow::nothingShown()
 void ItemWindow::notRead(const DbError &e)
 {
     const bool listed = m_rows->rowCount() > 0;
+    // A row not read is told over the fields, and a screen reader hears it at the list, where
+    // the focus is while browsing.
     m_notRead->tell(listed ? static_cast<QWidget *>(m_panel) : m_list,
                     listed ? QStringLiteral("Não foi possível ler este lançamento.")
                            : QStringLiteral("Não foi possível ler os lançamentos desta Planilha."),
-                    e);
+                    e, listed ? m_list : nullptr);
     m_incluir->setEnabled(listed);
 }
 

@@ -37,11 +37,9 @@ WorksheetList::WorksheetList(const WorksheetKind &kind, QWidget *parent)
     buildLayout();
     // Rows that could not be read are no body without worksheets: the list says so, and offers
     // nothing (not even a new worksheet) until they are read.
-    m_readAgain.run([this] { fill(m_kind.padExerciseOnLoad); },
-                    [this](const DbError &e) {
-                        m_notRead->tell(m_list, QStringLiteral("Não foi possível ler as Planilhas."), e);
-                        showDbFailure(e, this, QString());
-                    });
+    m_notRead->read(m_list, QStringLiteral("Não foi possível ler as Planilhas."),
+                    [this] { fill(m_kind.padExerciseOnLoad); },
+                    [this](const DbError &e) { showDbFailure(e, this, QString()); });
     applyEnabling();
 }
 
@@ -120,7 +118,8 @@ void WorksheetList::buildLayout()
     m_list->setProperty("hint", ListHint);
     m_list->installEventFilter(this);
     m_hint->installEventFilter(this);
-    m_notRead = new NotReadNote(m_frame);
+    m_notRead = new NotReadNote(m_frame, m_readAgain);
+    m_notRead->onChange([this] { applyEnabling(); });
     clearAutoDefaults(this);
 
     connectCommand(m_incluir, this, [this] { novaPlanilha(); });

@@ -39,7 +39,8 @@ bool writeFile(const QString &path, qint64 size, const Extents &data)
 
 // A file that another program writes while it is read: after the first read of a copy, it is
 // cut to `change` bytes (lengthened by as many when negative), or, "rewritten", its first bytes
-// are written over.
+// are written over; "rewritten within its second" then sets its time of change back to the same
+// second as before, a fraction of it later, as a clock that ticks within the second leaves it.
 class WrittenWhileRead : public QFile {
 public:
     WrittenWhileRead(const QString &name, QString change) : QFile(name), m_change(std::move(change)) {}
@@ -53,8 +54,12 @@ protected:
             QFile other(fileName());
             if (!other.open(QIODevice::ReadWrite))
                 return -1;
-            if (m_change == u"rewritten") {
+            if (m_change.startsWith(u"rewritten")) {
                 other.write(QByteArray(16, 'x'));
+                other.flush();
+                const timespec later[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
+                if (m_change != u"rewritten" && ::futimens(other.handle(), later) != 0)
+                    return -1;
             } else {
                 const qint64 to = m_change.toLongLong();
                 other.resize(to < 0 ? other.size() - to : to);
@@ -128,6 +133,8 @@ private slots:
         QTest::newRow("cut into its data before a hole") << Extents{{0, 100000}} << "70000";
         QTest::newRow("lengthened") << Extents{{0, 3 * MiB}} << "-5000";
         QTest::newRow("written over") << Extents{{0, 3 * MiB}} << "rewritten";
+        // Its size and its times to the second as they were: only the fractions tell.
+        QTest::newRow("written over within its second") << Extents{{0, 3 * MiB}} << "rewritten within its second";
     }
 
     void fileWrittenDuringTheCopyIsRefused()
@@ -139,8 +146,17 @@ private slots:
         const QString dst = dir.filePath(QStringLiteral("copia.mdb"));
         QVERIFY(writeFile(src, 3 << 20, data));
         // Written long ago: a write now shows in its times whatever the clock's tick.
-        const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+        const timespec longAgo[2] = {{1000000000, 250000000}, {1000000000, 250000000}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(src).constData(), longAgo, 0), 0);
+        if (change == u"rewritten within its second") {
+            // Its status changed early in a second: the write during the copy, a few milliseconds
+            // on, changes it within the same second.
+            struct stat st {};
+            for (QDeadlineTimer deadline(10000); ::stat(QFile::encodeName(src).constData(), &st) == 0
+                                                 && st.st_ctim.tv_nsec > 700000000 && !deadline.hasExpired();)
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(src).constData(), longAgo, 0), 0);
+            QVERIFY(st.st_ctim.tv_nsec <= 700000000);
+        }
         WrittenWhileRead in(src, change);
         QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         QCOMPARE(copyFileSafely(in, src, dst), QStringLiteral("A cópia de ") + src + QStringLiteral(" ficou incompleta."));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -236,11 +237,10 @@ private slots:
         QWidget elsewhere;
         elsewhere.show();
         w.show();
-        auto *list = control<QTreeView>(&w, "lvwPendencias");
         auto *imprimir = control<QPushButton>(&w, "CmdImprimir");
         for (int activation = 0; activation < 2; ++activation) {
             QVERIFY(test::activate(&w));
-            QVERIFY(!list->isEnabled());
+            QVERIFY(control<QLabel>(&w, "LblNaoLido")->isVisible());
             QVERIFY(!imprimir->isEnabled());
             QCOMPARE(rowsOf(&w), QStringList{});
             QVERIFY(test::activate(&elsewhere));
@@ -248,7 +248,7 @@ private slots:
 
         held.release();
         QVERIFY(test::activate(&w));
-        QVERIFY(list->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "LblNaoLido")->isVisible());
         QCOMPARE(rowsOf(&w), expected);
         QCOMPARE(imprimir->isEnabled(), repeated);
         QCOMPARE(m_services.messages.shown.size(), 1);

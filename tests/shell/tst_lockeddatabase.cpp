@@ -26,11 +26,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a read refused by another program's lock on the working file shows.
+// Another program's lock on the working file, as the messages name it.
+QString lockedFile()
+{
+    return u"O arquivo \""_s + QDir::toNativeSeparators(ProgramFolder::path(u"rur.mdb"_s))
+           + u"\" está bloqueado por outro programa: feche esse programa e tente novamente."_s;
+}
+
+// What a read refused by that lock shows.
 QString lockCause()
 {
-    return u"3260 - O arquivo \""_s + QDir::toNativeSeparators(ProgramFolder::path(u"rur.mdb"_s))
-           + u"\" está bloqueado por outro programa: feche esse programa e tente novamente."_s;
+    return u"3260 - "_s + lockedFile();
+}
+
+// What the main window's enabling rules tell when they cannot read the file.
+QString preparaFailure()
+{
+    return u"3260- Erro no módulo Prepara MDI. "_s + lockedFile();
 }
 
 }  // namespace
@@ -82,7 +94,7 @@ private slots:
         if (list) {
             test::inModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
             // Back in the main window, its enabling rules cannot read the file either.
-            m_services.messages.expect(QStringLiteral("3260- Erro no módulo Prepara MDI."));
+            m_services.messages.expect(preparaFailure());
         }
         // A window that did not open never left the main window: one failure, one message.
         main.runCommand(command);
@@ -132,7 +144,7 @@ private slots:
         auto other = Database::open(folder.path(u"rur.mdb"_s));
         other->executeScript(u"BEGIN EXCLUSIVE;");
         auto &messages = m_services.messages;
-        const QString prepara = u"3260- Erro no módulo Prepara MDI."_s;
+        const QString prepara = preparaFailure();
         auto boxCloses = [&main] { test::asAMessageBoxCloses(&main); };
         // The window's own read, refused.
         messages.expect(u"3260 - "_s).startingWith();
@@ -172,8 +184,7 @@ private slots:
     // A termination or delivery list opened while another program holds the working file says so
     // once and stays empty; activated again while the file is held it says nothing more, and at
     // its first activation after the other program let go it is filled, its first row current and
-    // shown. A termination typed meanwhile keeps the list as it was and what was typed: the list is
-    // read as the termination is left.
+    // shown. No termination can be typed meanwhile: F2 finds the list unread and does nothing.
     void aListReadUnderALockFillsAtItsNextActivation_data()
     {
         QTest::addColumn<QString>("window");
@@ -200,8 +211,7 @@ private slots:
         db.executeScript(u"PRAGMA busy_timeout = 50;");
         auto other = Database::open(folder.path(u"rur.mdb"_s));
         other->executeScript(u"BEGIN EXCLUSIVE;");
-        // The delivery window shows the cause alone.
-        m_services.messages.expect(delivery ? lockCause().mid(7) : lockCause());
+        m_services.messages.expect(lockCause());
         std::unique_ptr<QWidget> list;
         if (delivery)
             list = std::make_unique<frmEnviar1>();
@@ -221,15 +231,11 @@ private slots:
         auto *name = list->findChild<QLineEdit *>(u"TxtNome"_s);
         if (!delivery) {
             QTest::keyClick(list.get(), Qt::Key_F2);
-            test::typeInto(name, u"RUI"_s);
+            QVERIFY(!static_cast<TerminationWindow *>(list.get())->isEditing());
+            QCOMPARE(rows->model()->rowCount(), 0);
         }
         QVERIFY(test::activate(&elsewhere));
         QVERIFY(test::activate(list.get()));
-        if (!delivery) {
-            QCOMPARE(rows->model()->rowCount(), 0);
-            QCOMPARE(name->text(), u"RUI"_s);
-            QTest::keyClick(list.get(), Qt::Key_Escape);
-        }
         QCOMPARE(rows->model()->rowCount(), 2);
         QCOMPARE(rows->currentIndex().row(), 0);
         QCOMPARE(m_services.messages.shown.size(), 1);

@@ -60,6 +60,13 @@ QString focused()
     return f ? f->objectName() : QString();
 }
 
+QString heardAtFocus()
+{
+    QWidget *f = QApplication::focusWidget();
+    QAccessibleInterface *a = f ? QAccessible::queryAccessibleInterface(f) : nullptr;
+    return a ? a->text(QAccessible::Description) : QString();
+}
+
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget *target = QApplication::focusWidget();

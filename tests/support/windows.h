@@ -44,6 +44,9 @@ T *child(const QWidget *root, const char *name)
 
 // The objectName of the widget with the keyboard focus, empty when none.
 QString focused();
+// What a screen reader is told of the control with the focus beside its name (its accessible
+// description), empty when none.
+QString heardAtFocus();
 // A key pressed (and released) in the widget with the focus, else in the active modal
 // window, else in the active window.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

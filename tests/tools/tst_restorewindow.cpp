@@ -167,6 +167,11 @@ private slots:
         // as none beside items would end the program with "não está completo".
         for (const QString &table : {u"Itens"_s, u"Planilhas"_s})
             QTest::addRow("table %s emptied", qPrintable(table)) << u"empty table "_s + table << damaged << false << Icon::None;
+        // A copy cut short (bytes from its end, or kept from its start), whichever step of the
+        // restore meets it first, and one with bytes flipped in a middle page.
+        for (const char *cut : {"cut to 1023", "cut to 4096", "cut to half", "cut by 4096", "cut by 1024"})
+            QTest::newRow(cut) << QString::fromLatin1(cut) << damaged << false << Icon::None;
+        QTest::newRow("bytes flipped in a middle page") << "flipped" << damaged << false << Icon::None;
     }
 
     void refusals()
@@ -178,7 +183,8 @@ private slots:
         sheet(state().db(), B1, 1, QStringLiteral("1"), QStringLiteral("2010"));
         QString chosen = file(QStringLiteral("rur1.bkp"));
         const bool damaged = kind == QLatin1String("index") || kind.startsWith(QLatin1String("torn"))
-                             || kind.startsWith(QLatin1String("empty "));
+                             || kind.startsWith(QLatin1String("empty ")) || kind.startsWith(QLatin1String("cut "))
+                             || kind == QLatin1String("flipped");
         auto writeSound = [&chosen] {
             auto s = makeFile(chosen);
             body(*s, B1, QStringLiteral("PREFEITURA"));
@@ -217,6 +223,17 @@ private slots:
                 QVERIFY(test::damagePage(chosen, rootPage(chosen, kind.section(u' ', 1))));
             else if (kind.startsWith(QLatin1String("empty table ")))
                 QVERIFY(emptyTable(chosen, kind.section(u' ', 2)));
+            else if (kind == QLatin1String("flipped"))
+                QVERIFY(test::damagePage(chosen, QFileInfo(chosen).size() / 1024 / 2));
+            else if (kind.startsWith(QLatin1String("cut "))) {
+                QFile f(chosen);
+                const QString how = kind.section(u' ', 1, 1);
+                const QString n = kind.section(u' ', 2);
+                const qint64 size = f.size();
+                const qint64 to = n == u"half" ? size / 2 : how == u"to" ? n.toLongLong() : size - n.toLongLong();
+                QVERIFY(to > 0 && to < size);
+                QVERIFY(f.resize(to));
+            }
             else
                 QVERIFY(emptyIndex(chosen, kind.section(u' ', 1)));
             message = message.arg(QDir::toNativeSeparators(chosen));
@@ -239,6 +256,9 @@ private slots:
             QVERIFY(w.isVisible());
             QCOMPARE(sheets(state().db(), B1), strs({"1|1|2010||||"}));
             QCOMPARE(state().CodigoOrgaoAtual, B1);
+            QCOMPARE(state().NomeOrgaoAtual, QStringLiteral("PREFEITURA"));
+            QVERIFY(state().MDIAtivado);
+            QCOMPARE(mainwindow::statusText(), QStringLiteral("PREFEITURA"));
         }
         if (damaged) {
             // The same file undamaged, chosen again in the same window, restores every row.

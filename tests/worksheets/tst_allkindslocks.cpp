@@ -352,6 +352,54 @@ private slots:
         QCOMPARE(itemsAsStored(), before);
         QCOMPARE(m_services.messages.shown.size(), 1);
     }
+
+    // A note is heard where the focus is: a list's over the list, an item's over the fields while
+    // the focus stays in the item list. Each names F5, which reads again once the other program
+    // let go, without the window being activated again.
+    void aNoteIsHeardAtTheFocusAndF5ReadsAgain_data() { test::addKindRows(); }
+
+    void aNoteIsHeardAtTheFocusAndF5ReadsAgain()
+    {
+        QFETCH(QString, kind);
+        addWorksheet(Body, 1, kind, u"2011"_s);
+        addThreeItems(kind);
+        const QString howToReadAgain = u"\nPara ler novamente, pressione F5 ou volte a esta janela."_s;
+        auto other = otherProgram();
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(Locked).startingWith();
+        {
+            WorksheetList list(listOf(kind));
+            list.show();
+            QVERIFY(test::activate(&list));
+            const QString note = notReadOver(&list, list.list());
+            QVERIFY2(note.endsWith(howToReadAgain), qPrintable(note));
+            QCOMPARE(test::heardAtFocus(), note);
+            other->executeScript(u"ROLLBACK;");
+            test::press(Qt::Key_F5);
+            QCOMPARE(notReadOver(&list, list.list()), QString());
+            QCOMPARE(exercises(list.list()), QStringList{u"2011"_s});
+            QCOMPARE(enabledButtons(&list).size(), 6);
+        }
+
+        openItems(kind);
+        QVERIFY(test::focusOn(itemList()));
+        other->executeScript(u"BEGIN EXCLUSIVE;");
+        m_services.messages.expect(Locked).startingWith();
+        test::selectRow(itemList(), 1);
+        QWidget *fields = test::child(m_items.get(), "PnlItens");
+        const QString note = notReadOver(m_items.get(), fields);
+        QVERIFY2(note.startsWith(u"Não foi possível ler este lançamento.\n"_s) && note.endsWith(howToReadAgain),
+                 qPrintable(note));
+        QCOMPARE(test::focused(), u"LvwItens"_s);
+        QCOMPARE(test::heardAtFocus(), note);
+        other->executeScript(u"ROLLBACK;");
+        test::press(Qt::Key_F5);
+        QCOMPARE(notReadOver(m_items.get(), fields), QString());
+        QCOMPARE(test::child<QLineEdit>(m_items.get(), "TxtNome")->text(), u"P2"_s);
+        QCOMPARE(test::heardAtFocus(), QString());
+        QVERIFY(test::child(m_items.get(), "CmdAlterar")->isEnabled());
+        QCOMPARE(m_services.messages.shown.size(), 2);
+    }
 };
 
 QTEST_MAIN(TestAllKindsLocks)

@@ -44,14 +44,25 @@ bool ReadAgainOnActivation::readNow()
     return true;
 }
 
-bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
+bool ReadAgainOnActivation::mayReadNow(QWidget *window) const
 {
     // Not while a command is under way: an activation the window system reports in the middle of
-    // a long statement must not read the database; the read waits for a later activation. Nor as
-    // the box that told the failure closes, nor while the window's edit is open.
-    if (event->type() == QEvent::WindowActivate && m_again && watched->isWidgetType()
-        && !(m_waitWhile && m_waitWhile())
-        && mayStartCommand(static_cast<QWidget *>(watched))
+    // a long statement must not read the database; the read waits for a later activation. Nor
+    // while the window's edit is open.
+    return m_again && !(m_waitWhile && m_waitWhile()) && mayStartCommand(window);
+}
+
+void ReadAgainOnActivation::readOnRequest(QWidget *window)
+{
+    if (mayReadNow(window))
+        readNow();
+}
+
+bool ReadAgainOnActivation::eventFilter(QObject *watched, QEvent *event)
+{
+    // Nor as the box that told the failure closes: that is no new activation.
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()
+        && mayReadNow(static_cast<QWidget *>(watched))
         && !activatedAsAMessageClosed(static_cast<QWidget *>(watched))) {
         readNow();
     }

@@ -29,11 +29,16 @@ public:
     // Runs the read that waits, now, for a command that needs the rows: true once they are read
     // (also when none waited); false, saying nothing, when the read failed again and still waits.
     bool readNow();
+    // The read that waits, run now because the user asked for it (a key, a click): only where
+    // an activation would run it (no command under way, no edit open).
+    void readOnRequest(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool mayReadNow(QWidget *window) const;
+
     std::function<void()> m_again;
     std::function<bool()> m_waitWhile;
 };

@@ -18,6 +18,7 @@ std::optional<qint32> createEmptyDeclaration(Database &db, const QString &body, 
                                              const QString &exercise)
 {
     const QString code = body.trimmed();
+    requireBody(code);
     Transaction t(db);
     // A termination window may have recorded this exercise since the list was loaded: a
     // declaration beside real terminations would tell the court there were none.

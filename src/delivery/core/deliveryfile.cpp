@@ -199,6 +199,7 @@ bool hasDuplicateDocuments(Database &working, const QString &body, const QList<q
 
 void writeDeliveryFile(Database &working, const DeliverySelection &selection, const DeliveryHooks &hooks)
 {
+    requireBody(selection.body);
     const QString templ = ProgramFolder::path(QString::fromUtf16(TemplateName));
     const QString work = ProgramFolder::path(QString::fromUtf16(DeliveryWorkName));
     const QString target = ProgramFolder::path(QString::fromUtf16(DeliveryFileName));

@@ -568,6 +568,11 @@ LayoutImporter::~LayoutImporter() = default;
 
 ImportOutcome LayoutImporter::run(const LayoutFile &file, const ImportHooks &hooks)
 {
+    try {
+        requireBody(m_body);
+    } catch (const DbError &e) {
+        return {false, 0, QString::number(e.code()) + QStringLiteral(" - ") + e.description(), QString(), Icon::Critical};
+    }
     LayoutFile::Cursor first(file);
     if (first.next() && trimBlanks(field(first.text(), 2, 2)) != u"1")
         return {false, 1, QStringLiteral("Tipo de Registro incorreto, verifique."), QString(), Icon::None};

@@ -1092,6 +1092,14 @@ Message damagedSourceMessage(const DbError &failure, const QString &chosen)
     return failureMessage(Step::Frame, failureCause(failure, chosen), nothingRestored(failure, chosen));
 }
 
+// A failure that finds the chosen file damaged refuses it, whichever step met the damage: until
+// the merge is in, nothing was written.
+MergeOutcome stopOutcome(const DbError &failure, const QString &chosen, bool merged)
+{
+    const bool damaged = failure.code() == err::Corrupt && failure.file() == chosen;
+    return damaged && !merged ? MergeOutcome::Refused : MergeOutcome::Failed;
+}
+
 void makeWorkCopy(const QString &chosen, const QString &copy)
 {
     copyDatabaseAsSeen(chosen, copy);
@@ -1240,12 +1248,12 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
         result.message = message(a.detail + u'\n' + NothingRestored, QString(), Icon::Information);
     } catch (const StepFailure &f) {
         cleanUp();
-        result.outcome = MergeOutcome::Failed;
+        result.outcome = stopOutcome(f.error, arquivo, merged);
         result.message = failureMessage(f.step, failureCause(f.error, working), nothingRestored(f.error, arquivo));
     } catch (const DbError &e) {
         cleanUp();
         const QString cause = failureCause(e, arquivo);
-        result.outcome = MergeOutcome::Failed;
+        result.outcome = stopOutcome(e, arquivo, merged);
         if (compacted) {
             // Every row is in and the file compacted: only its opening failed, told as rur.mdb's.
             result.message = restoredMessage(result.notes, QStringLiteral("As informações da cópia foram restauradas e o "

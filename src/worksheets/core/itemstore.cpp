@@ -175,6 +175,7 @@ void deleteAmendments(Database &db, const ItemRef &item)
 InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std::optional<qint64> order,
                         const ItemValues &values, const QStringList &amendments)
 {
+    requireBody(body);
     const TableDef &t = tableItens();
     QVariantList row;
     row.reserve(t.columnCount());
@@ -209,6 +210,7 @@ InsertedItem insertItem(Database &db, const QString &body, qint32 worksheet, std
 bool updateItem(Database &db, const ItemRef &item, const ItemValues &values,
                 const std::optional<QStringList> &amendments)
 {
+    requireBody(item.body);
     QStringList sets;
     QVariantList params;
     for (const ItemValue &v : values) {
@@ -240,6 +242,7 @@ bool updateItem(Database &db, const ItemRef &item, const ItemValues &values,
 
 void deleteItems(Database &db, const QString &body, qint32 worksheet, const QList<qint32> &codes, bool renumber)
 {
+    requireBody(body);
     // The renumbering rewrites every later item of the worksheet: a reader refuses it at once.
     Transaction tx(db, Transaction::Lock::Exclusive);
     Statement deleteItem =
@@ -269,6 +272,7 @@ void deleteItems(Database &db, const QString &body, qint32 worksheet, const QLis
 
 void deleteEmptyWorksheet(Database &db, const QString &body, qint32 worksheet)
 {
+    requireBody(body);
     // Never a worksheet that still has items.
     db.execute(u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND NOT EXISTS "
                u"(SELECT 1 FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ?)",

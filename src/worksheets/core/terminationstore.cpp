@@ -55,6 +55,7 @@ std::optional<qint32> findWorksheet(Database &db, const QString &body, const QSt
 
 Filed fileTermination(Database &db, const QString &body, const QString &kind, const Entry &entry)
 {
+    requireBody(body);
     Transaction tx(db);
     Filed filed;
     if (const auto found = findWorksheet(db, body, kind, entry)) {
@@ -79,6 +80,7 @@ Filed fileTermination(Database &db, const QString &body, const QString &kind, co
 
 bool changeTermination(Database &db, const QString &body, const QString &kind, const Ref &ref, const Entry &entry)
 {
+    requireBody(body);
     Transaction tx(db);
     const int sheets = db.execute(
         u"UPDATE Planilhas SET Exercicio = ?, CargoFuncao = ?, NumeroConcursoSelecao = ?, Elaborador = ?, "
@@ -100,6 +102,7 @@ bool changeTermination(Database &db, const QString &body, const QString &kind, c
 
 void deleteTerminations(Database &db, const QString &body, const QList<Ref> &refs)
 {
+    requireBody(body);
     Transaction tx(db);
     Statement deleteItem = db.prepare(u"DELETE FROM Itens WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND CodigoItem = ?");
     Statement deleteEmpty = db.prepare(u"DELETE FROM Planilhas WHERE CodigoOrgao = ? AND CodigoPlanilha = ? AND NOT EXISTS "

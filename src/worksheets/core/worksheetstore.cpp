@@ -127,6 +127,7 @@ bool worksheetDuplicate(Database &db, const QString &body, const QString &kind, 
 void insertWorksheet(Database &db, const QString &body, qint32 code, const QString &kind,
                      const QList<ColumnValue> &values)
 {
+    requireBody(body);
     const TableDef &t = tablePlanilhas();
     QStringList names;
     QVariantList params;
@@ -160,6 +161,7 @@ void insertWorksheet(Database &db, const QString &body, qint32 code, const QStri
 
 void updateWorksheet(Database &db, const QString &body, qint32 code, const QList<ColumnValue> &assignments)
 {
+    requireBody(body);
     if (assignments.isEmpty())
         return;
     QStringList sets;
@@ -176,6 +178,7 @@ void updateWorksheet(Database &db, const QString &body, qint32 code, const QList
 
 void deleteWorksheet(Database &db, const QString &body, qint32 code, bool withAmendmentDates)
 {
+    requireBody(body);
     // A worksheet can hold thousands of items: a reader refuses it at once.
     Transaction tx(db, Transaction::Lock::Exclusive);
     if (withAmendmentDates)

@@ -118,6 +118,8 @@ void TerminationWindow::buildLayout()
     setBrowsing(m_panel, true);
 
     buildButtons();
+    m_notRead = new NotReadNote(m_frame, m_readAgain);
+    m_notRead->setFont(windowFont());
     clearAutoDefaults(this);
 }
 
@@ -232,7 +234,7 @@ void TerminationWindow::buildButtons()
     bindKey(Qt::Key_F2, [this] {
         if (m_ok->isVisible())
             CmdOK_Click();
-        else
+        else if (m_incluir->isEnabled())
             CmdIncluir_Click();
     });
     bindKey(Qt::Key_F3, m_alterar, KeyRule::WhenEnabledAndVisible);
@@ -246,16 +248,20 @@ void TerminationWindow::buildButtons()
 // list is read again at the window's next activation.
 void TerminationWindow::opening()
 {
-    m_alterar->setEnabled(false);
-    m_excluir->setEnabled(false);
-    m_readAgain.run(
+    // Terminations another program kept from being read are no body without terminations: the
+    // list says so in its place and nothing acts (not even Incluir, which would file a
+    // termination the file may already hold) until a read at a later activation succeeds.
+    for (QAbstractButton *b : {m_incluir, m_alterar, m_excluir, m_imprimir})
+        b->setEnabled(false);
+    m_notRead->read(
+        m_list, QStringLiteral("Não foi possível ler as Baixas."),
         [this] {
             MontaListaDeBaixas();
             opened();
         },
         [this](const DbError &e) {
+            m_list->setFocus();
             showFailure(e);
-            m_incluir->setFocus();
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/codederror.h"
 #include "common/ui/formkit.h"
+#include "common/ui/notreadnote.h"
 #include "common/ui/readagain.h"
 #include "common/ui/reportcontrol.h"
 #include "worksheets/core/terminationstore.h"
@@ -82,6 +83,8 @@ private:
     ReportControl m_report;
     ReadAgainOnActivation m_readAgain;
     QGroupBox *m_frame = nullptr;
+    // Over the list while its terminations were never read.
+    NotReadNote *m_notRead = nullptr;
     QTreeView *m_list = nullptr;
     TerminationModel *m_model = nullptr;
     QFrame *m_panel = nullptr;

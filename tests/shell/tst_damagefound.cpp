@@ -51,16 +51,7 @@ class TestDamageFound : public QObject {
         toolfix::sheet(*db, test::Body, 1, u"1"_s, u"2016"_s);
         toolfix::item(*db, test::Body, 1, 1, u"ANA"_s, u"2017-01-02"_s);
     }
-    static QStringList offered(const MDIPrincipal &w)
-    {
-        QStringList on;
-        for (QAction *a : w.findChildren<QAction *>()) {
-            if (!a->objectName().isEmpty() && !a->isSeparator() && a->isEnabled() && a->isVisible())
-                on << a->objectName();
-        }
-        on.sort();
-        return on;
-    }
+    static QStringList offered(const MDIPrincipal &w) { return test::offeredActions(w); }
     // The start-up's message on the working file, `cause` its first line.
     static QString told(const QString &cause) { return u"Falha no Sistema - "_s + cause + u'\n' + damagedFileAdvice(); }
     QString damaged() const { return u"3049 - O arquivo \""_s + QDir::toNativeSeparators(rur()) + u"\" está danificado."_s; }

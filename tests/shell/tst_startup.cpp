@@ -122,17 +122,7 @@ class TestStartup : public QObject {
         w.show();
         w.MDIForm_Activate();
     }
-    // The menu entries and buttons the main window offers, by name.
-    static QStringList offered(const MDIPrincipal &w)
-    {
-        QStringList on;
-        for (QAction *a : w.findChildren<QAction *>()) {
-            if (!a->objectName().isEmpty() && !a->isSeparator() && a->isEnabled() && a->isVisible())
-                on << a->objectName();
-        }
-        on.sort();
-        return on;
-    }
+    static QStringList offered(const MDIPrincipal &w) { return test::offeredActions(w); }
 
 private slots:
     void initTestCase() { registerWindows(); }

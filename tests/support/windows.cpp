@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -164,6 +165,17 @@ QStringList itemTexts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+QStringList offeredActions(const QWidget &window)
+{
+    QStringList on;
+    for (QAction *a : window.findChildren<QAction *>()) {
+        if (!a->objectName().isEmpty() && !a->isSeparator() && a->isEnabled() && a->isVisible())
+            on << a->objectName();
+    }
+    on.sort();
+    return on;
 }
 
 void clickRow(QTreeWidget *list, int row)

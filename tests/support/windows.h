@@ -67,6 +67,8 @@ QStringList columnTexts(const QAbstractItemModel *model, int column);
 // Each row as its cells joined by '|': a value shown in another row shows where.
 QStringList rowTexts(const QAbstractItemModel *model);
 QStringList itemTexts(const QListWidget *list);
+// The named menu entries and buttons the window offers (enabled and visible), sorted.
+QStringList offeredActions(const QWidget &window);
 // A left click in the middle of a row of the list.
 void clickRow(QTreeWidget *list, int row);
 

@@ -804,50 +804,102 @@ QString Database::quickCheck(const QString &schema)
     return wholeCheck(u"quick_check", schema);
 }
 
-QString Database::wholeCheck(QStringView pragma, const QString &schema)
+QByteArray Database::checkStatement(QStringView pragma, const QString &schema)
 {
     if (!isOpen())
         throw DbError(err::HandleClosed, QStringLiteral("O banco de dados não está aberto."));
     reopenIfPending();
-    const QByteArray sql = (QStringLiteral("PRAGMA ") + schema + u'.' + pragma).toUtf8();
-    WholeCheckResult out;
-    if (!m_tick) {
-        out = runCheck(m_db, sql);
-    } else {
-        // The engine checks a whole file in one step of its program, which the progress handler
-        // never sees: the check runs on a thread of its own while this one calls the tick. The
-        // connection is the worker's alone until it ends; nothing here uses it meanwhile (the
-        // tick may not use a database), and the engine's interruption is the one call made on it
-        // from here. On every way out the worker has ended before the connection is used again.
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-        const auto handler = qScopeGuard([this] {
-            if (m_db && m_tick)
-                sqlite3_progress_handler(m_db, m_tickSteps, progressTick, &m_tick);
-        });
-        std::future<WholeCheckResult> worker = std::async(std::launch::async, runCheck, m_db, sql);
-        const auto ended = qScopeGuard([&] {
-            if (worker.valid()) {
-                sqlite3_interrupt(m_db);
-                worker.wait();
-            }
-        });
-        // The engine looks at an interruption only once the check is over: the window is served
-        // until then.
+    return (QStringLiteral("PRAGMA ") + schema + u'.' + pragma).toUtf8();
+}
+
+// The engine checks a whole file in one step of its program, which the progress handler never
+// sees: the check runs on a thread of its own while the caller's thread calls the tick. The
+// connection is the worker's alone until it ends; the caller does not use it meanwhile (the tick
+// may not use a database), and the engine's interruption is the one call made on it from there.
+// On every way out the worker has ended before the connection is used again.
+struct Database::RunningCheck::Worker {
+    Worker(Database &connection, const QByteArray &sql) : db(connection)
+    {
+        // The tick belongs to the caller's thread: the worker never calls it.
+        sqlite3_progress_handler(db.m_db, 0, nullptr, nullptr);
+        try {
+            check = std::async(std::launch::async, runCheck, db.m_db, sql);
+        } catch (...) {
+            restoreTick();
+            throw;
+        }
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+    ~Worker()
+    {
+        if (check.valid()) {
+            sqlite3_interrupt(db.m_db);
+            check.wait();
+        }
+        restoreTick();
+    }
+
+    void restoreTick()
+    {
+        if (db.m_db && db.m_tick)
+            sqlite3_progress_handler(db.m_db, db.m_tickSteps, progressTick, &db.m_tick);
+    }
+
+    // The engine looks at an interruption only once the check is over: the tick is called until
+    // then.
+    WholeCheckResult wait(const std::function<bool()> &tick)
+    {
         bool stopping = false;
-        while (worker.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-            if (!m_tick() && !stopping) {
+        while (check.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            if (tick && !tick() && !stopping) {
                 stopping = true;
-                sqlite3_interrupt(m_db);
+                sqlite3_interrupt(db.m_db);
             }
         }
-        out = worker.get();
+        return check.get();
     }
-    if (out.rc != SQLITE_OK) {
-        DbError error = engineError(out.rc, out.failure);
-        error.setEngineCode(out.extendedCode);
-        throw error;
+
+    // What a check found, or its failure as the windows show it.
+    static QString findings(const Database &db, const WholeCheckResult &out)
+    {
+        if (out.rc != SQLITE_OK) {
+            DbError error = db.engineError(out.rc, out.failure);
+            error.setEngineCode(out.extendedCode);
+            throw error;
+        }
+        return out.lines.join(QLatin1Char('\n'));
     }
-    return out.lines.join(QLatin1Char('\n'));
+
+    Database &db;
+    std::future<WholeCheckResult> check;
+};
+
+Database::RunningCheck::RunningCheck(std::unique_ptr<Worker> worker) : m_worker(std::move(worker)) {}
+Database::RunningCheck::RunningCheck(RunningCheck &&) noexcept = default;
+Database::RunningCheck::~RunningCheck() = default;
+
+QString Database::RunningCheck::result(const std::function<bool()> &tick)
+{
+    Q_ASSERT(m_worker);
+    const Database &db = m_worker->db;
+    const WholeCheckResult out = m_worker->wait(tick);
+    m_worker.reset();
+    return Worker::findings(db, out);
+}
+
+Database::RunningCheck Database::startIntegrityCheck()
+{
+    const QByteArray sql = checkStatement(u"integrity_check", QStringLiteral("main"));
+    return RunningCheck(std::make_unique<RunningCheck::Worker>(*this, sql));
+}
+
+QString Database::wholeCheck(QStringView pragma, const QString &schema)
+{
+    const QByteArray sql = checkStatement(pragma, schema);
+    if (!m_tick)
+        return RunningCheck::Worker::findings(*this, runCheck(m_db, sql));
+    return RunningCheck(std::make_unique<RunningCheck::Worker>(*this, sql)).result(m_tick);
 }
 
 void Database::attach(const QString &path, const QString &alias)

@@ -227,6 +227,27 @@ public:
     // The same without comparing the indexes with their tables.
     QString quickCheck(const QString &schema = QStringLiteral("main"));
 
+    // integrityCheck of the main file run on a thread of its own, so that the caller can go on
+    // with other work on other connections: this connection is the check's alone until result()
+    // has returned. A check dropped before then is stopped and waited for.
+    class RunningCheck {
+    public:
+        RunningCheck(RunningCheck &&) noexcept;
+        ~RunningCheck();
+        // Waits for the end, calling `tick` (when there is one) about every 20 ms; a tick that
+        // answers false stops the check (err::Interrupted, once the engine has finished it).
+        // Gives what integrityCheck gives and throws what it throws, on the caller's thread. Once
+        // only.
+        QString result(const std::function<bool()> &tick);
+
+    private:
+        friend class Database;
+        struct Worker;
+        explicit RunningCheck(std::unique_ptr<Worker> worker);
+        std::unique_ptr<Worker> m_worker;
+    };
+    RunningCheck startIntegrityCheck();
+
     // True when a transaction of ours is open but the engine has ended it by itself (full disk,
     // I/O error, lock, memory): every later statement would commit on its own. Callers that catch
     // a failure and go on must stop instead.
@@ -283,6 +304,8 @@ private:
     void runScript(QStringView sql);
     // PRAGMA schema.pragma, one of the engine's checks of a whole file: its lines joined.
     QString wholeCheck(QStringView pragma, const QString &schema);
+    // Its statement, on an open connection.
+    QByteArray checkStatement(QStringView pragma, const QString &schema);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

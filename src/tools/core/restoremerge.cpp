@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -925,31 +927,30 @@ public:
         removeDatabaseCopy(m_path);
     }
 
-    // Opens the target into BancoDados, the connection the merge writes through. The working
-    // file is checked whole first: a damage no command has met yet (an index that disagrees with
-    // its table) would take the merge's rows as any sound file does.
+    // Chooses the target. The working file is checked whole first: a damage no command has met
+    // yet (an index that disagrees with its table) would take the merge's rows as any sound file
+    // does. When no damage was known the target is the working file whatever the check finds (or
+    // nothing, when it finds damage): the check then goes on, on a connection and a thread of its
+    // own, while the caller reads the source, and confirm() gives its answer before anything is
+    // written. A known damage waits for the answer here, which chooses between the working file
+    // and a new one.
     void open(const MergeHooks &hooks)
     {
         Module1 &s = state();
         const QString working = workPath(WorkingDatabaseName);
         // The check itself marks the damage it meets: what was known is taken first.
         const bool known = s.BancoDanificado;
-        if (!isDamaged(working, hooks)) {
-            // Sound, or another copy put in the damaged one's place meanwhile.
-            s.BancoDanificado = false;
-            s.DanoPorAvisar = false;
-            if (!s.BancoDados || !s.BancoDados->isOpen())
-                inStep({working, working}, [] { openWorkingDatabase(); });
+        startCheck(working, hooks);
+        if (!known) {
+            if (m_damaged)
+                refuseUnknownDamage();
             return;
         }
-        if (!known) {
-            // The user was told the rows would be merged into it: nothing is done until the user
-            // has been told what a restore does with a damaged file.
-            workingFileFoundDamaged();
+        if (!checkedDamaged(working, hooks.tick)) {
+            // Another copy put in the damaged one's place meanwhile.
+            s.BancoDanificado = false;
             s.DanoPorAvisar = false;
-            if (s.BancoDados)
-                s.BancoDados->close();
-            throw WorkingFoundDamaged{};
+            return;
         }
         const QString templ = workPath(TemplateName);
         const QString path = workPath(UpgradeTargetName);
@@ -965,6 +966,35 @@ public:
         state().BancoDados = Database::open(m_path);
     }
 
+    // BancoDados, the connection the merge writes through, opened on the working file when it
+    // is not open.
+    Database &database()
+    {
+        Module1 &s = state();
+        if (!s.BancoDados || !s.BancoDados->isOpen()) {
+            const QString working = workPath(WorkingDatabaseName);
+            inStep({working, working}, [] { openWorkingDatabase(); });
+        }
+        return *s.BancoDados;
+    }
+
+    // The working file's answer, when it is still to come, as if the check had run before
+    // anything else: a damage or a failure it meets comes before `meanwhile`, what stopped the
+    // caller's work in the meantime. An interruption there stops the check at once.
+    void confirm(const MergeHooks &hooks, const std::exception_ptr &meanwhile)
+    {
+        if (!m_check)
+            return;
+        Module1 &s = state();
+        const QString working = workPath(WorkingDatabaseName);
+        const std::function<bool()> stop = [] { return false; };
+        if (checkedDamaged(working, interrupted(meanwhile) ? stop : hooks.tick))
+            refuseUnknownDamage();
+        // Sound, as it was: unless opening the working database has met a damage since.
+        if (!s.BancoDanificado)
+            s.DanoPorAvisar = false;
+    }
+
     bool isNew() const { return !m_path.isEmpty(); }
 
     // Puts the new file in the working file's place; returns where the damaged one was kept.
@@ -974,20 +1004,71 @@ public:
     }
 
 private:
+    // The user was told the rows would be merged into the working file: nothing is done until
+    // the user has been told what a restore does with a damaged file.
+    [[noreturn]] static void refuseUnknownDamage()
+    {
+        Module1 &s = state();
+        workingFileFoundDamaged();
+        s.DanoPorAvisar = false;
+        if (s.BancoDados)
+            s.BancoDados->close();
+        throw WorkingFoundDamaged{};
+    }
+
     // Only what the engine tells as damage is: a file it cannot read for another cause (another
     // program's lock, a read error) stops the restore with that cause.
-    static bool isDamaged(const QString &working, const MergeHooks &hooks)
+    static bool damageFound(const DbError &e)
+    {
+        return e.code() == err::Corrupt || e.code() == err::NotADatabase;
+    }
+
+    static bool interrupted(const std::exception_ptr &failure)
+    {
+        if (!failure)
+            return false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DbError &e) {
+            return e.code() == err::Interrupted;
+        } catch (...) {
+        }
+        return false;
+    }
+
+    // Opens the working file on a connection of its own and starts its whole check there.
+    void startCheck(const QString &working, const MergeHooks &hooks)
     {
         if (hooks.step)
             hooks.step(QStringLiteral("Verificando o banco de dados…"));
+        m_damaged = inStep({working, working}, [&] {
+            try {
+                m_checked = Database::open(working, Database::OpenMode::ReadOnly);
+                m_check.emplace(m_checked->startIntegrityCheck());
+                return false;
+            } catch (const DbError &e) {
+                m_checked.reset();
+                if (damageFound(e))
+                    return true;
+                throw;
+            }
+        });
+    }
+
+    // Whether the check found the working file damaged; `tick` is called while it runs.
+    bool checkedDamaged(const QString &working, const std::function<bool()> &tick)
+    {
+        if (!m_check)
+            return m_damaged;
+        const auto closed = qScopeGuard([this] {
+            m_check.reset();
+            m_checked.reset();
+        });
         return inStep({working, working}, [&] {
             try {
-                auto db = Database::open(working, Database::OpenMode::ReadOnly);
-                if (hooks.tick)
-                    db->setProgressHandler(hooks.tick);
-                return db->integrityCheck() != QLatin1String("ok");
+                return m_check->result(tick) != QLatin1String("ok");
             } catch (const DbError &e) {
-                if (e.code() == err::Corrupt || e.code() == err::NotADatabase)
+                if (damageFound(e))
                     return true;
                 throw;
             }
@@ -995,6 +1076,10 @@ private:
     }
 
     QString m_path;
+    bool m_damaged = false;
+    // The working file's check: its connection outlives it.
+    std::unique_ptr<Database> m_checked;
+    std::optional<Database::RunningCheck> m_check;
 };
 
 Message message(const QString &text, const QString &title = {}, Icon icon = Icon::None)
@@ -1142,8 +1227,10 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
     bool merged = false;
     bool compacted = false;
     auto cleanUp = [&] {
-        if (db && db->isOpen()) {
+        // The working file found damaged closes the connection, and the tick goes with it.
+        if (db)
             db->setProgressHandler({});
+        if (db && db->isOpen()) {
             if (attached) {
                 try {
                     db->detach(Fonte);
@@ -1179,25 +1266,36 @@ MergeResult p1000_Restaurar(const QString &arquivo, const MergeHooks &hooks)
         if (probed.itensComDados && !probed.planilhasComDados)
             throw IncompleteSource{};
         target.open(hooks);
-        db = s.BancoDados.get();
-        if (hooks.tick)
-            db->setProgressHandler(hooks.tick);
-        const SourceColumns cols = inStep(source, [&] {
-            db->attach(copy, Fonte);
-            attached = true;
-            try {
-                refuseDamagedSource(*db);
-            } catch (const DbError &e) {
-                if (e.code() != err::Corrupt)
-                    throw;
-                throw SourceDamaged{namedFailure(e, source)};
-            }
-            registerCleanText(*db);
-            SourceColumns found = checkSource(*db);
-            indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
-            indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
-            return found;
-        });
+        // The working file's check may go on while the source is attached, checked and read
+        // (nothing is written into the working file): what stops that waits for its answer.
+        SourceColumns cols;
+        std::exception_ptr sourceFailure;
+        try {
+            db = &target.database();
+            if (hooks.tick)
+                db->setProgressHandler(hooks.tick);
+            cols = inStep(source, [&] {
+                db->attach(copy, Fonte);
+                attached = true;
+                try {
+                    refuseDamagedSource(*db);
+                } catch (const DbError &e) {
+                    if (e.code() != err::Corrupt)
+                        throw;
+                    throw SourceDamaged{namedFailure(e, source)};
+                }
+                registerCleanText(*db);
+                SourceColumns found = checkSource(*db);
+                indexSource(*db, tableItens(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+                indexSource(*db, tableApostilas(), {QStringLiteral("CodigoOrgao"), QStringLiteral("CodigoPlanilha"), QStringLiteral("CodigoItem")});
+                return found;
+            });
+        } catch (...) {
+            sourceFailure = std::current_exception();
+        }
+        target.confirm(hooks, sourceFailure);
+        if (sourceFailure)
+            std::rethrow_exception(sourceFailure);
         bool placeholders = true;
         try {
             // Every other program is kept off the file before any work: one that holds on is
